@@ -1,0 +1,52 @@
+// resolve, echo and probe-tcp: the probes, one call each.
+#include <cstdio>
+
+#include "cli_command.h"
+#include "probes/address.h"
+#include "probes/icmp_echo.h"
+#include "probes/tcp_probe.h"
+#include "platform/prompter.h"
+
+namespace corvane::cli {
+namespace {
+
+int runResolve(const Args& args) {
+    Options opt(args, {});
+    if (opt.positional().size() != 1) throw UsageError("expected one host text");
+    StderrPrompter prompter;
+    std::string answer = resolveAddress(opt.positional()[0], prompter);
+    std::printf("%s\n", answer.c_str());
+    return answer == kAddressError ? 1 : 0;
+}
+
+int runEcho(const Args& args) {
+    Options opt(args, {"count", "timeout"});
+    if (opt.positional().size() != 1) throw UsageError("expected one address");
+    const long count = opt.number("count", 1, 1, 1000000);
+    const long timeout = opt.number("timeout", 20000, 0, 65535);
+    const std::string host = opt.positional()[0];
+    int replies = 0;
+    for (long i = 0; i < count; ++i) {
+        std::string status, size, rtt, ttl;
+        if (icmpPing(host, static_cast<unsigned short>(timeout), status, size, rtt, ttl) == EchoOutcome::Reply)
+            ++replies;
+        std::printf("Status=%s Size=%s RTT=%s TTL=%s\n", status.c_str(), size.c_str(), rtt.c_str(), ttl.c_str());
+    }
+    return replies > 0 ? 0 : 1;
+}
+
+int runProbeTcp(const Args& args) {
+    Options opt(args, {});
+    if (opt.positional().size() != 2) throw UsageError("expected an address and a port");
+    const long port = parseNumber(opt.positional()[1], 0, 0xffffffffL, "PORT");
+    int code = probeTcpPort(static_cast<unsigned int>(port), opt.positional()[0]);
+    std::printf("%d\n", code);
+    return 0;
+}
+
+Registration resolve({"resolve", "TEXT", "prints the address a host text resolves to, or \"error\"", runResolve});
+Registration echo({"echo", "ADDRESS [--count N] [--timeout MS]", "sends ICMP echo requests, one line per echo", runEcho});
+Registration probeTcp({"probe-tcp", "ADDRESS PORT", "connects to a TCP port: 1 open, -1 failed, -2 bad address, -3 no socket", runProbeTcp});
+
+} // namespace
+} // namespace corvane::cli

@@ -1,0 +1,103 @@
+// corvane-cli: the engines of Corvane from a terminal.
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+#include "cli_command.h"
+
+namespace corvane::cli {
+
+std::vector<Command>& commands() {
+    static std::vector<Command> list;
+    return list;
+}
+
+Options::Options(const Args& args, const std::vector<std::string>& valued,
+                 const std::vector<std::string>& flags) {
+    auto in = [](const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            std::string name = a.substr(2);
+            if (in(valued, name)) {
+                if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
+                values_.emplace_back(name, args[++i]);
+            } else if (in(flags, name)) {
+                values_.emplace_back(name, "");
+            } else {
+                throw UsageError("unknown option " + a);
+            }
+        } else {
+            positional_.push_back(a);
+        }
+    }
+}
+
+bool Options::has(const std::string& name) const {
+    return std::any_of(values_.begin(), values_.end(), [&](auto& p) { return p.first == name; });
+}
+
+std::string Options::value(const std::string& name, const std::string& fallback) const {
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it)
+        if (it->first == name) return it->second;
+    return fallback;
+}
+
+long Options::number(const std::string& name, long fallback, long min, long max) const {
+    if (!has(name)) return fallback;
+    return parseNumber(value(name), min, max, "--" + name);
+}
+
+long parseNumber(const std::string& text, long min, long max, const std::string& what) {
+    if (text.empty() || text.size() > 18 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw UsageError(what + " must be a whole number");
+    long v = std::stol(text);
+    if (v < min || v > max)
+        throw UsageError(what + " must be from " + std::to_string(min) + " to " + std::to_string(max));
+    return v;
+}
+
+} // namespace corvane::cli
+
+namespace {
+void printHelp() {
+    using namespace corvane::cli;
+    std::printf("Usage: corvane-cli COMMAND [ARGUMENTS]\n\nCommands:\n");
+    auto list = commands();
+    std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    for (auto& c : list) std::printf("  %s %s\n      %s\n", c.name.c_str(), c.usage.c_str(), c.summary.c_str());
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace corvane::cli;
+    std::setlocale(LC_ALL, "");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        printHelp();
+        return argc < 2 ? 2 : 0;
+    }
+    if (std::string(argv[1]) == "--version") {
+        std::printf("corvane-cli 2.6\n");
+        return 0;
+    }
+    const std::string name = argv[1];
+    for (auto& c : commands()) {
+        if (c.name != name) continue;
+        try {
+            return c.run(Args(argv + 2, argv + argc));
+        } catch (const UsageError& e) {
+            std::fprintf(stderr, "corvane-cli: %s\nusage: corvane-cli %s %s\n", e.what(), name.c_str(), c.usage.c_str());
+            return 2;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "corvane-cli: %s\n", e.what());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "corvane-cli: unknown command '%s' (see corvane-cli --help)\n", name.c_str());
+    return 2;
+}

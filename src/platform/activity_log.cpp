@@ -1,0 +1,52 @@
+#include "activity_log.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace corvane {
+
+std::mutex& ActivityLog::lock() {
+    static std::mutex m;
+    return m;
+}
+
+void ActivityLog::write(const std::string& line) const {
+    std::string record = line + "\r\n";
+    int error = 0;
+    {
+        std::lock_guard guard(lock());
+        int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            const char* p = record.data();
+            size_t left = record.size();
+            while (left > 0) {
+                ssize_t n = ::write(fd, p, left);
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    error = errno;
+                    break;
+                }
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+            if (::close(fd) != 0 && error == 0) error = errno;
+        }
+    }
+    if (error) throw std::system_error(error, std::generic_category(), "ping.log write");
+}
+
+bool removeOversizedLog(const std::filesystem::path& file, std::uintmax_t limit) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return false;
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec) throw std::system_error(ec, "ping.log size");
+    if (size <= limit) return false;
+    std::filesystem::remove(file, ec);
+    return !ec;
+}
+
+} // namespace corvane

@@ -1,0 +1,76 @@
+#pragma once
+// Desktop services: opening a file or address with the desktop's opener,
+// and the short alert tone. Interfaces so tests can put fakes in.
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+class Opener {
+public:
+    virtual ~Opener() = default;
+    // Opens a file in its editor or an address in the browser. False when
+    // no opener could be started.
+    virtual bool open(const std::string& target) = 0;
+};
+
+// Starts xdg-open with an argument vector (never through a shell) and reaps it.
+class DesktopOpener : public Opener {
+public:
+    bool open(const std::string& target) override;
+};
+
+class RecordingOpener : public Opener {
+public:
+    bool open(const std::string& target) override {
+        std::lock_guard lock(mutex_);
+        opened_.push_back(target);
+        return true;
+    }
+    std::vector<std::string> opened() const { std::lock_guard lock(mutex_); return opened_; }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> opened_;
+};
+
+class Tone {
+public:
+    virtual ~Tone() = default;
+    // A 500 Hz tone of 100 ms.
+    virtual void beep() = 0;
+};
+
+// Plays the tone through the sound server (paplay, pw-play or aplay);
+// where none is there, calls `fallback` (the desktop bell), or rings the
+// terminal bell when no fallback is set.
+class SoundTone : public Tone {
+public:
+    using Fallback = void (*)();
+    explicit SoundTone(Fallback fallback = nullptr) : fallback_(fallback) {}
+    void beep() override;
+
+private:
+    Fallback fallback_;
+};
+
+class CountingTone : public Tone {
+public:
+    void beep() override { std::lock_guard lock(mutex_); ++count_; }
+    int count() const { std::lock_guard lock(mutex_); return count_; }
+    void reset() { std::lock_guard lock(mutex_); count_ = 0; }
+
+private:
+    mutable std::mutex mutex_;
+    int count_ = 0;
+};
+
+// Starts `argv[0]` found on PATH with the given arguments, without a shell,
+// optionally writing `input` to its standard input; the child is reaped in
+// the background. False when it could not be started.
+bool spawnDetached(const std::vector<std::string>& argv, const std::string& input = {});
+// Whether a program of that name is on PATH.
+bool onPath(const std::string& program);
+
+} // namespace corvane

@@ -1,0 +1,99 @@
+#include "address.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "platform/prompter.h"
+
+namespace corvane {
+
+std::string trimBlanks(const std::string& text) {
+    // The original trims every control character and blank (<= ' ').
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return text.substr(b, e - b);
+}
+
+bool parseDotted(const std::string& text, unsigned int& address) {
+    in_addr a{};
+    if (text.empty() || ::inet_aton(text.c_str(), &a) == 0) return false;
+    address = a.s_addr;
+    return true;
+}
+
+namespace {
+// The standard integer conversion: leading blanks and a sign, digits, nothing after.
+bool toInteger(const std::string& part, long& value) {
+    size_t i = 0;
+    while (i < part.size() && std::isspace(static_cast<unsigned char>(part[i]))) ++i;
+    size_t start = i;
+    if (i < part.size() && (part[i] == '+' || part[i] == '-')) ++i;
+    size_t digits = i;
+    while (i < part.size() && std::isdigit(static_cast<unsigned char>(part[i]))) ++i;
+    if (i == digits || i != part.size() || i - digits > 9) return false;
+    value = std::strtol(part.c_str() + start, nullptr, 10);
+    return true;
+}
+} // namespace
+
+bool validateAddress(const std::string& text, Prompter& prompter) {
+    const std::string trimmed = trimBlanks(text);
+    if (trimmed.empty()) return false;
+    bool valid = true;
+    int dots = 0;
+    std::string part;
+    long n = 0;
+    for (char c : text) {
+        if (c == '.') {
+            if (!toInteger(part, n) || n < 0 || n > 255) valid = false;
+            ++dots;
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!toInteger(part, n) || n < 0 || n > 254) valid = false;
+    if (dots != 3 || trimmed.back() == '.') valid = false;
+    if (!valid) prompter.showMessage("IP Error!");
+    return valid;
+}
+
+std::string resolveHostName(const std::string& text) {
+    const size_t slash = text.find('/');
+    const std::string name = trimBlanks(text.substr(0, slash));
+    const std::string tail = slash == std::string::npos ? std::string() : trimBlanks(text.substr(slash));
+    if (name.empty()) return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return {};
+    const auto* sin = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
+    const auto* b = reinterpret_cast<const unsigned char*>(&sin->sin_addr.s_addr);
+    std::string dotted = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." +
+                         std::to_string(b[2]) + "." + std::to_string(b[3]);
+    ::freeaddrinfo(list);
+    return dotted + tail;
+}
+
+std::string resolveAddress(const std::string& text, Prompter& prompter) {
+    try {
+        const std::string trimmed = trimBlanks(text);
+        bool allDigits = true;
+        for (char c : trimmed)
+            if (!std::isdigit(static_cast<unsigned char>(c))) allDigits = false;
+        if (allDigits) return validateAddress(text, prompter) ? text : kAddressError;
+        std::string answer = resolveHostName(text);
+        return answer.empty() ? kAddressError : answer;
+    } catch (...) {
+        return kAddressError;
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,38 @@
+#pragma once
+// Does a TCP port accept connections? Opens a connection and closes it at
+// once, sending nothing.
+#include <chrono>
+#include <stop_token>
+#include <string>
+
+namespace corvane {
+
+// How long a connect may take before it counts as failed: the original
+// platform's own limit, which Linux would stretch to about two minutes.
+inline constexpr std::chrono::milliseconds kConnectTimeout{21000};
+
+enum ProbeCode : int {
+    kProbeOpen = 1,         // connection established
+    kProbeFailed = -1,      // refused, unreachable or timed out
+    kProbeBadAddress = -2,  // not a dotted IPv4 address; nothing sent
+    kProbeNoSocket = -3,    // no socket could be created
+};
+
+// Probes the low 16 bits of `port` on the dotted address `address`
+// (trimmed). A stop request abandons the attempt at once (-1).
+int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop = {},
+                 std::chrono::milliseconds timeout = kConnectTimeout);
+
+// Connects a non-blocking TCP socket to the address and port, waiting as
+// probeTcpPort does. On success returns the connected descriptor (the
+// caller closes it); else -1 with `error` set to the errno of the failure
+// (ETIMEDOUT for a time-out, ECANCELED for a stop).
+int connectTcp(unsigned int networkOrderAddress, unsigned short port, std::stop_token stop,
+               std::chrono::milliseconds timeout, int& error);
+
+// True when a connected or bound socket's own address equals `peer`: the
+// kernel paired a connect with itself (same address, port picked equal to
+// the target), which is no open port.
+bool isSelfConnected(int fd);
+
+} // namespace corvane
