@@ -1,0 +1,109 @@
+#include "password_vault.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <libsecret/secret.h>
+
+#include "settings_store.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr const char* kServiceRef = "vault:secret-service";
+constexpr const char* kFileRef = "vault:settings";
+
+const SecretSchema* schema() {
+    static const SecretSchema s = {
+        "org.corvane.AlertPassword",
+        SECRET_SCHEMA_NONE,
+        {{"host", SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {"configuration", SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+// Only talk to a session bus that is really there: without one, libsecret
+// would try to start a bus of its own.
+bool sessionBusPresent() {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* off = std::getenv("CORVANE_NO_SECRET_SERVICE");
+    return bus && *bus && !(off && *off);
+}
+
+SettingsKey fallbackKey(const std::string& host) { return {"secret", host}; }
+std::string valueName(int configuration) { return "Password_" + std::to_string(configuration); }
+
+bool serviceStore(const std::string& host, int configuration, const std::string& password) {
+    if (!sessionBusPresent()) return false;
+    GError* error = nullptr;
+    const std::string label = "Corvane alert mail password for " + host;
+    const std::string conf = std::to_string(configuration);
+    gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                             password.c_str(), nullptr, &error, "host", host.c_str(),
+                                             "configuration", conf.c_str(), nullptr);
+    if (error) g_error_free(error);
+    return ok;
+}
+
+bool serviceLookup(const std::string& host, int configuration, std::string& password) {
+    if (!sessionBusPresent()) return false;
+    GError* error = nullptr;
+    const std::string conf = std::to_string(configuration);
+    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "host", host.c_str(),
+                                               "configuration", conf.c_str(), nullptr);
+    if (error) g_error_free(error);
+    if (!found) return false;
+    password = found;
+    secret_password_free(found);
+    return true;
+}
+
+void serviceClear(const std::string& host, int configuration) {
+    if (!sessionBusPresent()) return;
+    GError* error = nullptr;
+    const std::string conf = std::to_string(configuration);
+    secret_password_clear_sync(schema(), nullptr, &error, "host", host.c_str(), "configuration",
+                               conf.c_str(), nullptr);
+    if (error) g_error_free(error);
+}
+
+} // namespace
+
+PasswordVault::PasswordVault(SettingsStore& store) : store_(store) {}
+
+bool PasswordVault::usesSecretService() const {
+    if (!sessionBusPresent()) return false;
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (error) g_error_free(error);
+    if (!service) return false;
+    g_object_unref(service);
+    return true;
+}
+
+std::string PasswordVault::save(const std::string& host, int configuration, const std::string& password) {
+    forget(host, configuration);
+    if (password.empty()) return {};
+    if (serviceStore(host, configuration, password)) return kServiceRef;
+    store_.writeValue(fallbackKey(host), valueName(configuration), password);
+    return kFileRef;
+}
+
+std::string PasswordVault::load(const std::string& host, int configuration, const std::string& reference) {
+    if (reference == kServiceRef) {
+        std::string password;
+        return serviceLookup(host, configuration, password) ? password : std::string();
+    }
+    if (reference == kFileRef) return store_.readString(fallbackKey(host), valueName(configuration));
+    return {};
+}
+
+void PasswordVault::forget(const std::string& host, int configuration) {
+    serviceClear(host, configuration);
+    store_.deleteValue(fallbackKey(host), valueName(configuration));
+    if (store_.valueNames(fallbackKey(host)).empty()) store_.deleteKey(fallbackKey(host));
+}
+
+} // namespace corvane
