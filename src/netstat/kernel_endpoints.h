@@ -1,0 +1,48 @@
+#pragma once
+// The machine's IPv4 TCP and UDP endpoints as the kernel keeps them.
+// Rows carry the fields the endpoint sheets need, addresses and ports in
+// network order (first octet in the lowest-addressed byte).
+#include <cstdint>
+#include <vector>
+
+namespace corvane {
+
+// TCP states numbered as the sheets name them: 1 closed ... 12 delete_tcb.
+enum TcpState : std::uint32_t {
+    kTcpClosed = 1, kTcpListening, kTcpSynSent, kTcpSynRcvd, kTcpEstablished, kTcpFinWait1,
+    kTcpFinWait2, kTcpCloseWait, kTcpClosing, kTcpLastAck, kTcpTimeWait, kTcpDeleteTcb,
+};
+
+struct TcpEndpointRow {
+    std::uint32_t state = 0; // TcpState
+    std::uint32_t localAddress = 0;
+    std::uint32_t localPort = 0;
+    std::uint32_t remoteAddress = 0;
+    std::uint32_t remotePort = 0;
+};
+
+struct UdpEndpointRow {
+    std::uint32_t localAddress = 0;
+    std::uint32_t localPort = 0;
+};
+
+enum class EndpointSource {
+    Automatic, // the socket diagnostics interface, /proc/net when it is missing
+    SockDiag,  // NETLINK_SOCK_DIAG
+    ProcNet,   // /proc/net/tcp and /proc/net/udp
+};
+
+// The kernel's TCP state numbers mapped onto TcpState; 0 for none.
+std::uint32_t tcpStateFromLinux(unsigned linuxState);
+
+// Fill `rows` with the current table, unsorted. Return 0, or the errno of
+// the failure (the rows are then empty).
+int readTcpEndpoints(std::vector<TcpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
+int readUdpEndpoints(std::vector<UdpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
+
+// Ascending by local address, local port, remote address, remote port, each
+// compared as a number (so 10.0.0.1 comes before 127.0.0.1, port 80 before 1024).
+void sortEndpoints(std::vector<TcpEndpointRow>& rows);
+void sortEndpoints(std::vector<UdpEndpointRow>& rows);
+
+} // namespace corvane
