@@ -1,0 +1,36 @@
+#pragma once
+// Sending one alert mail through one alert configuration. The monitor's
+// pass runner calls it and is blocked for the whole SMTP session; a stop
+// request closes the session at once.
+#include <stop_token>
+#include <string>
+
+namespace corvane {
+
+struct AlertMail {
+    std::string smtpHost;
+    std::string smtpPort;
+    std::string userId;   // login name, sender address and sender name
+    std::string password; // the real password, never logged or shown
+    std::string sendTo;
+    std::string subject;  // complete, with the date, time and host prefix
+    std::string message;  // the one body line
+};
+
+struct AlertMailResult {
+    enum Kind {
+        Sent,
+        NotConnected, // Connect left Failed set: nothing sent, nothing to report
+        Error,        // composing or the session failed: reported with replyText
+        Stopped,      // the session was closed for a stop request
+    } kind = Sent;
+    std::string replyText; // the server's last reply text after its code
+};
+
+class AlertMailer {
+public:
+    virtual ~AlertMailer() = default;
+    virtual AlertMailResult send(const AlertMail& mail, std::stop_token stop) = 0;
+};
+
+} // namespace corvane

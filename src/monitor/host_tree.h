@@ -1,0 +1,37 @@
+#pragma once
+// The host tree as the monitor sees it: nodes by position in the whole tree
+// (root "IP" at 0, then every node in display order, mode nodes included).
+// The GUI answers on the UI thread; a position may have gone away between
+// two calls, which the engines treat as an error of the unit under way.
+#include <optional>
+#include <string>
+
+#include "monitor/run_gate.h"
+
+namespace corvane {
+
+inline constexpr int kIconAvailable = 0;
+inline constexpr int kIconNotAvailable = 1;
+inline constexpr int kIconDisabled = 2;
+
+struct TreeNode {
+    std::string text;
+    int level = 0; // 0 root, 1 host entry, 2 mode node
+    int icon = kIconAvailable;
+};
+
+class HostTree {
+public:
+    virtual ~HostTree() = default;
+    virtual int nodeCount() = 0;
+    // The node at `position`; nullopt when there is none.
+    virtual std::optional<TreeNode> node(int position) = 0;
+    // The text of the mode node of the host entry at `position`; nullopt
+    // when the entry has none (a plain ping host).
+    virtual std::optional<std::string> modeText(int position) = 0;
+    // Sets the node's image, selected-image and state index to `icon`.
+    // Applied only while `epoch` is current.
+    virtual void setIcon(Epoch epoch, int position, int icon) = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,166 @@
+#include "monitor_control.h"
+
+#include <cctype>
+
+#include "monitor/ping_all_th.h"
+#include "monitor/ping_th.h"
+#include "probes/address.h"
+
+namespace corvane {
+
+PingStart preparePingHost(const std::string& hostBox, Prompter& prompter) {
+    PingStart result{hostBox, false};
+    const std::string trimmed = trimBlanks(hostBox);
+    if (trimmed.empty()) return result;
+    if (!std::isdigit(static_cast<unsigned char>(trimmed.back())))
+        result.hostBox = resolveHostName(hostBox);
+    result.start = validateAddress(result.hostBox, prompter);
+    return result;
+}
+
+MonitorControl::MonitorControl(const MonitorServices& services) : s_(services), alerting_(s_) {}
+
+MonitorControl::~MonitorControl() {
+    std::vector<Job> all;
+    {
+        std::lock_guard lock(mutex_);
+        s_.gate.advance();
+        retire(launcher_);
+        retire(watchdog_);
+        retire(runner_);
+        retire(pinger_);
+        all.swap(retired_);
+    }
+    all.clear(); // joins; every job has been asked to stop
+}
+
+template <class Body>
+MonitorControl::Job MonitorControl::spawn(std::atomic<int>& live, Body body) {
+    Job job;
+    job.done = std::make_shared<std::atomic<bool>>(false);
+    job.thread = std::jthread([&live, done = job.done, body = std::move(body)](std::stop_token stop) mutable {
+        ++live;
+        try {
+            body(stop);
+        } catch (...) {
+            // No exception leaves a job's thread.
+        }
+        --live;
+        done->store(true);
+    });
+    return job;
+}
+
+MonitorControl::Job MonitorControl::spawnRunner(Epoch epoch) {
+    return spawn(liveRunners_, [this, epoch](std::stop_token stop) {
+        PingAllTh runner(s_, alerting_, epoch);
+        runner.execute(stop);
+    });
+}
+
+MonitorControl::Job MonitorControl::spawnWatchdog() {
+    return spawn(liveWatchdogs_, [this](std::stop_token stop) { watchdog(stop); });
+}
+
+// Check_PingAllTh: every period, the pass runner is replaced by a new one
+// that starts over at the first host, whatever the old one was doing.
+void MonitorControl::watchdog(std::stop_token stop) {
+    while (s_.clock.sleepFor(s_.timing.watchdogPeriod, stop)) {
+        Job old;
+        {
+            std::lock_guard lock(mutex_);
+            if (stop.stop_requested()) return;
+            old = std::move(runner_);
+        }
+        if (old) {
+            old.thread.request_stop();
+            old.thread.join();
+        }
+        std::lock_guard lock(mutex_);
+        if (stop.stop_requested()) return;
+        runner_ = spawnRunner(s_.gate.current());
+    }
+}
+
+void MonitorControl::retire(Job& job) {
+    if (job) {
+        job.thread.request_stop();
+        retired_.push_back(std::move(job));
+    }
+    job = Job{};
+    // Jobs that have ended are joined at no cost; the others stay until they end.
+    std::erase_if(retired_, [](Job& j) { return j.done->load(); });
+}
+
+void MonitorControl::launch(Epoch epoch, bool monitor) {
+    launcher_ = spawn(liveLaunchers_, [this, epoch, monitor](std::stop_token stop) {
+        if (!s_.clock.sleepFor(s_.timing.startDelay, stop)) return;
+        s_.sink.setAnimation(epoch, true);
+        std::lock_guard lock(mutex_);
+        if (stop.stop_requested()) return;
+        if (monitor) {
+            runner_ = spawnRunner(epoch);
+            watchdog_ = spawnWatchdog();
+        } else {
+            pinger_ = spawn(livePingers_, [this, epoch](std::stop_token stop) {
+                PingTh pinger(s_, epoch);
+                pinger.execute(stop);
+            });
+        }
+    });
+}
+
+void MonitorControl::startPing() {
+    stopAll();
+    std::lock_guard lock(mutex_);
+    launch(s_.gate.current(), false);
+}
+
+void MonitorControl::stop() {
+    Epoch epoch;
+    {
+        std::lock_guard lock(mutex_);
+        epoch = s_.gate.advance();
+        retire(launcher_);
+        retire(runner_);
+        retire(pinger_);
+    }
+    s_.sink.setAnimation(epoch, false);
+}
+
+void MonitorControl::startPingAll() {
+    Epoch epoch;
+    {
+        std::lock_guard lock(mutex_);
+        epoch = s_.gate.advance();
+        retire(launcher_);
+        retire(watchdog_);
+        retire(runner_);
+        retire(pinger_);
+        monitorRun_ = true;
+        launch(epoch, true);
+    }
+    s_.sink.setDeleteEnabled(epoch, false);
+}
+
+void MonitorControl::stopAll() {
+    Epoch epoch;
+    {
+        std::lock_guard lock(mutex_);
+        epoch = s_.gate.advance();
+        retire(launcher_);
+        retire(watchdog_);
+        retire(runner_);
+        retire(pinger_);
+        monitorRun_ = false;
+    }
+    s_.sink.setAnimation(epoch, false);
+    s_.sink.setDeleteEnabled(epoch, true);
+}
+
+bool MonitorControl::monitorActive() const {
+    std::lock_guard lock(mutex_);
+    return monitorRun_;
+}
+
+} // namespace corvane

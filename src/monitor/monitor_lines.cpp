@@ -1,0 +1,78 @@
+#include "monitor_lines.h"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "monitor/monitor_options.h"
+
+namespace corvane {
+
+long wholeNumber(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    size_t i = b;
+    bool negative = false;
+    if (i < e && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == e || e - i > 9) throw std::invalid_argument("not a number: " + text);
+    long value = 0;
+    for (; i < e; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            throw std::invalid_argument("not a number: " + text);
+        value = value * 10 + (text[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::optional<std::string> systemFamilyLabel(const std::string& ttl) {
+    long n;
+    try {
+        n = wholeNumber(ttl);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+    if (n >= 100 && n <= 130) return std::string("(MsWindows)");
+    if (n >= 240 && n <= 255) return std::string("(Linux/Unix)");
+    return std::nullopt;
+}
+
+namespace lines {
+namespace {
+std::string at(const Stamp& s) { return s.date + " " + s.time; }
+} // namespace
+
+std::string replyLog(const Stamp& s, const std::string& host, const std::string& size,
+                     const std::string& rtt, const std::string& ttl) {
+    return " " + at(s) + " " + host + " " + size + "Bytes " + rtt + " " + ttl;
+}
+std::string echoTimeOut(const Stamp& s, const std::string& host) {
+    return at(s) + " [" + host + "] ping timeout...";
+}
+std::string echoTimeOutLog(const Stamp& s, const std::string& host) {
+    return "*" + echoTimeOut(s, host);
+}
+std::string portOpenLog(const Stamp& s, const std::string& host, const std::string& mode) {
+    return " " + at(s) + " " + host + " (" + mode + " port OK)";
+}
+std::string portFailure(const Stamp& s, const std::string& host, const std::string& mode) {
+    return at(s) + " " + host + " (" + mode + " port)";
+}
+std::string portClosedLog(const Stamp& s, const std::string& host, const std::string& mode) {
+    return "*" + at(s) + " " + host + " (" + mode + " port close)";
+}
+std::string mailFailure(const Stamp& s, const std::string& replyText, const std::string& host) {
+    return at(s) + " Email:" + replyText + " " + host;
+}
+std::string mailFailureLog(const Stamp& s, const std::string& replyText, const std::string& host) {
+    return "@" + mailFailure(s, replyText, host);
+}
+std::string pingReplyLog(const Stamp& s, const std::string& host, const std::string& size,
+                         const std::string& rtt, const std::string& ttl) {
+    return " " + at(s) + " " + host + " " + size + " " + rtt + " " + ttl;
+}
+std::string pingNoReplyLog(const Stamp& s, const std::string& host) {
+    return "*" + at(s) + " " + host + " No Response";
+}
+} // namespace lines
+
+} // namespace corvane

@@ -1,0 +1,26 @@
+#pragma once
+// The option controls of the Ping page as the engines read them: at the
+// moment each value is needed, so a change takes effect during a run. The
+// GUI answers on the UI thread; texts come back as the boxes hold them.
+#include <string>
+
+namespace corvane {
+
+class MonitorOptions {
+public:
+    virtual ~MonitorOptions() = default;
+    virtual std::string hostText() = 0;    // edtHost, the single-host ping's target
+    virtual std::string msecText() = 0;    // EdtMsec: pause after each check, ms
+    virtual std::string degreeText() = 0;  // EdtDegree: checks of each host per pass
+    virtual bool timeChecked() = 0;        // ChkTime: pause between passes on
+    virtual std::string timeText() = 0;    // EdtTime: pause between passes, minutes
+    virtual bool soundChecked() = 0;       // ChkSound
+    virtual std::string soundText() = 0;   // CboSound: "available" or "not available"
+};
+
+// A box's text as a whole number: blanks around it and a sign allowed,
+// nothing else. Throws std::invalid_argument otherwise, which ends the
+// unit of work that asked.
+long wholeNumber(const std::string& text);
+
+} // namespace corvane

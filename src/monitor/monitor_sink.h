@@ -1,0 +1,37 @@
+#pragma once
+// What the ping and monitor jobs report to the Ping page. The GUI carries
+// each call to the UI thread, in order, and applies it only while its epoch
+// is current (RunGate); a terminal prints; tests record.
+#include <string>
+
+#include "monitor/run_gate.h"
+
+namespace corvane {
+
+// One row of StatListView: image 0 reply, 1 no reply; caption under
+// "IP Address", then "Reserved", "RRT", "TTL", "Time", "Date".
+struct MonitorRow {
+    int image = 0;
+    std::string caption, reserved, rrt, ttl, time, date;
+    bool operator==(const MonitorRow&) const = default;
+};
+
+inline constexpr int kMonitorRowLimit = 50;   // StatListView keeps the newest 50
+inline constexpr int kTimeOutLineLimit = 50;  // "Time out" list after a monitor insertion
+
+class MonitorSink {
+public:
+    virtual ~MonitorSink() = default;
+    virtual void clearRows(Epoch epoch) = 0;
+    // Appends a complete row and scrolls it into view; the list then drops
+    // its oldest rows beyond kMonitorRowLimit.
+    virtual void addRow(Epoch epoch, const MonitorRow& row) = 0;
+    virtual void setSystemLabel(Epoch epoch, const std::string& text) = 0;
+    // Inserts `line` at the top of the "Time out" list; with `trim`, the
+    // oldest lines beyond kTimeOutLineLimit go.
+    virtual void insertTimeOutLine(Epoch epoch, const std::string& line, bool trim) = 0;
+    virtual void setAnimation(Epoch epoch, bool running) = 0; // AniPing
+    virtual void setDeleteEnabled(Epoch epoch, bool enabled) = 0; // tree item "Delete"
+};
+
+} // namespace corvane

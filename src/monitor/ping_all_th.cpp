@@ -1,0 +1,144 @@
+#include "ping_all_th.h"
+
+#include "monitor/monitor_lines.h"
+#include "probes/address.h"
+#include "probes/icmp_echo.h"
+#include "probes/tcp_probe.h"
+
+namespace corvane {
+
+void PingAllTh::execute(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        pauses_ = 0;
+        try {
+            runPass(stop);
+        } catch (...) {
+            // The pass ends; the loop goes on with the pause between passes.
+        }
+        if (stop.stop_requested()) return;
+        try {
+            if (s_.options.timeChecked()) {
+                const long minutes = wholeNumber(s_.options.timeText());
+                if (!s_.clock.sleepFor(std::chrono::minutes(minutes > 0 ? minutes : 0), stop)) return;
+            } else if (pauses_ == 0) {
+                // A pass that paused nowhere (only the root, or an error at
+                // the first host) yields briefly instead of spinning.
+                if (!s_.clock.sleepFor(s_.timing.positionPause, stop)) return;
+            }
+        } catch (...) {
+            return; // the watchdog's next restart starts a new runner
+        }
+    }
+}
+
+void PingAllTh::runPass(std::stop_token stop) {
+    s_.sink.clearRows(epoch_);
+    const int count = s_.tree.nodeCount(); // fixed for this pass
+    for (int p = 1; p < count; ++p) {
+        auto node = s_.tree.node(p);
+        if (!node) throw std::out_of_range("tree position gone");
+        if (node->level == 1 && node->icon != kIconDisabled) {
+            const long times = wholeNumber(s_.options.degreeText());
+            for (long i = 0; i < times; ++i) {
+                if (stop.stop_requested()) return;
+                auto current = s_.tree.node(p); // read anew for every check
+                if (!current) throw std::out_of_range("tree position gone");
+                check(stop, current->text, s_.tree.modeText(p));
+                const long msec = wholeNumber(s_.options.msecText());
+                pause(std::chrono::milliseconds(msec > 0 ? msec : 0), stop);
+            }
+        }
+        pause(s_.timing.positionPause, stop);
+    }
+}
+
+void PingAllTh::check(std::stop_token stop, const std::string& host,
+                      const std::optional<std::string>& mode) {
+    if (!mode) {
+        pingCheck(stop, host, false);
+    } else if (!mode->empty() && mode->front() == 'S') {
+        portCheck(stop, host, *mode);
+    } else if (!mode->empty() && mode->front() == 'A') {
+        if (!pingCheck(stop, host, true)) portCheck(stop, host, *mode);
+    }
+    // Any other mode letter: no check, the pauses still apply.
+}
+
+bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fallbackToPort) {
+    const std::string address = resolveAddress(host, s_.prompter);
+    std::string status, size, rtt, ttl;
+    icmpPing(address, s_.timing.echoTimeoutMs, status, size, rtt, ttl, stop);
+    if (stop.stop_requested()) throw CheckAbandoned{};
+
+    const std::string trimmed = trimBlanks(status);
+    bool succeeded = trimmed == trimBlanks(host);
+    // A name is answered by its address: ask the resolver again. A status
+    // that is no address cannot match, so skip the look-up for those.
+    if (!succeeded && !trimmed.empty() && status != kNoResponse && status != kInvalidIpAddress)
+        succeeded = trimmed == resolveAddress(host, s_.prompter);
+    if (stop.stop_requested()) throw CheckAbandoned{};
+
+    MonitorRow row;
+    row.caption = host;
+    if (succeeded) {
+        alerting_.markHostStatus(epoch_, stop, host, true);
+        beepFor(true);
+        const Stamp now(s_.clock.now());
+        row.image = kIconAvailable;
+        row.reserved = size + "Bytes";
+        row.rrt = rtt;
+        row.ttl = ttl;
+        row.time = now.time;
+        row.date = now.date;
+        s_.sink.addRow(epoch_, row);
+        if (auto label = systemFamilyLabel(ttl)) s_.sink.setSystemLabel(epoch_, *label);
+        log(lines::replyLog(now, host, size, rtt, ttl));
+        return true;
+    }
+
+    row.image = kIconNotAvailable;
+    row.reserved = status;
+    s_.sink.addRow(epoch_, row);
+    s_.sink.setSystemLabel(epoch_, "");
+    if (fallbackToPort) return false; // the port check decides and reports
+    alerting_.markHostStatus(epoch_, stop, host, false);
+    const Stamp now(s_.clock.now());
+    s_.sink.insertTimeOutLine(epoch_, lines::echoTimeOut(now, host), true);
+    log(lines::echoTimeOutLog(now, host));
+    beepFor(false);
+    return false;
+}
+
+void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const std::string& mode) {
+    const std::string address = resolveAddress(host, s_.prompter);
+    const long port = wholeNumber(mode.size() > 2 ? mode.substr(2) : std::string());
+    const bool connected = probeTcpPort(static_cast<unsigned int>(port), address, stop) == kProbeOpen;
+    if (stop.stop_requested()) throw CheckAbandoned{};
+
+    alerting_.markHostStatus(epoch_, stop, host, connected);
+    const Stamp now(s_.clock.now());
+    if (connected) {
+        log(lines::portOpenLog(now, host, mode));
+    } else {
+        s_.sink.insertTimeOutLine(epoch_, lines::portFailure(now, host, mode), true);
+        log(lines::portClosedLog(now, host, mode));
+    }
+    beepFor(connected);
+}
+
+void PingAllTh::beepFor(bool available) {
+    if (s_.options.soundChecked() &&
+        trimBlanks(s_.options.soundText()) == (available ? "available" : "not available"))
+        s_.tone.beep();
+}
+
+void PingAllTh::log(const std::string& line) {
+    s_.gate.apply(epoch_, [&] { s_.log.write(line); });
+}
+
+void PingAllTh::pause(std::chrono::milliseconds duration, std::stop_token stop) {
+    ++pauses_;
+    if (!s_.clock.sleepFor(duration, stop)) throw CheckAbandoned{};
+}
+
+} // namespace corvane

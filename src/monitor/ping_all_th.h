@@ -1,0 +1,41 @@
+#pragma once
+// The monitor's pass runner: passes over the host tree, checking every
+// enabled host entry by its mode, with the pauses the options ask for.
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "monitor/host_alerting.h"
+#include "monitor/monitor_services.h"
+
+namespace corvane {
+
+class PingAllTh {
+public:
+    PingAllTh(const MonitorServices& services, HostAlerting& alerting, Epoch epoch)
+        : s_(services), alerting_(alerting), epoch_(epoch) {}
+
+    // Passes until stopped. An error inside a pass ends that pass; EdtTime
+    // holding no number when the pause between passes is due ends the runner.
+    void execute(std::stop_token stop);
+
+    // One pass over the tree. Throws on an error of the pass.
+    void runPass(std::stop_token stop);
+
+private:
+    void check(std::stop_token stop, const std::string& host, const std::optional<std::string>& mode);
+    // The echo; true when it succeeded. Reports a success fully; a time-out
+    // only as its row when `fallbackToPort`.
+    bool pingCheck(std::stop_token stop, const std::string& host, bool fallbackToPort);
+    void portCheck(std::stop_token stop, const std::string& host, const std::string& mode);
+    void beepFor(bool available);
+    void log(const std::string& line);
+    void pause(std::chrono::milliseconds duration, std::stop_token stop);
+
+    MonitorServices s_;
+    HostAlerting& alerting_;
+    Epoch epoch_;
+    int pauses_ = 0; // pauses taken in the current pass
+};
+
+} // namespace corvane

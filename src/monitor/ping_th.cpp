@@ -1,0 +1,56 @@
+#include "ping_th.h"
+
+#include "monitor/monitor_lines.h"
+#include "probes/address.h"
+#include "probes/icmp_echo.h"
+
+namespace corvane {
+
+void PingTh::execute(std::stop_token stop) {
+    try {
+        s_.sink.clearRows(epoch_);
+        while (!stop.stop_requested())
+            if (!pingOnce(stop)) return;
+    } catch (...) {
+        // "Create ICMP Failed", a log that cannot be written, EdtMsec
+        // holding no number: the run ends, the rows stay.
+    }
+}
+
+bool PingTh::pingOnce(std::stop_token stop) {
+    const std::string host = s_.options.hostText();
+    icmpPing(host, s_.timing.echoTimeoutMs, status_, size_, rtt_, ttl_, stop);
+    if (stop.stop_requested()) return false; // the echo is abandoned, nothing of it shows
+
+    const bool reply = trimBlanks(status_) == trimBlanks(host);
+    const Stamp now(s_.clock.now());
+    MonitorRow row;
+    row.image = reply ? kIconAvailable : kIconNotAvailable;
+    row.caption = host;
+    row.time = now.time;
+    row.date = now.date;
+    std::string logLine;
+    std::optional<std::string> label;
+    if (status_ != kNoResponse) {
+        row.reserved = size_ + "Bytes";
+        row.rrt = rtt_;
+        row.ttl = ttl_;
+        logLine = lines::pingReplyLog(now, host, size_, rtt_, ttl_);
+        label = systemFamilyLabel(ttl_);
+    } else {
+        row.reserved = kNoResponse;
+        logLine = lines::pingNoReplyLog(now, host);
+        label = std::string();
+    }
+    s_.sink.addRow(epoch_, row);
+    if (s_.options.soundChecked() &&
+        trimBlanks(s_.options.soundText()) == (reply ? "available" : "not available"))
+        s_.tone.beep();
+    if (label) s_.sink.setSystemLabel(epoch_, *label);
+    s_.gate.apply(epoch_, [&] { s_.log.write(logLine); });
+
+    const long pause = wholeNumber(s_.options.msecText());
+    return s_.clock.sleepFor(std::chrono::milliseconds(pause > 0 ? pause : 0), stop);
+}
+
+} // namespace corvane
