@@ -1,0 +1,197 @@
+// Icons, the failure tally and alert mails after each check.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "monitor/host_alerting.h"
+#include "monitor/monitor_lines.h"
+#include "monitor_rig.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+class HostAlertingTest : public ::testing::Test {
+protected:
+    Rig rig;
+    std::unique_ptr<HostAlerting> alerting;
+    std::stop_source stop;
+
+    void SetUp() override { alerting = std::make_unique<HostAlerting>(rig.services()); }
+    void mark(const std::string& host, bool ok) {
+        alerting->markHostStatus(rig.gate.current(), stop.get_token(), host, ok);
+    }
+    // Both configurations on unless `second` is false.
+    void configure(const std::string& host, const std::string& failure, bool second = true) {
+        std::vector<std::pair<std::string, std::string>> v;
+        for (int n = 1; n <= 2; ++n) {
+            const std::string s = "_" + std::to_string(n);
+            const bool on = n == 1 || second;
+            v.insert(v.end(), {{"Failure" + s, failure}, {"SmtpHost" + s, "127.0.0.1"},
+                               {"SmtpPort" + s, std::to_string(2500 + n)},
+                               {"UserID" + s, on ? "watch" + std::to_string(n) + "@corvane.test" : ""},
+                               {"SendTo" + s, "ops" + std::to_string(n) + "@corvane.test"},
+                               {"Password" + s, "ref" + std::to_string(n)},
+                               {"Subject" + s, "down " + std::to_string(n)},
+                               {"Message" + s, "host is down"}});
+        }
+        rig.alertKey(host, v);
+    }
+};
+
+TEST_F(HostAlertingTest, HostWithoutAlertKeyGetsItsIconButIsNotCounted) {
+    const int a = rig.tree.add("10.0.0.9");
+    mark("10.0.0.9", false);
+    mark("10.0.0.9", false);
+    EXPECT_EQ(rig.tree.icon(a), kIconNotAvailable);
+    EXPECT_TRUE(alerting->tally().entries().empty());
+    mark("10.0.0.9", true);
+    EXPECT_EQ(rig.tree.icon(a), kIconAvailable);
+    EXPECT_TRUE(rig.mailer.sent().empty());
+}
+
+TEST_F(HostAlertingTest, MailGoesOutAtTheThresholdAndASuccessStartsTheCountAgain) {
+    configure("h", "3", /*second=*/false);
+    std::vector<int> mailsAfter;
+    for (bool ok : {false, false, true, false, false, false, false, false, false}) {
+        mark("h", ok);
+        mailsAfter.push_back(static_cast<int>(rig.mailer.sent().size()));
+    }
+    EXPECT_EQ(mailsAfter, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1, 2}));
+    EXPECT_EQ(alerting->tally().count("h"), 0);
+}
+
+TEST_F(HostAlertingTest, ThresholdComesFromFailure2ThenFailure1) {
+    struct Case { std::string f1, f2; int failuresToMail; };
+    for (const Case& c : std::vector<Case>{{"5", "2", 2}, {"4", "", 4}, {"", "  3", 3}, {"", "", 1}, {"0", "", 1}}) {
+        Rig r;
+        HostAlerting a(r.services());
+        r.alertKey("h", {{"Failure_1", c.f1}, {"Failure_2", c.f2}, {"UserID_1", "w@corvane.test"},
+                         {"SendTo_1", "o@corvane.test"}});
+        int failures = 0;
+        while (r.mailer.sent().empty() && failures < 10) {
+            a.markHostStatus(r.gate.current(), {}, "h", false);
+            ++failures;
+        }
+        EXPECT_EQ(failures, c.failuresToMail) << "Failure_1 '" << c.f1 << "' Failure_2 '" << c.f2 << "'";
+    }
+}
+
+TEST_F(HostAlertingTest, BothConfigurationsSendInOrderWithTheDateTimeHostPrefix) {
+    configure("web01", "2");
+    mark("web01", false);
+    EXPECT_TRUE(rig.mailer.sent().empty());
+    mark("web01", false);
+    auto sent = rig.mailer.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].smtpPort, "2501");
+    EXPECT_EQ(sent[1].smtpPort, "2502");
+    EXPECT_EQ(sent[0].userId, "watch1@corvane.test");
+    EXPECT_EQ(sent[0].sendTo, "ops1@corvane.test");
+    EXPECT_EQ(sent[0].message, "host is down");
+    EXPECT_EQ(sent[0].password, "pw:ref1"); // looked up from the stored reference
+    EXPECT_EQ(sent[1].password, "pw:ref2");
+    const Stamp now(rig.clock.now());
+    EXPECT_TRUE(std::regex_match(sent[0].subject, std::regex("\\S+ \\S+ \\(web01\\) down 1"))) << sent[0].subject;
+    EXPECT_EQ(sent[1].subject.substr(0, now.date.size()), now.date);
+    EXPECT_NE(sent[1].subject.find(" (web01) down 2"), std::string::npos);
+    EXPECT_EQ(alerting->tally().count("web01"), 0);
+}
+
+TEST_F(HostAlertingTest, AlternatingHostsKeepTheirOwnCounts) {
+    configure("A", "2", false);
+    configure("B", "2", false);
+    mark("A", false);
+    mark("B", false);
+    mark("A", false); // A's second failure
+    auto sent = rig.mailer.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].subject.find("(A)"), std::string::npos);
+    EXPECT_EQ(alerting->tally().entries(), std::vector<std::string>{"B"});
+    mark("B", false);
+    EXPECT_EQ(rig.mailer.sent().size(), 2u);
+    EXPECT_TRUE(alerting->tally().entries().empty());
+}
+
+TEST_F(HostAlertingTest, UnreachableServerIsSilentAndTheNextConfigurationStillSends) {
+    configure("h", "1");
+    rig.mailer.answer = [](const AlertMail& m, std::stop_token) {
+        return m.smtpPort == "2501" ? AlertMailResult{AlertMailResult::NotConnected, ""} : AlertMailResult{};
+    };
+    mark("h", false);
+    EXPECT_EQ(rig.mailer.sent().size(), 2u);
+    EXPECT_TRUE(rig.sink.timeOut.empty());
+    EXPECT_TRUE(rig.log().empty());
+    EXPECT_EQ(alerting->tally().count("h"), 0);
+}
+
+TEST_F(HostAlertingTest, MailErrorIsReportedTwiceAndEndsTheAlert) {
+    configure("h", "1");
+    rig.mailer.answer = [](const AlertMail&, std::stop_token) {
+        return AlertMailResult{AlertMailResult::Error, "5.1.3 Bad recipient address syntax"};
+    };
+    for (int i = 0; i < 51; ++i) rig.sink.insertTimeOutLine(rig.gate.current(), "old", true);
+    mark("h", false);
+    EXPECT_EQ(rig.mailer.sent().size(), 1u) << "configuration 2 is not tried after an error";
+    ASSERT_EQ(rig.sink.timeOut.size(), 51u) << "the error line does not trim the list";
+    EXPECT_TRUE(std::regex_match(rig.sink.timeOut.front(),
+                                 std::regex("\\S+ \\S+ Email:5\\.1\\.3 Bad recipient address syntax h")))
+        << rig.sink.timeOut.front();
+    auto log = rig.log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "@" + rig.sink.timeOut.front());
+    EXPECT_EQ(alerting->tally().count("h"), 0);
+}
+
+TEST_F(HostAlertingTest, ThresholdThatIsNoNumberEndsThePassBeforeTheIcons) {
+    const int p = rig.tree.add("h");
+    rig.alertKey("h", {{"Failure_1", "3x"}, {"UserID_1", "w@corvane.test"}});
+    EXPECT_THROW(mark("h", false), std::invalid_argument);
+    EXPECT_THROW(mark("h", false), std::invalid_argument);
+    EXPECT_EQ(rig.tree.icon(p), kIconAvailable);
+    EXPECT_EQ(alerting->tally().count("h"), 2);
+    EXPECT_TRUE(rig.mailer.sent().empty());
+}
+
+TEST_F(HostAlertingTest, IconsOnEveryMatchingEntryButDisabledOnesAndModeNodes) {
+    const int first = rig.tree.add("h", "S:80");
+    const int disabled = rig.tree.add("h", "", kIconDisabled);
+    const int padded = rig.tree.add(" h ");
+    const int mode = rig.tree.add("x", "h"); // a mode node whose text happens to match
+    const int other = rig.tree.add("hh");
+    mark("h", false);
+    EXPECT_EQ(rig.tree.icon(first), kIconNotAvailable);
+    EXPECT_EQ(rig.tree.icon(disabled), kIconDisabled);
+    EXPECT_EQ(rig.tree.icon(padded), kIconNotAvailable);
+    EXPECT_EQ(rig.tree.icon(mode + 1), kIconAvailable);
+    EXPECT_EQ(rig.tree.icon(other), kIconAvailable);
+}
+
+TEST_F(HostAlertingTest, StopDuringAMailClosesItAndReportsNothing) {
+    configure("h", "1");
+    std::atomic<bool> inMail{false};
+    rig.mailer.answer = [&](const AlertMail&, std::stop_token s) {
+        inMail = true;
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock l(m);
+        cv.wait(l, s, [] { return false; });
+        return AlertMailResult{AlertMailResult::Stopped, ""};
+    };
+    const int p = rig.tree.add("h");
+    const Epoch epoch = rig.gate.current();
+    std::jthread runner([&](std::stop_token s) {
+        EXPECT_THROW(alerting->markHostStatus(epoch, s, "h", false), CheckAbandoned);
+    });
+    while (!inMail) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rig.gate.advance();
+    runner.request_stop();
+    runner.join();
+    EXPECT_EQ(rig.mailer.sent().size(), 1u) << "configuration 2 is not tried after a stop";
+    EXPECT_TRUE(rig.sink.timeOut.empty());
+    EXPECT_TRUE(rig.log().empty());
+    EXPECT_EQ(rig.tree.icon(p), kIconAvailable);
+}
+
+} // namespace
