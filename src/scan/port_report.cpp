@@ -1,0 +1,88 @@
+#include "port_report.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/desktop.h"
+#include "platform/prompter.h"
+#include "probes/address.h"
+
+namespace corvane {
+namespace {
+
+void line(std::string& out, const std::string& text = {}) {
+    out += text;
+    out += "\r\n";
+}
+
+void rows(std::string& out, const std::vector<PortRow>& list) {
+    for (const PortRow& row : list) line(out, row.caption() + "," + row.state() + "," + row.desc);
+}
+
+// Writes all of `text`; false with errno set on a failure.
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string formatPortReport(const std::string& hostBoxText, const std::vector<PortRow>& tcpRows,
+                             const std::vector<PortRow>& udpRows, SystemTime now) {
+    std::string out;
+    line(out, "Date and Time:" + shortDate(now) + " " + longTime(now) + " ");
+    line(out);
+    line(out, "IP:" + hostBoxText);
+    line(out);
+    line(out, "Tcp Port Report");
+    line(out, "TcpPort,Desc,Service(Default)");
+    line(out);
+    rows(out, tcpRows);
+    line(out);
+    line(out, "Total(Tcp Port):" + std::to_string(tcpRows.size()));
+    for (int i = 0; i < 4; ++i) line(out);
+    line(out, "Udp Port Report");
+    line(out, "UdpPort,Desc,Service(Default)");
+    rows(out, udpRows);
+    line(out);
+    line(out, "Total(Udp Port):" + std::to_string(udpRows.size()));
+    return out;
+}
+
+bool savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
+                    const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter) {
+    if (trimBlanks(hostBoxText).empty()) return false;
+    const std::filesystem::path path = folder / kPortReportName;
+    ::unlink(path.c_str());
+    // Appends when the old report survived the deletion, creates it otherwise.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        prompter.showMessage(std::string("I/O error: ") + std::strerror(errno));
+        return false;
+    }
+    const std::string text = formatPortReport(hostBoxText, lists.tcpRows(), lists.udpRows(), now);
+    bool ok = writeAll(fd, text);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        prompter.showMessage(std::string("I/O error: ") + std::strerror(error));
+        return false;
+    }
+    opener.open(std::filesystem::absolute(path).string());
+    return true;
+}
+
+} // namespace corvane

@@ -1,0 +1,355 @@
+#include "tcp_port_scan.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/stop_wait.h"
+#include "probes/address.h"
+
+namespace corvane {
+
+struct TcpPortScan::Shared {
+    unsigned int address = 0; // network order
+    TcpScanOptions options;
+    TcpScanSink* sink = nullptr;
+    std::uint64_t run = 0;
+
+    std::atomic<int> nextPort{0};
+    std::atomic<int> reserved{0}; // attempts in flight, counted before the socket opens
+    std::atomic<int> sockets{0};  // of those, the ones holding a socket
+    std::atomic<bool> handedOut{false};
+    std::atomic<unsigned> loopsLeft{0};
+    std::atomic<bool> finished{true};
+    std::mutex reportMutex; // one report at a time, in the order they are made
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint64_t kWakeTag = ~std::uint64_t{0};
+
+// The loops run one step below normal priority, like the scan driver, so
+// the window stays responsive while they work.
+void lowerPriority() {
+    const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    errno = 0;
+    int nice = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0) ::setpriority(PRIO_PROCESS, tid, nice + 1);
+}
+
+bool outOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
+
+class Loop {
+public:
+    Loop(TcpPortScan::Shared& s, std::stop_token stop) : s_(s), stop_(std::move(stop)) {}
+
+    // `epoll` is the loop's own epoll descriptor (it closes it), or -1 when
+    // none could be made: then no socket can be watched and every port this
+    // loop takes counts as unopenable.
+    void run(int epoll) {
+        lowerPriority();
+        epoll_ = epoll;
+        if (epoll_ >= 0) {
+            StopEvent wake(stop_);
+            if (wake.fd() >= 0) {
+                epoll_event ev{};
+                ev.events = EPOLLIN;
+                ev.data.u64 = kWakeTag;
+                ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake.fd(), &ev);
+            } else {
+                wakeless_ = true; // look at the stop request between short waits
+            }
+            work();
+        } else {
+            withoutDescriptors();
+        }
+        abandon();
+        if (epoll_ >= 0) ::close(epoll_);
+        finish();
+    }
+
+private:
+    struct Attempt {
+        int port = -1;
+        std::uint64_t seq = 0;
+    };
+    struct Deadline {
+        Clock::time_point when;
+        int fd;
+        std::uint64_t seq;
+    };
+
+    void work() {
+        epoll_event events[256];
+        while (!stop_.stop_requested()) {
+            const bool waitingForSocket = fill();
+            if (stop_.stop_requested()) break;
+            if (done()) {
+                flush();
+                break;
+            }
+            int timeout = waitMs(waitingForSocket);
+            flush();
+            int n = ::epoll_wait(epoll_, events, 256, timeout);
+            if (n < 0 && errno != EINTR) break;
+            for (int i = 0; i < n; ++i) {
+                if (events[i].data.u64 == kWakeTag) continue;
+                complete(static_cast<int>(events[i].data.u64));
+            }
+            expire();
+        }
+    }
+
+    // Hands out ports while the cap allows. True when a socket could not
+    // be opened for lack of descriptors while others are in flight: the
+    // port is kept and tried again once some close.
+    bool fill() {
+        while (!stop_.stop_requested()) {
+            if (pending_ < 0) {
+                if (!reserveSlot()) return false;
+                const int port = s_.nextPort.fetch_add(1);
+                if (port > s_.options.lastPort) {
+                    s_.reserved.fetch_sub(1);
+                    return false;
+                }
+                if (s_.options.probeEnabled && !s_.options.probeEnabled()) {
+                    s_.reserved.fetch_sub(1);
+                    handedOut(port);
+                    continue;
+                }
+                pending_ = port;
+            }
+            if (!launch(pending_)) return true;
+            handedOut(pending_);
+            pending_ = -1;
+        }
+        return false;
+    }
+
+    bool reserveSlot() {
+        int cur = s_.reserved.load();
+        do {
+            if (cur >= s_.options.maxInFlight) return false;
+        } while (!s_.reserved.compare_exchange_weak(cur, cur + 1));
+        return true;
+    }
+
+    // Starts the attempt for `port`; false when it must wait for a descriptor.
+    bool launch(int port) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (fd < 0) {
+            if (outOfDescriptors(errno) && s_.sockets.load() > 0) return false;
+            settle(port, kProbeNoSocket);
+            return true;
+        }
+        s_.sockets.fetch_add(1);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<unsigned short>(port));
+        to.sin_addr.s_addr = s_.address;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            const int code = isSelfConnected(fd) ? kProbeFailed : kProbeOpen;
+            closeSocket(fd);
+            settle(port, code);
+            return true;
+        }
+        if (errno != EINPROGRESS) {
+            closeSocket(fd);
+            settle(port, kProbeFailed);
+            return true;
+        }
+        epoll_event ev{};
+        ev.events = EPOLLOUT;
+        ev.data.u64 = static_cast<std::uint64_t>(fd);
+        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+            const int error = errno;
+            closeSocket(fd);
+            if (outOfDescriptors(error) && s_.sockets.load() > 0) return false;
+            settle(port, kProbeFailed);
+            return true;
+        }
+        if (static_cast<size_t>(fd) >= attempts_.size()) attempts_.resize(static_cast<size_t>(fd) + 64);
+        attempts_[fd] = Attempt{port, ++seq_};
+        deadlines_.push_back({Clock::now() + s_.options.connectTimeout, fd, seq_});
+        ++own_;
+        return true;
+    }
+
+    void complete(int fd) {
+        if (fd < 0 || static_cast<size_t>(fd) >= attempts_.size() || attempts_[fd].port < 0) return;
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        int code = kProbeFailed;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0)
+            code = isSelfConnected(fd) ? kProbeFailed : kProbeOpen; // paired with itself: nobody listens
+        end(fd, code);
+    }
+
+    void expire() {
+        const auto now = Clock::now();
+        while (!deadlines_.empty() && deadlines_.front().when <= now) {
+            const Deadline d = deadlines_.front();
+            deadlines_.pop_front();
+            if (static_cast<size_t>(d.fd) < attempts_.size() && attempts_[d.fd].seq == d.seq && attempts_[d.fd].port >= 0)
+                end(d.fd, kProbeFailed);
+        }
+        while (!deadlines_.empty()) { // drop entries of attempts that have ended
+            const Deadline& d = deadlines_.front();
+            if (attempts_[d.fd].seq == d.seq && attempts_[d.fd].port >= 0) break;
+            deadlines_.pop_front();
+        }
+    }
+
+    void end(int fd, int code) {
+        const int port = attempts_[fd].port;
+        attempts_[fd].port = -1;
+        --own_;
+        closeSocket(fd); // also leaves the epoll set
+        settle(port, code);
+    }
+
+    void closeSocket(int fd) {
+        ::close(fd);
+        s_.sockets.fetch_sub(1);
+    }
+
+    void settle(int port, int code) {
+        s_.reserved.fetch_sub(1);
+        batch_.push_back({port, code});
+    }
+
+    void handedOut(int port) {
+        if (port == s_.options.lastPort) announceLast_ = true;
+    }
+
+    bool done() const {
+        return pending_ < 0 && own_ == 0 && s_.nextPort.load() > s_.options.lastPort;
+    }
+
+    int waitMs(bool waitingForSocket) const {
+        // Nothing of our own to wait for: the cap is held by the other loops
+        // or a descriptor is awaited; look again shortly.
+        if (waitingForSocket || own_ == 0) return 1;
+        const long long cap = wakeless_ ? 50 : 100;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadlines_.front().when - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(left + 1, 0, cap));
+    }
+
+    void flush() {
+        if (batch_.empty() && !announceLast_) return;
+        std::lock_guard lock(s_.reportMutex);
+        if (stop_.stop_requested()) return;
+        if (!batch_.empty()) s_.sink->tcpResults(s_.run, batch_);
+        batch_.clear();
+        if (announceLast_ && !s_.handedOut.exchange(true)) s_.sink->tcpLastPortHandedOut(s_.run);
+        announceLast_ = false;
+    }
+
+    void withoutDescriptors() {
+        while (!stop_.stop_requested()) {
+            const int port = s_.nextPort.fetch_add(1);
+            if (port > s_.options.lastPort) break;
+            if (!s_.options.probeEnabled || s_.options.probeEnabled()) batch_.push_back({port, kProbeNoSocket});
+            handedOut(port);
+            if (batch_.size() >= 256) flush();
+        }
+        flush();
+    }
+
+    // On a stop: every attempt still in flight is dropped unreported.
+    void abandon() {
+        for (size_t fd = 0; fd < attempts_.size(); ++fd) {
+            if (attempts_[fd].port < 0) continue;
+            attempts_[fd].port = -1;
+            closeSocket(static_cast<int>(fd));
+            s_.reserved.fetch_sub(1);
+        }
+        own_ = 0;
+        if (pending_ >= 0) {
+            s_.reserved.fetch_sub(1);
+            pending_ = -1;
+        }
+    }
+
+    void finish() {
+        if (s_.loopsLeft.fetch_sub(1) != 1) return;
+        std::lock_guard lock(s_.reportMutex);
+        s_.finished.store(true);
+        s_.sink->tcpFinished(s_.run, stop_.stop_requested());
+    }
+
+    TcpPortScan::Shared& s_;
+    std::stop_token stop_;
+    int epoll_ = -1;
+    int pending_ = -1;
+    int own_ = 0;
+    std::uint64_t seq_ = 0;
+    bool announceLast_ = false;
+    bool wakeless_ = false;
+    std::vector<Attempt> attempts_;
+    std::deque<Deadline> deadlines_;
+    std::vector<PortResult> batch_;
+};
+
+} // namespace
+
+TcpPortScan::TcpPortScan() = default;
+
+TcpPortScan::~TcpPortScan() { stop(); }
+
+bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpScanSink& sink, std::uint64_t run) {
+    stop();
+    unsigned int addr = 0;
+    if (!parseDotted(trimBlanks(address), addr)) return false;
+    options.firstPort = std::clamp(options.firstPort, 0, 65535);
+    options.lastPort = std::clamp(options.lastPort, 0, 65535);
+    options.maxInFlight = std::max(1, options.maxInFlight);
+    unsigned loops = options.loops ? options.loops : std::thread::hardware_concurrency();
+    loops = std::clamp(loops, 1u, 8u);
+
+    auto shared = std::make_shared<Shared>();
+    shared->address = addr;
+    shared->options = std::move(options);
+    shared->sink = &sink;
+    shared->run = run;
+    shared->nextPort = shared->options.firstPort;
+    shared->finished = false;
+    shared_ = shared;
+    // Each loop gets its epoll descriptor here, so a process short of
+    // descriptors runs fewer loops rather than loops that cannot work.
+    std::vector<int> epolls;
+    for (unsigned i = 0; i < loops; ++i) {
+        int fd = ::epoll_create1(EPOLL_CLOEXEC);
+        if (fd < 0 && i > 0) break;
+        epolls.push_back(fd);
+    }
+    shared->loopsLeft = static_cast<unsigned>(epolls.size());
+    for (int fd : epolls)
+        loops_.emplace_back([shared, fd](std::stop_token stop) { Loop(*shared, std::move(stop)).run(fd); });
+    return true;
+}
+
+void TcpPortScan::stop() {
+    for (auto& t : loops_) t.request_stop();
+    wait();
+}
+
+void TcpPortScan::wait() {
+    for (auto& t : loops_)
+        if (t.joinable()) t.join();
+    loops_.clear();
+}
+
+bool TcpPortScan::running() const { return shared_ && !shared_->finished.load(); }
+
+} // namespace corvane

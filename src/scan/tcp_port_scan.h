@@ -1,0 +1,62 @@
+#pragma once
+// The TCP all-port scan: a connect to every port of one host, at most a
+// fixed number of attempts in flight, ports handed out in ascending order.
+// Non-blocking sockets on epoll, one event loop per core sharing one port
+// counter and one cap, so the kernel's own connect work is spread over the
+// cores instead of hundreds of threads.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "probes/tcp_probe.h"
+#include "scan/port_scan_sink.h"
+
+namespace corvane {
+
+inline constexpr int kMaxTcpAttemptsInFlight = 351;
+
+struct TcpScanOptions {
+    int firstPort = 0;
+    int lastPort = 65535;
+    int maxInFlight = kMaxTcpAttemptsInFlight;
+    unsigned loops = 0; // event loops; 0 for one per core
+    std::chrono::milliseconds connectTimeout = kConnectTimeout;
+    // Asked before each port is handed out; false passes the port over
+    // without a probe (the operator unchecked "Tcp Port"). Must be safe to
+    // call from the scan's threads. Empty: every port is probed.
+    std::function<bool()> probeEnabled;
+};
+
+class TcpPortScan {
+public:
+    TcpPortScan();
+    ~TcpPortScan(); // stops and joins
+    TcpPortScan(const TcpPortScan&) = delete;
+    TcpPortScan& operator=(const TcpPortScan&) = delete;
+
+    // Starts a scan of the dotted IPv4 `address` (blanks trimmed); a scan
+    // still running is stopped first. False, and nothing starts, when the
+    // address is not dotted IPv4. Reports go to `sink` tagged with `run`;
+    // the sink must outlive the scan.
+    bool start(const std::string& address, TcpScanOptions options, TcpScanSink& sink, std::uint64_t run = 0);
+    // Abandons the attempts in flight unreported and returns once every
+    // loop has ended and every socket is closed. The last report of the run
+    // is tcpFinished(run, true); nothing follows the return.
+    void stop();
+    // Waits until the scan has ended by itself.
+    void wait();
+    bool running() const;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+    std::vector<std::jthread> loops_;
+};
+
+} // namespace corvane

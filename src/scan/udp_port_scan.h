@@ -1,0 +1,53 @@
+#pragma once
+// The UDP all-port scan: one empty datagram to every port in turn, on one
+// thread, and a port counts as open when anything comes back within the
+// reply wait. A closed port's refusal (the kernel's ICMP answer) ends the
+// wait at once.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "scan/port_scan_sink.h"
+
+namespace corvane {
+
+inline constexpr std::chrono::milliseconds kUdpReplyWait{1000};
+
+// One probe: 1 a datagram came back (of any length, from any sender);
+// -1 the send failed, the port refused or nothing came in time (or the stop
+// came first); -2 `address` (trimmed) is not dotted IPv4; -3 no socket.
+int ProbeUdpPort(int port, const std::string& address, std::stop_token stop = {},
+                 std::chrono::milliseconds wait = kUdpReplyWait);
+
+struct UdpScanOptions {
+    int firstPort = 0;
+    int lastPort = 65535;
+    std::chrono::milliseconds replyWait = kUdpReplyWait;
+};
+
+class UdpPortScan {
+public:
+    UdpPortScan();
+    ~UdpPortScan(); // stops and joins
+    UdpPortScan(const UdpPortScan&) = delete;
+    UdpPortScan& operator=(const UdpPortScan&) = delete;
+
+    // Starts the scan of the dotted IPv4 `address`; a scan still running is
+    // stopped first. False, and nothing starts, for an address that is not
+    // dotted IPv4. The sink must outlive the scan.
+    bool start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run = 0);
+    // Abandons the probe in flight and returns once the thread has ended;
+    // the last report is udpFinished(run, true).
+    void stop();
+    void wait();
+    bool running() const;
+
+private:
+    std::shared_ptr<std::atomic<bool>> finished_;
+    std::jthread thread_;
+};
+
+} // namespace corvane
