@@ -1,0 +1,148 @@
+// service-scan and connect: the service scan and the single-port client.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <poll.h>
+#include <sstream>
+
+#include "cli_command.h"
+#include "platform/prompter.h"
+#include "probes/address.h"
+#include "scan/service_grid.h"
+#include "scan/service_scan.h"
+#include "scan/single_port_client.h"
+
+namespace corvane::cli {
+namespace {
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ',')) parts.push_back(part);
+    return parts;
+}
+
+// "A.B.C.D" into its four texts.
+std::vector<std::string> octets(const std::string& dotted) {
+    std::string joined = dotted;
+    std::replace(joined.begin(), joined.end(), '.', ',');
+    return splitList(joined);
+}
+
+void printGrid(const ServiceGrid& grid) {
+    std::vector<size_t> widths(static_cast<size_t>(grid.columnCount()), 1);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) widths[c] = std::max(widths[c], grid.cell(r, c).size());
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        std::string line;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            std::string cell = grid.cell(r, c);
+            cell.resize(widths[c], ' ');
+            line += cell + (c + 1 < grid.columnCount() ? "  " : "");
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+int runServiceScan(const Args& args) {
+    Options opt(args, {"services"});
+    if (opt.positional().size() != 2) throw UsageError("expected FROM and TO addresses");
+    const std::vector<std::string> from = octets(opt.positional()[0]);
+    std::vector<std::string> to = octets(opt.positional()[1]);
+    if (from.size() != 4) throw UsageError("FROM must be a dotted address A.B.C.D");
+    // TO shares the first three octets with FROM; it may be given as its last octet alone.
+    if (to.size() == 1) to = {from[0], from[1], from[2], to[0]};
+    if (to.size() != 4) throw UsageError("TO must be a dotted address or a last octet");
+    for (int i = 0; i < 3; ++i) {
+        parseNumber(from[i], 0, 255, "FROM");
+        if (to[i] != from[i]) throw UsageError("TO must share its first three octets with FROM");
+    }
+    parseNumber(from[3], 0, 254, "the last octet of FROM");
+    parseNumber(to[3], 0, 254, "the last octet of TO");
+
+    ServiceLists services;
+    if (opt.has("services")) {
+        std::string unknown;
+        if (!chooseServices(splitList(opt.value("services")), services, unknown))
+            throw UsageError("unknown service '" + unknown + "'");
+    } else {
+        ServiceSelection all;
+        for (std::string_view box : kSelectAllNames) {
+            all.setChecked(box, true);
+            all.selectAll(box);
+        }
+        services = all.chosen();
+    }
+    if (services.empty()) throw UsageError("no service chosen");
+
+    ServiceRangeCheck check = checkServiceRange(from[0], from[1], from[2], from[3], to[3]);
+    if (!check.ok) {
+        std::fprintf(stderr, "%s\n", check.message.c_str());
+        return 1;
+    }
+    ServiceGrid grid;
+    grid.setServices(services);
+    ServiceGridSink sink(grid);
+    ServiceScanJob job{check.range, services};
+    const ServiceScanEnd end = runServiceScan(job, sink, nullptr, {});
+    printGrid(grid);
+    if (end == ServiceScanEnd::LogNotCreated) {
+        std::fprintf(stderr, "corvane-cli: service.log could not be created\n");
+        return 1;
+    }
+    if (end == ServiceScanEnd::LogWriteFailed) {
+        std::fprintf(stderr, "corvane-cli: writing service.log failed\n");
+        return 1;
+    }
+    return 0;
+}
+
+// Prints each line as it comes, so the oldest is first.
+class PrintingView : public SinglePortView {
+public:
+    explicit PrintingView(std::string port) : port_(std::move(port)) {}
+    void insertLine(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+    std::string portText() const override { return port_; }
+    void setPortText(const std::string& text) override { port_ = text; }
+
+private:
+    std::string port_;
+};
+
+int runConnect(const Args& args) {
+    Options opt(args, {});
+    if (opt.positional().size() != 2) throw UsageError("expected HOST and PORT");
+    const std::string host = opt.positional()[0];
+    StderrPrompter prompter;
+    if (resolveAddress(host, prompter) == kAddressError) {
+        prompter.showMessage("Input error!");
+        return 1;
+    }
+    PrintingView view(opt.positional()[1]);
+    SinglePortClient client(view);
+    client.connect(host, std::chrono::system_clock::now());
+    while (client.waitingFor() != SinglePortClient::Wait::None) {
+        pollfd p{client.fd(), static_cast<short>(client.waitingFor() == SinglePortClient::Wait::Readable ? POLLIN : POLLOUT), 0};
+        int timeout = -1;
+        if (auto deadline = client.deadline()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<long long>(0, left.count()) + 1);
+        }
+        ::poll(&p, 1, timeout);
+        client.step();
+    }
+    return client.state() == SinglePortClient::State::Failed ? 1 : 0;
+}
+
+Registration serviceScan({"service-scan", "FROM TO [--services NAME,...]",
+                          "checks each address from FROM to TO (same first three octets) for the services "
+                          "(captions of the options dialog, default all); writes service.log",
+                          runServiceScan});
+Registration connectCommand({"connect", "HOST PORT",
+                             "connects to one TCP port and prints the course of the attempt and the first data",
+                             runConnect});
+
+} // namespace
+} // namespace corvane::cli

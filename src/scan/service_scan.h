@@ -1,0 +1,84 @@
+#pragma once
+// The service scan: every address of the range in ascending order, every
+// chosen service in turn, one TCP connect at a time. Results go to a sink
+// (the page's grid) and, piece by piece, to the log file "service.log".
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include "probes/tcp_probe.h"
+#include "service_range.h"
+#include "service_table.h"
+
+namespace corvane {
+
+class Opener;
+
+// Reports of a running scan, in the order the scan makes them. Called on the
+// scan's thread; a GUI carries them to its UI thread in that order. A call
+// must not wait for the UI thread without giving up once the scan is asked
+// to stop (ScanServiceTh::stopRequested), or Start and close could deadlock.
+class ServiceScanSink {
+public:
+    virtual ~ServiceScanSink() = default;
+    // The grid's row count: header row plus one per address.
+    virtual void setRowCount(int rows) = 0;
+    // Column 0: the address; column k+1: service k's name, or "-" when its probe failed.
+    virtual void setCell(int row, int column, const std::string& text) = 0;
+    // The scan went through the whole range (stop the page's animation).
+    virtual void scanCompleted() = 0;
+};
+
+struct ServiceScanJob {
+    ServiceScanRange range;
+    ServiceLists services;
+    std::filesystem::path logPath = "service.log";
+    std::chrono::milliseconds connectTimeout = kConnectTimeout;
+};
+
+enum class ServiceScanEnd {
+    Completed,      // "End." written, log opened
+    Stopped,        // log left unfinished, opened
+    LogNotCreated,  // nothing written, nothing opened
+    LogWriteFailed, // log closed with what it holds, opened
+};
+
+// The scan itself, on the calling thread. `opener` (may be null) is asked
+// to open the log at the end, after a stop or a failed write. A stop
+// abandons the probe in flight; its result is neither shown nor logged.
+ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, Opener* opener,
+                              std::stop_token stop);
+
+// The scan's thread. At most one scan runs: start stops and joins a running
+// one first, so two scans never write the log together.
+class ScanServiceTh {
+public:
+    ScanServiceTh(ServiceScanSink& sink, Opener* opener) : sink_(sink), opener_(opener) {}
+    ~ScanServiceTh() { stopAndJoin(); }
+    ScanServiceTh(const ScanServiceTh&) = delete;
+    ScanServiceTh& operator=(const ScanServiceTh&) = delete;
+
+    void start(ServiceScanJob job);
+    // Asks the scan to stop; returns at once. The scan closes and opens its log.
+    void stop();
+    void stopAndJoin();
+    bool running() const { return running_; }
+    // Safe from any thread, the scan's own included (no lock taken).
+    bool stopRequested() const { return stopRequested_; }
+    // How the last finished scan ended.
+    ServiceScanEnd lastEnd() const { return lastEnd_; }
+
+private:
+    ServiceScanSink& sink_;
+    Opener* opener_;
+    mutable std::mutex mutex_;
+    std::jthread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<ServiceScanEnd> lastEnd_{ServiceScanEnd::Completed};
+};
+
+} // namespace corvane

@@ -1,0 +1,157 @@
+#include "single_port_client.h"
+
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "service_range.h"
+#include "single_port_errors.h"
+
+namespace corvane {
+
+std::string singlePortBanner(SystemTime now) {
+    return "***** " + shortDate(now) + " " + longTime(now) + " ********************";
+}
+
+SinglePortClient::SinglePortClient(SinglePortView& view, std::chrono::milliseconds connectTimeout)
+    : view_(view), connectTimeout_(connectTimeout) {}
+
+SinglePortClient::~SinglePortClient() { closeSocket(); }
+
+void SinglePortClient::closeSocket() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+SinglePortClient::Wait SinglePortClient::waitingFor() const {
+    switch (state_) {
+    case State::Connecting: return Wait::Writable;
+    case State::Connected: return Wait::Readable;
+    default: return Wait::None;
+    }
+}
+
+std::optional<std::chrono::steady_clock::time_point> SinglePortClient::deadline() const {
+    if (state_ != State::Connecting) return std::nullopt;
+    return deadline_;
+}
+
+bool SinglePortClient::connect(const std::string& hostText, SystemTime now) {
+    view_.insertLine(singlePortBanner(now));
+    int port = 0;
+    if (!boxNumber(view_.portText(), port)) return false;
+    view_.setPortText(std::to_string(port));
+    deactivate();
+    if (hostText.empty() || view_.portText().empty()) return false;
+    // The low 16 bits, as the socket address holds them.
+    startConnection(hostText, static_cast<unsigned short>(port & 0xffff));
+    return true;
+}
+
+void SinglePortClient::deactivate() {
+    const State was = state_;
+    closeSocket();
+    state_ = State::Inactive;
+    if (was == State::Connecting || was == State::Connected || was == State::Failed)
+        view_.insertLine("Disconnected");
+}
+
+void SinglePortClient::startConnection(const std::string& hostText, unsigned short port) {
+    // From here on the client counts as active, failed or not.
+    state_ = State::Failed;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    errno = 0;
+    const int lookup = ::getaddrinfo(hostText.c_str(), nullptr, &hints, &found);
+    if (lookup != 0 || !found) {
+        fail(winsockLookupErrorCode(lookup, errno));
+        return;
+    }
+    sockaddr_in to = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    ::freeaddrinfo(found);
+    to.sin_port = htons(port);
+
+    view_.insertLine(portPrefix() + " Connecting...");
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd_ < 0) {
+        fail(winsockErrorCode(errno));
+        return;
+    }
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        state_ = State::Connecting;
+        connectFinished();
+        return;
+    }
+    if (errno != EINPROGRESS) {
+        fail(winsockErrorCode(errno));
+        return;
+    }
+    state_ = State::Connecting;
+    deadline_ = std::chrono::steady_clock::now() + connectTimeout_;
+}
+
+void SinglePortClient::step() {
+    if (state_ == State::Connecting) {
+        pollfd p{fd_, POLLOUT, 0};
+        if (::poll(&p, 1, 0) > 0 && p.revents) {
+            connectFinished();
+        } else if (std::chrono::steady_clock::now() >= deadline_) {
+            fail(winsockErrorCode(ETIMEDOUT));
+        }
+    } else if (state_ == State::Connected) {
+        readFirstData();
+    }
+}
+
+void SinglePortClient::connectFinished() {
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+    // A connect the kernel paired with itself reached no listener.
+    if (error == 0 && isSelfConnected(fd_)) error = ECONNREFUSED;
+    if (error != 0) {
+        fail(winsockErrorCode(error));
+        return;
+    }
+    state_ = State::Connected;
+    view_.insertLine(portPrefix() + "=>Connect OK");
+}
+
+void SinglePortClient::readFirstData() {
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0) waiting = 0;
+    // One byte more than waiting, all zero: the text ends at the first zero byte.
+    std::vector<char> buffer(static_cast<size_t>(waiting > 0 ? waiting : 1) + 1, '\0');
+    const ssize_t got = ::recv(fd_, buffer.data(), buffer.size() - 1, MSG_DONTWAIT);
+    if (got < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return; // nothing yet
+        fail(winsockErrorCode(errno));
+        return;
+    }
+    if (got == 0) {
+        closeSocket();
+        state_ = State::PeerClosed;
+        view_.insertLine("Disconnected");
+        return;
+    }
+    view_.insertLine(std::string(buffer.data()));
+    deactivate();
+}
+
+void SinglePortClient::fail(int code) {
+    // The socket goes now; the client still counts as active until the next Connect.
+    closeSocket();
+    state_ = State::Failed;
+    if (const char* text = winsockErrorText(code)) view_.insertLine(text);
+    view_.insertLine(portPrefix() + "=>" + std::to_string(code));
+    view_.insertLine("Error ...");
+}
+
+} // namespace corvane
