@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -128,10 +129,17 @@ public:
     std::string label = "(unset)";
     std::vector<std::string> events; // everything applied, in order
     int clears = 0, rowsAdded = 0;
+    ScaledClock* clock = nullptr;   // when set, each clear's virtual minute is kept
+    std::vector<double> clearMinutes;
     bool animation = false, deleteEnabled = true;
 
     void clearRows(Epoch e) override {
-        apply(e, [&] { rows.clear(); ++clears; events.push_back("clear"); });
+        apply(e, [&] {
+            rows.clear();
+            ++clears;
+            if (clock) clearMinutes.push_back(clock->minutesSinceStart());
+            events.push_back("clear");
+        });
     }
     void addRow(Epoch e, const MonitorRow& row) override {
         apply(e, [&] {
@@ -183,6 +191,12 @@ private:
     std::condition_variable cv_;
 };
 
+// Replaces each "date time" stamp (C locale) by "D T", so whole lines compare.
+inline std::string unstamped(const std::string& line) {
+    static const std::regex stamp("\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d");
+    return std::regex_replace(line, stamp, "D T");
+}
+
 // Records every alert mail; answers with `answer` (Sent by default).
 class FakeMailer : public AlertMailer {
 public:
@@ -229,6 +243,8 @@ struct Rig {
     SettingsStore settings{dir / "settings.db"};
     FakeMailer mailer;
     MonitorTiming timing{};
+
+    Rig() { sink.clock = &clock; }
 
     MonitorServices services() {
         return MonitorServices{options, tree, sink, gate, clock, tone, ActivityLog(dir / "ping.log"),

@@ -1,0 +1,166 @@
+// One monitor pass over the tree: modes, rows, lines, icons and pauses.
+#include <gtest/gtest.h>
+
+#include "monitor/ping_all_th.h"
+#include "loopback.h"
+#include "monitor_rig.h"
+#include "support/netns.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (auto& p : parts) out += unstamped(p) + "\n";
+    return out;
+}
+template <class Rows> std::string rowsText(const Rows& rows) {
+    std::string out;
+    for (const MonitorRow& r : rows)
+        out += std::to_string(r.image) + "|" + r.caption + "|" + r.reserved + "|" + r.rrt + "|" + r.ttl + "|" +
+               (r.time.empty() ? "" : "T") + "|" + (r.date.empty() ? "" : "D") + "\n";
+    return out;
+}
+
+TEST(RunPass, EachModeOnLoopback) {
+    Rig rig;
+    Listener open("127.0.0.3");
+    const int closed = closedPort("127.0.0.4");
+    const std::string openMode = "S:" + std::to_string(open.port());
+    const std::string closedMode = "S:" + std::to_string(closed);
+    const int ping = rig.tree.add("127.0.0.1", "", kIconNotAvailable);
+    const int disabled = rig.tree.add("127.0.0.2", "", kIconDisabled);
+    const int portOk = rig.tree.add("127.0.0.3", openMode, kIconNotAvailable);
+    const int portBad = rig.tree.add("127.0.0.4", closedMode);
+    const int none = rig.tree.add("127.0.0.5", "X:1", kIconNotAvailable);
+    rig.sink.label = "-";
+    rig.options.set([](TestOptions& o) { o.msec = "250"; o.soundOn = true; o.sound = "available"; });
+    HostAlerting alerting(rig.services());
+    PingAllTh pass(rig.services(), alerting, rig.gate.current());
+    pass.runPass({});
+
+    ASSERT_EQ(rig.sink.rows.size(), 1u);
+    EXPECT_EQ(rowsText(rig.sink.rows), "0|127.0.0.1|17Bytes|" + rig.sink.rows[0].rrt + "|64|T|D\n");
+    EXPECT_EQ(rig.sink.label, "-"); // TTL 64
+    EXPECT_EQ(join({rig.sink.timeOut.begin(), rig.sink.timeOut.end()}),
+              "D T 127.0.0.4 (" + closedMode + " port)\n");
+    const auto log = rig.log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(unstamped(log[0]), " D T 127.0.0.1 17Bytes " + rig.sink.rows[0].rrt + " 64");
+    EXPECT_EQ(unstamped(log[1]), " D T 127.0.0.3 (" + openMode + " port OK)");
+    EXPECT_EQ(unstamped(log[2]), "*D T 127.0.0.4 (" + closedMode + " port close)");
+    EXPECT_EQ(rig.tree.icon(ping), kIconAvailable);
+    EXPECT_EQ(rig.tree.icon(disabled), kIconDisabled);
+    EXPECT_EQ(rig.tree.icon(portOk), kIconAvailable);
+    EXPECT_EQ(rig.tree.icon(portBad), kIconNotAvailable);
+    EXPECT_EQ(rig.tree.icon(none), kIconNotAvailable); // not checked, not marked
+    EXPECT_EQ(rig.tone.count(), 2); // "available": the reply and the open port
+    // 8 positions after the root at 100 ms; 4 checks (the "X:" one does nothing) at 250 ms.
+    EXPECT_EQ(rig.clock.slept(), 8 * 100ms + 4 * 250ms);
+}
+
+TEST(RunPass, EdtDegreeSetsTheChecksPerHost) {
+    struct Case { std::string degree; size_t rows; std::chrono::milliseconds slept; bool ends; };
+    for (const Case& c : std::vector<Case>{{"    0", 0, 200ms, false}, {"  3", 3, 200ms + 3 * 40ms, false},
+                                           {"1", 1, 200ms + 40ms, false}, {"x", 0, 0ms, true}}) {
+        Rig rig;
+        rig.tree.add("127.0.0.1");
+        rig.tree.add("127.0.0.2", "", kIconDisabled);
+        rig.options.set([&](TestOptions& o) { o.degree = c.degree; o.msec = "40"; });
+        HostAlerting alerting(rig.services());
+        PingAllTh pass(rig.services(), alerting, rig.gate.current());
+        if (c.ends)
+            EXPECT_THROW(pass.runPass({}), std::invalid_argument);
+        else
+            pass.runPass({});
+        EXPECT_EQ(rig.sink.rows.size(), c.rows) << c.degree;
+        EXPECT_EQ(rig.clock.slept(), c.slept) << c.degree;
+    }
+}
+
+TEST(RunPass, RootOnlyTreeClearsAndEnds) {
+    Rig rig;
+    rig.sink.rows.push_back({});
+    HostAlerting alerting(rig.services());
+    PingAllTh(rig.services(), alerting, rig.gate.current()).runPass({});
+    EXPECT_TRUE(rig.sink.rows.empty());
+    EXPECT_EQ(rig.clock.slept(), 0ms);
+}
+
+TEST(RunPass, MalformedModeTextEndsEveryPassThere) {
+    Rig rig;
+    rig.tree.add("127.0.0.1");
+    rig.tree.add("127.0.0.2", "S:8x");
+    rig.tree.add("127.0.0.3");
+    HostAlerting alerting(rig.services());
+    PingAllTh runner(rig.services(), alerting, rig.gate.current());
+    {
+        std::jthread run([&](std::stop_token s) { runner.execute(s); });
+        ASSERT_TRUE(rig.sink.waitFor([](RecordingSink& s) { return s.clears >= 3; }));
+    }
+    for (const std::string& e : rig.sink.events) EXPECT_EQ(e.find("127.0.0.3"), std::string::npos) << e;
+    EXPECT_GE(rig.sink.rowsAdded, 2);
+    EXPECT_TRUE(rig.sink.timeOut.empty());
+}
+
+TEST(RunPass, FiftyTimeOutLinesAreKeptNewestFirst) {
+    Rig rig;
+    const int closed = closedPort();
+    rig.tree.add("127.0.0.1", "S:" + std::to_string(closed));
+    rig.options.set([](TestOptions& o) { o.degree = "51"; });
+    HostAlerting alerting(rig.services());
+    PingAllTh(rig.services(), alerting, rig.gate.current()).runPass({});
+    EXPECT_EQ(rig.sink.timeOut.size(), 50u);
+    EXPECT_EQ(rig.log().size(), 51u);
+}
+
+// Echoes go unanswered in this namespace.
+TEST(RunPass, TimeOutsAndThePortFallback) {
+    auto result = inNetworkNamespace([] {
+        Rig rig;
+        rig.timing.echoTimeoutMs = 200;
+        Listener open("127.0.0.2");
+        const std::string openMode = "A:" + std::to_string(open.port());
+        const std::string closedMode = "A:" + std::to_string(closedPort("127.0.0.3"));
+        const int ping = rig.tree.add("127.0.0.1");
+        const int fallbackOk = rig.tree.add("127.0.0.2", openMode, kIconNotAvailable);
+        const int fallbackBad = rig.tree.add("127.0.0.3", closedMode);
+        rig.tree.add("nosuch.invalid");
+        rig.sink.label = "-";
+        rig.options.set([](TestOptions& o) { o.soundOn = true; });
+        HostAlerting alerting(rig.services());
+        PingAllTh(rig.services(), alerting, rig.gate.current()).runPass({});
+        std::string out = rowsText(rig.sink.rows) + "--\n" +
+                          join({rig.sink.timeOut.rbegin(), rig.sink.timeOut.rend()}) + "--\n" + join(rig.log()) +
+                          "--\n" + std::to_string(rig.tree.icon(ping)) + std::to_string(rig.tree.icon(fallbackOk)) +
+                          std::to_string(rig.tree.icon(fallbackBad)) + " label[" + rig.sink.label + "] beeps " +
+                          std::to_string(rig.tone.count());
+        return out + "\x1f" + openMode + "\x1f" + closedMode;
+    }, /*ignoreEcho=*/true);
+    if (!result) GTEST_SKIP() << "no network namespace here";
+    const size_t a = result->find('\x1f'), b = result->rfind('\x1f');
+    const std::string body = result->substr(0, a);
+    const std::string openMode = result->substr(a + 1, b - a - 1);
+    const std::string closedMode = result->substr(b + 1);
+    EXPECT_EQ(body,
+              "1|127.0.0.1|No Response||||\n"
+              "1|127.0.0.2|No Response||||\n"
+              "1|127.0.0.3|No Response||||\n"
+              "1|nosuch.invalid|Invalid IP Address||||\n"
+              "--\n"
+              "D T [127.0.0.1] ping timeout...\n"
+              "D T 127.0.0.3 (" + closedMode + " port)\n"
+              "D T [nosuch.invalid] ping timeout...\n"
+              "--\n"
+              "*D T [127.0.0.1] ping timeout...\n"
+              " D T 127.0.0.2 (" + openMode + " port OK)\n"
+              "*D T 127.0.0.3 (" + closedMode + " port close)\n"
+              "*D T [nosuch.invalid] ping timeout...\n"
+              "--\n"
+              "101 label[] beeps 3");
+}
+
+} // namespace
