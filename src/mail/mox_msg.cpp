@@ -1,0 +1,166 @@
+#include "mox_msg.h"
+
+#include <sstream>
+
+#include "base64_stream.h"
+#include "mail_errors.h"
+#include "mail_util.h"
+
+namespace corvane {
+namespace {
+
+// Subjects up to this many bytes fit one encoded word of the base64 form;
+// longer ones are cut into words of kSubjectChunk bytes, one per header
+// line, so no line break falls inside a word and no word passes the
+// 75 characters an encoded word may have.
+constexpr size_t kSubjectOneWord = 56;
+
+std::string encodeThroughStream(const std::string& bytes) {
+    std::ostringstream out;
+    {
+        TBase64EncodingStream encoder(&out);
+        encoder.Write(bytes);
+    }
+    return out.str();
+}
+
+std::vector<std::string> splitCrlf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// The encoded words of a subject (RFC 2047, "B" encoding).
+std::vector<std::string> encodedSubject(const std::string& subject, const std::string& charSet) {
+    std::vector<std::string> words;
+    const size_t wordChars = charSet.size() < 60 ? 75 - 7 - charSet.size() : 4;
+    const size_t piece = std::max<size_t>(wordChars / 4 * 3, 3);
+    const size_t chunk = subject.size() <= kSubjectOneWord ? std::max<size_t>(subject.size(), 1) : piece;
+    size_t at = 0;
+    do {
+        std::string text = encodeThroughStream(subject.substr(at, chunk));
+        std::erase(text, '\r');
+        std::erase(text, '\n');
+        words.push_back("=?" + charSet + "?B?" + text + "?=");
+        at += chunk;
+    } while (at < subject.size());
+    return words;
+}
+
+void checkFields(const TMoxMsg& m) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"UserName", &m.UserName}, {"From", &m.From},       {"InReplyTo", &m.InReplyTo},
+        {"ReplyTo", &m.ReplyTo},   {"SendTo", &m.SendTo},   {"CC", &m.CC},
+        {"BCC", &m.BCC},           {"Date", &m.Date},       {"Subject", &m.Subject},
+        {"XMailer", &m.XMailer},   {"CharSet", &m.CharSet},
+    };
+    for (auto& [name, value] : fields) RefuseLineBreak(name, *value);
+    for (auto& line : m.ExtraHeaders) {
+        RefuseLineBreak("ExtraHeaders", line);
+        if (!line.empty() && line[0] == '.')
+            throw ELineBreakError("An \"ExtraHeaders\" line begins with \".\".");
+    }
+    for (size_t i = 0; i < m.AttachedFiles.Count(); ++i) {
+        RefuseLineBreak("AttachmentName", m.AttachedFiles.Items(i).AttachmentName);
+        RefuseLineBreak("ContentType", m.AttachedFiles.Items(i).ContentType);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> SplitTextLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        size_t start = 0;
+        for (;;) {
+            size_t brk = line.find_first_of("\r\n", start);
+            if (brk == std::string::npos) {
+                out.push_back(line.substr(start));
+                break;
+            }
+            out.push_back(line.substr(start, brk - start));
+            start = brk + (line.compare(brk, 2, "\r\n") == 0 ? 2 : 1);
+        }
+    }
+    return out;
+}
+
+void TMoxMsg::FillRawMail() { FillRawMail(ProcessMessages); }
+
+void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
+    RawMail.clear();
+    checkFields(*this);
+    std::vector<std::string> body = SplitTextLines(Text);
+
+    std::vector<std::string> headers;
+    headers.push_back("Message-Id: " + MakeMessageId("a.b.c"));
+    headers.push_back("Date: " + Date);
+    headers.push_back("X-Priority: " + std::to_string(static_cast<int>(Priority) + 1));
+    if (From.find('@') == std::string::npos) throw EMoxMsgError("\"From\" address not complete.");
+    // Without a display name the bare address stands as the sender.
+    headers.push_back(UserName.empty() ? "From: " + From : "From: \"" + UserName + "\" <" + From + ">");
+    if (!InReplyTo.empty()) headers.push_back("In-Reply-To: " + InReplyTo);
+    if (!ReplyTo.empty()) headers.push_back("Reply-To: " + ReplyTo);
+    headers.push_back("X-Mailer: " + XMailer);
+    headers.push_back("To: " + SendTo);
+    if (!CC.empty()) headers.push_back("CC: " + CC);
+    headers.push_back("MIME-Version: 1.0");
+
+    const std::string encodingName = TextEncoding == teBase64 ? "base64" : "8Bit";
+    if (TextEncoding == teBase64) {
+        std::vector<std::string> words = encodedSubject(Subject, CharSet);
+        headers.push_back("Subject: " + words[0]);
+        for (size_t i = 1; i < words.size(); ++i) headers.push_back(" " + words[i]);
+        std::string whole;
+        for (auto& line : body) whole += line + "\r\n";
+        body = splitCrlf(encodeThroughStream(whole));
+    } else {
+        headers.push_back("Subject: " + Subject);
+        for (auto& line : body)
+            if (!line.empty() && line[0] == '.') line.insert(0, 1, '.');
+    }
+
+    const std::string textType = "Content-Type: text/plain; charset=" + CharSet;
+    const std::string textEncoding = "Content-Transfer-Encoding: " + encodingName;
+    if (AttachedFiles.Count() == 0) {
+        headers.push_back(textType);
+        headers.push_back(textEncoding);
+    } else {
+        const std::string boundary = MakeBoundary();
+        const std::string delimiter = "--" + boundary;
+        headers.push_back("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
+        body.insert(body.begin(), {delimiter, textType, textEncoding, ""});
+        for (size_t i = 0; i < AttachedFiles.Count(); ++i) {
+            TAttachedFile& file = AttachedFiles.Items(i);
+            file.Encode(processMessages);
+            const std::string type = file.ContentType.empty() ? "application/octet-stream" : file.ContentType;
+            body.push_back(delimiter);
+            body.push_back("Content-Type: " + type + "; name=\"" + file.AttachmentName + "\"");
+            body.push_back("Content-Transfer-Encoding: base64");
+            body.push_back("Content-Disposition: attachment; filename=\"" + file.AttachmentName + "\"");
+            body.push_back("");
+            if (processMessages) processMessages();
+            body.insert(body.end(), file.EncodedLines.begin(), file.EncodedLines.end());
+        }
+        body.push_back("");
+        body.push_back(delimiter + "--");
+        body.push_back("");
+    }
+    headers.insert(headers.end(), ExtraHeaders.begin(), ExtraHeaders.end());
+
+    std::vector<std::string> raw = std::move(headers);
+    raw.push_back("");
+    raw.insert(raw.end(), body.begin(), body.end());
+    RawMail = std::move(raw);
+}
+
+} // namespace corvane

@@ -1,0 +1,183 @@
+#include "smtp_socket.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/stop_wait.h"
+#include "probes/tcp_probe.h"
+
+namespace corvane {
+namespace {
+
+// How long one wait slice lasts while a pump is set.
+constexpr std::chrono::milliseconds kPumpSlice{50};
+
+std::chrono::milliseconds left(const IoContext& io) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(io.deadline - std::chrono::steady_clock::now());
+    return std::max(ms, std::chrono::milliseconds(0));
+}
+
+bool hasPump(const IoContext& io) { return io.pump && *io.pump; }
+
+// Shared between a lookup and its helper thread; whoever finishes last
+// frees it, so an abandoned lookup cleans up after itself.
+struct Lookup {
+    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    std::mutex lock;
+    bool done = false;
+    bool found = false;
+    std::uint32_t address = 0;
+    ~Lookup() {
+        if (wake >= 0) ::close(wake);
+    }
+};
+
+} // namespace
+
+IoStatus waitIo(int fd, short events, const IoContext& io) {
+    for (;;) {
+        auto remaining = left(io);
+        auto slice = hasPump(io) ? std::min(remaining, kPumpSlice) : remaining;
+        switch (waitFd(fd, events, slice, io.stop)) {
+        case WaitResult::Ready: return IoStatus::Ok;
+        case WaitResult::Stopped: return IoStatus::Stopped;
+        case WaitResult::Error: return IoStatus::Failed;
+        case WaitResult::Timeout: break;
+        }
+        if (left(io).count() <= 0) return IoStatus::Timeout;
+        if (hasPump(io)) (*io.pump)();
+        if (io.stop.stop_requested()) return IoStatus::Stopped;
+    }
+}
+
+IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t& address) {
+    auto state = std::make_shared<Lookup>();
+    if (state->wake < 0) return IoStatus::Failed;
+    std::thread([state, name] {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        bool found = false;
+        std::uint32_t addr = 0;
+        if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) == 0 && list) {
+            addr = reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
+            found = true;
+        }
+        if (list) ::freeaddrinfo(list);
+        std::lock_guard<std::mutex> hold(state->lock);
+        state->done = true;
+        state->found = found;
+        state->address = addr;
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(state->wake, &one, sizeof one);
+    }).detach();
+    IoStatus waited = waitIo(state->wake, POLLIN, io);
+    std::lock_guard<std::mutex> hold(state->lock);
+    if (!state->done) return waited == IoStatus::Ok ? IoStatus::Failed : waited;
+    if (!state->found) return IoStatus::Failed;
+    address = state->address;
+    return IoStatus::Ok;
+}
+
+bool SmtpSocket::open(std::uint32_t address, std::uint16_t port, const IoContext& io, int& error) {
+    close();
+    error = 0;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = address;
+    // At most the platform's connect time-out, whatever TimeOut says.
+    IoContext bounded = io;
+    bounded.deadline = std::min(io.deadline, std::chrono::steady_clock::now() + kConnectTimeout);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (errno != EINPROGRESS) {
+            error = errno;
+        } else {
+            switch (waitIo(fd, POLLOUT, bounded)) {
+            case IoStatus::Ok: {
+                int soError = 0;
+                socklen_t len = sizeof soError;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+                error = soError;
+                break;
+            }
+            case IoStatus::Timeout: error = ETIMEDOUT; break;
+            case IoStatus::Stopped: error = ECANCELED; break;
+            default: error = errno ? errno : EIO; break;
+            }
+        }
+    }
+    if (error == 0 && isSelfConnected(fd)) error = ECONNREFUSED;
+    if (error != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void SmtpSocket::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+IoStatus SmtpSocket::sendAll(std::string_view bytes, const IoContext& io, int& error) {
+    error = 0;
+    if (fd_ < 0) return IoStatus::Closed;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            IoStatus w = waitIo(fd_, POLLOUT, io);
+            if (w != IoStatus::Ok) return w;
+            continue;
+        }
+        error = errno;
+        return error == EPIPE || error == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
+    }
+    return IoStatus::Ok;
+}
+
+IoStatus SmtpSocket::receive(char* buffer, size_t size, size_t& got, const IoContext& io, int& error) {
+    got = 0;
+    error = 0;
+    if (fd_ < 0) return IoStatus::Closed;
+    for (;;) {
+        ssize_t n = ::recv(fd_, buffer, size, 0);
+        if (n > 0) {
+            got = static_cast<size_t>(n);
+            return IoStatus::Ok;
+        }
+        if (n == 0) return IoStatus::Closed;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            IoStatus w = waitIo(fd_, POLLIN, io);
+            if (w != IoStatus::Ok) return w;
+            continue;
+        }
+        error = errno;
+        return error == ECONNRESET ? IoStatus::Closed : IoStatus::Failed;
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,54 @@
+#pragma once
+// The blocking TCP connection of the SMTP client, built on non-blocking
+// POSIX sockets: every wait is a poll bounded by a deadline and woken by a
+// stop request (corvane::waitFd). When a pump is given, waits are cut into
+// short slices and the pump runs between them, so a window driving the
+// client from its own thread stays responsive.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+enum class IoStatus { Ok, Closed, Timeout, Stopped, Failed };
+
+struct IoContext {
+    std::stop_token stop;
+    std::chrono::steady_clock::time_point deadline;
+    const std::function<void()>* pump = nullptr; // may be null or empty
+};
+
+// Looks up the first IPv4 address of `name` (network order). The lookup
+// runs on a helper thread, so a stop or the deadline abandons it at once.
+IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t& address);
+
+class SmtpSocket {
+public:
+    SmtpSocket() = default;
+    ~SmtpSocket() { close(); }
+    SmtpSocket(const SmtpSocket&) = delete;
+    SmtpSocket& operator=(const SmtpSocket&) = delete;
+
+    // Connects to the address (network order) and port; `error` gets the
+    // errno of a failure (ECANCELED for a stop).
+    bool open(std::uint32_t address, std::uint16_t port, const IoContext& io, int& error);
+    bool isOpen() const { return fd_ >= 0; }
+    void close();
+
+    // Sends all of `bytes`; `error` gets the errno of a failure.
+    IoStatus sendAll(std::string_view bytes, const IoContext& io, int& error);
+    // Receives up to `size` bytes (at least one) into `out`.
+    IoStatus receive(char* buffer, size_t size, size_t& got, const IoContext& io, int& error);
+
+private:
+    int fd_ = -1;
+};
+
+// Waits for `events` on fd until the deadline or the stop, running the
+// pump between slices when one is set.
+IoStatus waitIo(int fd, short events, const IoContext& io);
+
+} // namespace corvane
