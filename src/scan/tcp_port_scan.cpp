@@ -35,6 +35,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint64_t kWakeTag = ~std::uint64_t{0};
+constexpr int kPortsPerRound = 256;
 
 // The loops run one step below normal priority, like the scan driver, so
 // the window stays responsive while they work.
@@ -92,13 +93,13 @@ private:
     void work() {
         epoll_event events[256];
         while (!stop_.stop_requested()) {
-            const bool waitingForSocket = fill();
+            const Fill filled = fill();
             if (stop_.stop_requested()) break;
             if (done()) {
                 flush();
                 break;
             }
-            int timeout = waitMs(waitingForSocket);
+            const int timeout = filled == Fill::BudgetUsedUp ? 0 : waitMs(filled == Fill::NoDescriptor);
             flush();
             int n = ::epoll_wait(epoll_, events, 256, timeout);
             if (n < 0 && errno != EINTR) break;
@@ -110,17 +111,25 @@ private:
         }
     }
 
-    // Hands out ports while the cap allows. True when a socket could not
-    // be opened for lack of descriptors while others are in flight: the
-    // port is kept and tried again once some close.
-    bool fill() {
-        while (!stop_.stop_requested()) {
+    enum class Fill {
+        Waiting,       // the cap is reached or every port is handed out
+        BudgetUsedUp,  // more ports could go out at once
+        NoDescriptor,  // a socket could not be opened while others are in
+                       // flight: the port is kept and tried again shortly
+    };
+
+    // Hands out ports while the cap allows. On loopback most attempts settle
+    // inside connect, so the cap alone would let one round hand out every
+    // port; a budget per round keeps the results flowing out in batches.
+    Fill fill() {
+        for (int budget = kPortsPerRound; budget > 0; --budget) {
+            if (stop_.stop_requested()) return Fill::Waiting;
             if (pending_ < 0) {
-                if (!reserveSlot()) return false;
+                if (!reserveSlot()) return Fill::Waiting;
                 const int port = s_.nextPort.fetch_add(1);
                 if (port > s_.options.lastPort) {
                     s_.reserved.fetch_sub(1);
-                    return false;
+                    return Fill::Waiting;
                 }
                 if (s_.options.probeEnabled && !s_.options.probeEnabled()) {
                     s_.reserved.fetch_sub(1);
@@ -129,11 +138,11 @@ private:
                 }
                 pending_ = port;
             }
-            if (!launch(pending_)) return true;
+            if (!launch(pending_)) return Fill::NoDescriptor;
             handedOut(pending_);
             pending_ = -1;
         }
-        return false;
+        return Fill::BudgetUsedUp;
     }
 
     bool reserveSlot() {
@@ -164,6 +173,15 @@ private:
             return true;
         }
         if (errno != EINPROGRESS) {
+            closeSocket(fd);
+            settle(port, kProbeFailed);
+            return true;
+        }
+        // On loopback the refusal has usually arrived before connect returns;
+        // settle it here and spare the epoll round trip.
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0) {
             closeSocket(fd);
             settle(port, kProbeFailed);
             return true;

@@ -1,0 +1,185 @@
+#pragma once
+// Test doubles and real peers for the all-port scans: a sink that records
+// every report, TCP listeners and UDP responders on loopback ports.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "scan/all_port_scan.h"
+#include "scan/port_scan_sink.h"
+
+namespace corvane::test {
+
+struct Report {
+    std::uint64_t run;
+    PortResult result;
+};
+
+class RecordingSink : public PortScanSink {
+public:
+    void tcpResults(std::uint64_t run, const std::vector<PortResult>& batch) override {
+        std::function<void(const std::vector<PortResult>&)> hook;
+        {
+            std::lock_guard lock(mutex_);
+            for (const PortResult& r : batch) tcp.push_back({run, r});
+            ++tcpBatches;
+            hook = onTcpBatch;
+        }
+        if (hook) hook(batch);
+    }
+    void tcpLastPortHandedOut(std::uint64_t run) override {
+        std::lock_guard lock(mutex_);
+        tcpLastRuns.push_back(run);
+    }
+    void tcpFinished(std::uint64_t run, bool stopped) override {
+        std::lock_guard lock(mutex_);
+        tcpDone.push_back({run, stopped});
+        changed_.notify_all();
+    }
+    void udpResult(std::uint64_t run, PortResult r) override {
+        std::function<void(PortResult)> hook;
+        {
+            std::lock_guard lock(mutex_);
+            udp.push_back({run, r});
+            hook = onUdpResult;
+        }
+        if (hook) hook(r);
+    }
+    void udpCompleted(std::uint64_t run) override {
+        std::lock_guard lock(mutex_);
+        udpCompletedRuns.push_back(run);
+    }
+    void udpFinished(std::uint64_t run, bool stopped) override {
+        std::lock_guard lock(mutex_);
+        udpDone.push_back({run, stopped});
+        changed_.notify_all();
+    }
+
+    // Waits (bounded) until the given counts of finished reports are in.
+    bool waitFinished(size_t tcpRuns, size_t udpRuns, std::chrono::seconds limit = std::chrono::seconds(120)) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return tcpDone.size() >= tcpRuns && udpDone.size() >= udpRuns; });
+    }
+
+    std::set<int> openTcpPorts(std::uint64_t run) const { return open(tcp, run); }
+    std::set<int> openUdpPorts(std::uint64_t run) const { return open(udp, run); }
+
+    // Set before the scan starts; called on the scan's threads.
+    std::function<void(const std::vector<PortResult>&)> onTcpBatch;
+    std::function<void(PortResult)> onUdpResult;
+
+    std::vector<Report> tcp, udp;
+    size_t tcpBatches = 0;
+    std::vector<std::uint64_t> tcpLastRuns, udpCompletedRuns;
+    std::vector<std::pair<std::uint64_t, bool>> tcpDone, udpDone;
+
+private:
+    static std::set<int> open(const std::vector<Report>& reports, std::uint64_t run) {
+        std::set<int> ports;
+        for (const Report& r : reports)
+            if (r.run == run && r.result.code == 1) ports.insert(r.result.port);
+        return ports;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+inline int boundPort(int fd) {
+    sockaddr_in self{};
+    socklen_t len = sizeof self;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
+    return ntohs(self.sin_port);
+}
+
+inline int bindLoopback(int type, int port) {
+    int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<unsigned short>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A TCP port that accepts connections (into its queue; nobody reads them).
+class TcpListener {
+public:
+    explicit TcpListener(int port = 0, int backlog = SOMAXCONN) : fd_(bindLoopback(SOCK_STREAM, port)) {
+        if (fd_ >= 0) ::listen(fd_, backlog);
+    }
+    ~TcpListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TcpListener(const TcpListener&) = delete;
+    int port() const { return boundPort(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// A UDP port that answers each datagram with `replySize` bytes, or never
+// answers when `replySize` is negative.
+class UdpResponder {
+public:
+    explicit UdpResponder(int port, int replySize) : fd_(bindLoopback(SOCK_DGRAM, port)) {
+        thread_ = std::jthread([this, replySize](std::stop_token stop) {
+            std::vector<char> reply(replySize > 0 ? replySize : 1, 'x');
+            while (!stop.stop_requested()) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                char buf[64];
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                if (::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len) < 0) continue;
+                ++received;
+                if (replySize >= 0)
+                    ::sendto(fd_, reply.data(), static_cast<size_t>(replySize), 0, reinterpret_cast<sockaddr*>(&from), len);
+            }
+        });
+    }
+    ~UdpResponder() {
+        thread_.request_stop();
+        thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UdpResponder(const UdpResponder&) = delete;
+    int port() const { return boundPort(fd_); }
+    std::atomic<int> received{0};
+
+private:
+    int fd_;
+    std::jthread thread_;
+};
+
+inline AllPortScanRequest hostRequest(const std::string& host) {
+    AllPortScanRequest request;
+    request.hostText = host;
+    return request;
+}
+
+// Open descriptors of this process.
+inline size_t openDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+} // namespace corvane::test

@@ -1,0 +1,106 @@
+// The TCP scan engine alone: the cap on attempts in flight, the order in
+// which ports are handed out, the connect time-out, and the "Tcp Port" box
+// unchecked while the scan runs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+
+#include "loopback_namespace.h"
+#include "scan/tcp_port_scan.h"
+#include "scan_recorder.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingSink;
+using test::TcpListener;
+
+// A listener whose accept queue is full: the kernel drops further SYNs, so
+// a connect to it stays in flight until its time-out.
+class SilentPort {
+public:
+    SilentPort() : listener_(0, 0) {
+        for (int i = 0; i < 4; ++i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(static_cast<unsigned short>(listener_.port()));
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            clients_.push_back(fd);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ~SilentPort() {
+        for (int fd : clients_) ::close(fd);
+    }
+    int port() const { return listener_.port(); }
+
+private:
+    TcpListener listener_;
+    std::vector<int> clients_;
+};
+
+std::vector<PortResult> scanRange(int first, int last, int cap, unsigned loops) {
+    RecordingSink sink;
+    TcpPortScan scan;
+    TcpScanOptions options;
+    options.firstPort = first;
+    options.lastPort = last;
+    options.maxInFlight = cap;
+    options.loops = loops;
+    options.connectTimeout = 300ms;
+    EXPECT_TRUE(scan.start("127.0.0.1", options, sink));
+    EXPECT_TRUE(sink.waitFinished(1, 0));
+    std::vector<PortResult> results;
+    for (const auto& r : sink.tcp) results.push_back(r.result);
+    return results;
+}
+
+TEST(TcpPortScan, NoMoreAttemptsInFlightThanTheCap) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    SilentPort silent;
+    const int first = silent.port();
+    // One attempt at a time: the port that never answers holds up every later port.
+    for (unsigned loops : {1u, 2u}) {
+        auto results = scanRange(first, first + 20, 1, loops);
+        ASSERT_EQ(results.size(), 21u);
+        EXPECT_EQ(results.front(), (PortResult{first, kProbeFailed})) << loops << " loops";
+    }
+    // With room for two, the later ports are refused while it waits.
+    auto results = scanRange(first, first + 20, 2, 2);
+    ASSERT_EQ(results.size(), 21u);
+    EXPECT_EQ(results.back(), (PortResult{first, kProbeFailed}));
+}
+
+TEST(TcpPortScan, UncheckingTcpPortPassesOverTheRemainingPorts) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    TcpListener late(60000);
+    RecordingSink sink;
+    std::atomic<bool> checked{true};
+    sink.onTcpBatch = [&](const std::vector<PortResult>&) { checked = false; };
+    TcpPortScan scan;
+    TcpScanOptions options;
+    options.probeEnabled = [&] { return checked.load(); };
+    ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 7));
+    ASSERT_TRUE(sink.waitFinished(1, 0));
+    EXPECT_FALSE(scan.running());
+    EXPECT_LT(sink.tcp.size(), 60000u);
+    EXPECT_TRUE(sink.openTcpPorts(7).empty());
+    EXPECT_EQ(sink.tcpLastRuns, std::vector<std::uint64_t>{7}) << "the last port is still handed out";
+    EXPECT_EQ(sink.tcpDone, (std::vector<std::pair<std::uint64_t, bool>>{{7, false}}));
+}
+
+TEST(TcpPortScan, RefusesAnAddressThatIsNotDotted) {
+    RecordingSink sink;
+    TcpPortScan scan;
+    EXPECT_FALSE(scan.start("localhost", {}, sink));
+    EXPECT_FALSE(scan.running());
+    EXPECT_TRUE(sink.tcpDone.empty());
+}
+
+} // namespace
+} // namespace corvane

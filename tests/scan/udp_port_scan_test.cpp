@@ -1,0 +1,54 @@
+// One UDP probe against real responders: what counts as open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "loopback_namespace.h"
+#include "probes/tcp_probe.h"
+#include "scan/udp_port_scan.h"
+#include "scan_recorder.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::UdpResponder;
+
+TEST(ProbeUdpPort, AnyDatagramBackMeansOpen) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    UdpResponder oneByte(0, 1), empty(0, 0), longer(0, 512), silent(0, -1);
+    const int closed = [] {
+        UdpResponder gone(0, -1);
+        return gone.port();
+    }();
+    struct Case {
+        const char* what;
+        int port;
+        std::string address;
+        int code;
+    };
+    const Case cases[] = {
+        {"one-byte reply", oneByte.port(), "127.0.0.1", kProbeOpen},
+        {"empty reply", empty.port(), "127.0.0.1", kProbeOpen},
+        {"reply longer than the buffer", longer.port(), " 127.0.0.1 ", kProbeOpen},
+        {"no reply within the wait", silent.port(), "127.0.0.1", kProbeFailed},
+        {"refused", closed, "127.0.0.1", kProbeFailed},
+        {"not a dotted address", oneByte.port(), "localhost", kProbeBadAddress},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProbeUdpPort(c.port, c.address, {}, 300ms), c.code) << c.what;
+    EXPECT_GE(silent.received.load(), 1);
+}
+
+TEST(ProbeUdpPort, ARefusalEndsTheWaitAtOnce) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    const int closed = [] {
+        UdpResponder gone(0, -1);
+        return gone.port();
+    }();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProbeUdpPort(closed, "127.0.0.1", {}, 20s), kProbeFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+} // namespace
+} // namespace corvane
