@@ -1,0 +1,16 @@
+#pragma once
+// The about box: the product's name and version, closed by its Exit button.
+#include <QDialog>
+
+class QPushButton;
+
+namespace corvane {
+
+class TFrmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmAbout(QWidget* parent = nullptr);
+    QPushButton* BtnExit;
+};
+
+} // namespace corvane

@@ -1,0 +1,29 @@
+#pragma once
+// The small "finding a computer" animation that runs while a job is busy:
+// a magnifying glass circling a computer. Stopped, it shows the first frame.
+#include <QTimer>
+#include <QWidget>
+
+namespace corvane {
+
+class FindComputerAnimation : public QWidget {
+    Q_OBJECT
+public:
+    explicit FindComputerAnimation(QWidget* parent = nullptr);
+
+    void start();
+    void stop();
+    bool isActive() const { return timer_.isActive(); }
+    int frame() const { return frame_; }
+
+    static constexpr int kFrames = 12;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QTimer timer_;
+    int frame_ = 0;
+};
+
+} // namespace corvane

@@ -1,0 +1,216 @@
+#include "host_tree.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidgetItemIterator>
+
+#include "host_tree_view.h"
+#include "image_button.h"
+#include "image_button_row.h"
+#include "page_panel.h"
+#include "probes/address.h"
+#include "skin.h"
+
+namespace corvane {
+
+namespace {
+constexpr int kIconRole = Qt::UserRole + 1;
+constexpr int kAddBarHeight = 30;
+} // namespace
+
+HostTree::HostTree(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+    setObjectName(QStringLiteral("Panel2"));
+    resize(208, 362);
+    buildAddBar();
+    TreeView1 = new HostTreeView(this);
+    TreeView1->setGeometry(0, kAddBarHeight, 208, 362 - kAddBarHeight);
+    connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::TreeView1Click);
+    connect(TreeView1, &HostTreeView::rightPressed, this, &HostTree::TreeView1MouseDown);
+    connect(TreeView1, &HostTreeView::doubleClicked, this, &HostTree::TreeView1DblClick);
+    buildPopup();
+    addButtons->addBackground(Panel3);
+    addButtons->addBackground(TreeView1);
+    addButtons->addBackground(Edit1, true);
+}
+
+void HostTree::buildAddBar() {
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setGeometry(0, 0, 208, kAddBarHeight);
+    makeCaptionBox(QStringLiteral("HostIPCaption"), QStringLiteral("IP:"), {2, 4, 24, 22}, Panel3);
+    Edit1 = makeEdit(QStringLiteral("Edit1"), {26, 4, 120, 22}, Panel3);
+    Edit1->setMaxLength(30);
+    Edit1->setToolTip(QStringLiteral("IP Address and Http address"));
+    Edit1->installEventFilter(this);
+    ImgAdd = new ImageButton(QStringLiteral("ImgAdd"), QStringLiteral("ImgAddEnter"), QStringLiteral("ImgAddClick"),
+                             QStringLiteral("Add"), Panel3, ImageButton::TriggerOnRelease);
+    ImgAdd->move(150, 4);
+    addButtons = new ImageButtonRow(this);
+    addButtons->addButton(ImgAdd);
+    connect(ImgAdd, &ImageButton::clicked, this, &HostTree::AddHost);
+}
+
+void HostTree::buildPopup() {
+    TreePopup = new QMenu(this);
+    TreePopup->setObjectName(QStringLiteral("TreePopup"));
+    auto item = [this](const char* name, const char* text, void (HostTree::*handler)()) {
+        QAction* action = TreePopup->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    Diesable1 = item("Diesable1", "Disable", &HostTree::Diesable1Click);
+    Enable1 = item("Enable1", "Enable", &HostTree::Enable1Click);
+    Edit7 = item("Edit7", "Edit", &HostTree::Edit7Click);
+    Delete1 = item("Delete1", "Delete", &HostTree::Delete1Click);
+    ScanPort1 = item("ScanPort1", "Options", &HostTree::ScanPort1Click);
+}
+
+QTreeWidgetItem* HostTree::addNode(QTreeWidgetItem* parent, const QString& text) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
+    item->setText(0, text);
+    setNodeIcon(item, kBallGreen);
+    return item;
+}
+
+int HostTree::nodeLevel(const QTreeWidgetItem* item) {
+    int level = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++level;
+    return level;
+}
+
+int HostTree::nodeIcon(const QTreeWidgetItem* item) { return item->data(0, kIconRole).toInt(); }
+
+void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
+    item->setData(0, kIconRole, index);
+    item->setIcon(0, ballIcon(index));
+}
+
+int HostTree::nodeCount() const {
+    int count = 0;
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) ++count;
+    return count;
+}
+
+QTreeWidgetItem* HostTree::nodeAt(int position) const {
+    if (position < 0) return nullptr;
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        if (position-- == 0) return *it;
+    return nullptr;
+}
+
+void HostTree::LoadHostTree() {
+    TreeView1->clear();
+    QTreeWidgetItem* root = addNode(nullptr, QStringLiteral("IP"));
+    try {
+        SettingsStore& store = context_.settings;
+        store.createKey(hostListKey());
+        for (const auto& [name, data] : store.values(hostListKey())) {
+            QTreeWidgetItem* host = addNode(root, QString::fromStdString(name));
+            if (!data.empty()) addNode(host, QString::fromStdString(data));
+        }
+    } catch (const std::exception&) {
+        // The tree keeps what was built so far.
+    }
+    TreeView1->expandAll();
+}
+
+void HostTree::AddHost() {
+    const std::string text = Edit1->text().toStdString();
+    if (resolveAddress(text, context_.prompter) == kAddressError) {
+        context_.prompter.showMessage("Input error!");
+        return;
+    }
+    const std::string wanted = trimBlanks(text);
+    for (int p = 1, n = nodeCount(); p < n; ++p) {
+        if (trimBlanks(nodeAt(p)->text(0).toStdString()) == wanted) {
+            context_.prompter.showMessage("Error Record.");
+            return;
+        }
+    }
+    QTreeWidgetItem* root = nodeAt(0);
+    if (!root) root = addNode(nullptr, QStringLiteral("IP"));
+    addNode(root, Edit1->text());
+    try {
+        context_.settings.writeValue(hostListKey(), text, "");
+    } catch (const std::exception& e) {
+        context_.prompter.showMessage(e.what());
+    }
+    Edit1->clear();
+}
+
+void HostTree::TreeView1Click() {
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (!item || !item->isSelected() || nodeLevel(item) != 1) return;
+    emit hostChosen(item->text(0));
+}
+
+void HostTree::TreeView1MouseDown(const QPoint& pos) {
+    QTreeWidgetItem* item = TreeView1->itemAt(pos);
+    if (!item) return;
+    // A node outside the selection becomes the only one; within it, the
+    // selection stays, so the menu acts on every selected host.
+    if (!item->isSelected()) {
+        TreeView1->clearSelection();
+        item->setSelected(true);
+    }
+    TreeView1->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    if (nodeLevel(item) == 1)
+        TreePopup->popup(TreeView1->viewport()->mapToGlobal(pos) + QPoint(0, 10));
+}
+
+void HostTree::TreeView1DblClick() {
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (!item) return;
+    item->setExpanded(true);
+    if (nodeLevel(item) == 1) emit hostOptionsRequested(item);
+}
+
+void HostTree::Diesable1Click() {
+    for (QTreeWidgetItem* item : TreeView1->selectedItems()) setNodeIcon(item, kBallYellow);
+}
+
+void HostTree::Enable1Click() {
+    for (QTreeWidgetItem* item : TreeView1->selectedItems()) setNodeIcon(item, kBallGreen);
+}
+
+void HostTree::Edit7Click() {
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (!item || !item->isSelected()) return;
+    const QString old = item->text(0);
+    const QString answer = context_.askText(QStringLiteral("Edit"), QStringLiteral("IP:"), old);
+    if (answer.trimmed().isEmpty()) return;
+    try {
+        // Moves only when the old name exists and the new one does not.
+        context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString());
+    } catch (const std::exception&) {
+    }
+    item->setText(0, answer);
+}
+
+void HostTree::Delete1Click() {
+    try {
+        for (int p = nodeCount() - 1; p >= 1; --p) {
+            QTreeWidgetItem* item = nodeAt(p);
+            if (item->isSelected() && nodeLevel(item) == 1)
+                context_.settings.deleteValue(hostListKey(), item->text(0).toStdString());
+        }
+    } catch (const std::exception&) {
+    }
+    LoadHostTree();
+    Edit1->clear();
+}
+
+void HostTree::ScanPort1Click() { TreeView1DblClick(); }
+
+bool HostTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) AddHost();
+    }
+    return false;
+}
+
+} // namespace corvane

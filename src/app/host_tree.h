@@ -1,0 +1,85 @@
+#pragma once
+// The host list on the left of the window (Panel2): the add bar (Panel3:
+// "IP:", Edit1, ImgAdd) above the tree TreeView1, kept in the settings
+// store under the host list key, one value per host named by the host
+// text and holding its mode text ("S:80", "A:25", or empty for ping).
+//
+// The tree: the root "IP" at position 0, one level-1 node per host in the
+// store's order, and under a host at most one mode node. Other code
+// addresses nodes by position (root 0, then every node in display order).
+// Icons 0/1/2 (available, failed, disabled) live in the tree only.
+#include <QWidget>
+
+#include "app_context.h"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QTreeWidgetItem;
+
+namespace corvane {
+
+class HostTreeView;
+class ImageButton;
+class ImageButtonRow;
+
+class HostTree : public QWidget {
+    Q_OBJECT
+public:
+    explicit HostTree(AppContext& context, QWidget* parent = nullptr);
+
+    QWidget* Panel3;
+    QLineEdit* Edit1;
+    ImageButton* ImgAdd;
+    ImageButtonRow* addButtons;
+    HostTreeView* TreeView1;
+    QMenu* TreePopup;
+    QAction* Diesable1;
+    QAction* Enable1;
+    QAction* Edit7;
+    QAction* Delete1;
+    QAction* ScanPort1;
+
+    // Rebuilds the tree from the store, fully expanded. A failure ends the
+    // load quietly, keeping the nodes built so far.
+    void LoadHostTree();
+    // Adds the host typed into Edit1, after checking it resolves and is
+    // not in the tree yet.
+    void AddHost();
+
+    // Nodes by position: 0 the root, then every node in display order.
+    int nodeCount() const;
+    QTreeWidgetItem* nodeAt(int position) const;
+    // 0 the root, 1 a host entry, 2 a mode node.
+    static int nodeLevel(const QTreeWidgetItem* item);
+    static int nodeIcon(const QTreeWidgetItem* item);
+    static void setNodeIcon(QTreeWidgetItem* item, int index);
+
+public slots:
+    void TreeView1Click();
+    void TreeView1MouseDown(const QPoint& pos);
+    void TreeView1DblClick();
+    void Diesable1Click();
+    void Enable1Click();
+    void Edit7Click();
+    void Delete1Click();
+    void ScanPort1Click();
+
+signals:
+    // A click on a host entry: its text goes into the host boxes of the pages.
+    void hostChosen(const QString& host);
+    // A double click (or "Options") on a host entry: its options dialog.
+    void hostOptionsRequested(QTreeWidgetItem* host);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text);
+    void buildAddBar();
+    void buildPopup();
+
+    AppContext& context_;
+};
+
+} // namespace corvane

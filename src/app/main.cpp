@@ -1,0 +1,68 @@
+// Program entry: answer --help/--version, keep to one instance, then run
+// the main window until it closes.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QInputDialog>
+
+#include "about_frm.h"
+#include "app_context.h"
+#include "app_info.h"
+#include "app_style.h"
+#include "command_line.h"
+#include "gui_prompter.h"
+#include "help_pages.h"
+#include "ping_frm.h"
+#include "platform/activity_log.h"
+#include "platform/desktop.h"
+#include "platform/settings_store.h"
+#include "platform/single_instance.h"
+#include "skin.h"
+
+using namespace corvane;
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv, argv + argc);
+    if (auto answer = answerCommandLine(args)) {
+        std::fputs(answer->text.c_str(), answer->toStderr ? stderr : stdout);
+        return answer->exitCode;
+    }
+
+    // A second start ends at once, without a window or a message; the
+    // running instance is not touched.
+    const auto instance = SingleInstanceLock::acquire(kInstanceName);
+    if (!instance) return 0;
+
+    try {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QString::fromLatin1(kProductName));
+        QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
+        QApplication::setStyle(new AppStyle);
+
+        GuiPrompter prompter;
+        DesktopOpener opener;
+        SoundTone tone([] { QApplication::beep(); });
+        SettingsStore settings;
+        ActivityLog log("ping.log");
+        AppContext context{prompter, opener, tone, settings, log,
+                           [](const QString& title, const QString& prompt, const QString& initial) {
+                               bool ok = false;
+                               const QString answer = QInputDialog::getText(
+                                   QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
+                               return ok ? answer : initial;
+                           },
+                           findHelpDir()};
+
+        TPingFrm window(context);
+        // Created hidden at start like the other dialogs, alive until the end.
+        TFrmAbout about(&window);
+        window.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        // Nothing to show a message with any more; the process ends.
+        std::fprintf(stderr, "corvane: %s\n", e.what());
+        return 1;
+    }
+}

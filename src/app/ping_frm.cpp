@@ -1,0 +1,258 @@
+#include "ping_frm.h"
+
+#include <filesystem>
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+
+#include "about_frm.h"
+#include "all_port_page.h"
+#include "app_info.h"
+#include "host_tree.h"
+#include "netstat_sheets.h"
+#include "ping_page.h"
+#include "service_page.h"
+#include "single_port_page.h"
+#include "skin.h"
+#include "skin_picture.h"
+#include "tab_strip.h"
+#include "window_placement.h"
+
+namespace corvane {
+
+namespace {
+constexpr int kTitleHeight = 33;
+constexpr int kBottomStrip = 10;
+constexpr int kSideStrip = 9;
+constexpr int kHostPanelWidth = 208;
+constexpr int kTabStripHeight = 25;
+
+const char* const kStyle = R"(
+QGroupBox { border: 1px solid #a7b6d2; border-radius: 4px; margin-top: 7px; background: #f7f9fd; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1b2a59; }
+QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px solid #a7b6d2; }
+)";
+} // namespace
+
+TPingFrm::TPingFrm(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+    setObjectName(QStringLiteral("PingFrm"));
+    setWindowTitle(QString::fromLatin1(kWindowCaption));
+    // A fixed single border with system menu and minimise box: no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(uiFont());
+    setStyleSheet(QString::fromLatin1(kStyle));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    buildFrame(client);
+    buildPages(client);
+    buildMenus();
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+
+    FormCreate();
+}
+
+TPingFrm::~TPingFrm() { FormClose(); }
+
+void TPingFrm::buildFrame(QWidget* client) {
+    Image1 = new SkinPicture(QStringLiteral("title"), client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, kClientWidth, kTitleHeight);
+    Image2 = new SkinPicture(QStringLiteral("frame_bottom"), client);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(0, kClientHeight - kBottomStrip, kClientWidth, kBottomStrip);
+    Image3 = new SkinPicture(QStringLiteral("frame_side"), client);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setGeometry(0, kTitleHeight, kSideStrip, kClientHeight - kTitleHeight - kBottomStrip);
+    Image4 = new SkinPicture(QStringLiteral("frame_side"), client);
+    Image4->setObjectName(QStringLiteral("Image4"));
+    Image4->setGeometry(kClientWidth - kSideStrip, kTitleHeight, kSideStrip,
+                        kClientHeight - kTitleHeight - kBottomStrip);
+
+    Label5 = new QLabel(QString::fromLatin1(kTitleText), client);
+    Label5->setObjectName(QStringLiteral("Label5"));
+    QFont title = uiBoldFont();
+    title.setPixelSize(15);
+    Label5->setFont(title);
+    Label5->setStyleSheet(QStringLiteral("color: #1b2a59;"));
+    Label5->setGeometry(14, 4, 240, 24);
+
+    Label6 = new QLabel(QStringLiteral("WWW.CORVANE.EXAMPLE"), client);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setCursor(Qt::PointingHandCursor);
+    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label6->setStyleSheet(QStringLiteral("color: #2f4f86;"));
+    Label6->setToolTip(QStringLiteral("Home Page"));
+    Label6->setGeometry(kClientWidth - 14 - 220, 6, 220, 20);
+
+    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label5),
+                       static_cast<QWidget*>(Label6)})
+        w->installEventFilter(this);
+}
+
+void TPingFrm::buildPages(QWidget* client) {
+    const int innerHeight = kClientHeight - kTitleHeight - kBottomStrip;
+    Panel2 = new HostTree(context_, client);
+    Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
+    connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
+
+    PanelTotal = new QWidget(client);
+    PanelTotal->setObjectName(QStringLiteral("PanelTotal"));
+    PanelTotal->setGeometry(kSideStrip + kHostPanelWidth, kTitleHeight,
+                            kClientWidth - 2 * kSideStrip - kHostPanelWidth, innerHeight);
+    PanelTab = new TabStrip(PanelTotal, PanelTotal);
+    PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
+
+    PanelPing = new PingPage(context_, PanelTotal);
+    PanelAllPortScan = new AllPortPage(context_, PanelTotal);
+    PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
+    PanelServiceScan = new ServicePage(context_, PanelTotal);
+    for (PagePanel* page : pages()) {
+        page->move(0, kTabStripHeight);
+        page->attach(this);
+        PanelTab->watchBackground(page);
+    }
+    // At start all four panels show, the Ping page on top, and no tab is selected.
+    PanelPing->raise();
+
+    PanelTab->addTab(QStringLiteral("ImgTabPing"), QStringLiteral("Ping"), 1, 82, PanelPing);
+    PanelTab->addTab(QStringLiteral("ImgTabAllPortScan"), QStringLiteral("All Port Scan"), 83, 122,
+                     PanelAllPortScan);
+    PanelTab->addTab(QStringLiteral("ImgTabSinglePortScan"), QStringLiteral("Single Port Scan"), 205, 122,
+                     PanelSinglePortScan);
+    PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122,
+                     PanelServiceScan);
+    for (QWidget* background : {client, static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
+                                static_cast<QWidget*>(Image3), static_cast<QWidget*>(Image4)})
+        PanelTab->watchBackground(background);
+
+    tab1 = new NetStatSheets(client);
+    tab1->setGeometry(PanelTotal->geometry());
+    tab1->hide();
+}
+
+void TPingFrm::buildMenus() {
+    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    auto item = [this](QMenu* menu, const char* name, const char* text, void (TPingFrm::*handler)()) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    ClearLog1 = item(File1, "ClearLog1", "Clear Log", &TPingFrm::ClearLog1Click);
+    OpenLog1 = item(File1, "OpenLog1", "Open Log", &TPingFrm::OpenLog1Click);
+    Exit1 = item(File1, "Exit1", "Exit", &TPingFrm::Exit1Click);
+    help2 = item(Help1, "help2", "Help  Topics", &TPingFrm::help2Click);
+    HomePage1 = item(Help1, "HomePage1", "Home Page", &TPingFrm::HomePage1Click);
+    about1 = item(Help1, "about1", "About", &TPingFrm::about1Click);
+}
+
+std::vector<PagePanel*> TPingFrm::pages() const {
+    return {PanelPing, PanelAllPortScan, PanelSinglePortScan, PanelServiceScan};
+}
+
+void TPingFrm::FormCreate() {
+    // Double buffering is Qt's own. The socket library needs no start here,
+    // and the log lock is the process-wide one of the activity log.
+    PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));
+    PanelAllPortScan->EdtMaxPortUDP->setText(QStringLiteral("65535"));
+
+    if (QScreen* s = screen()) move(windowPlacement(s->geometry().size(), frameGeometry().size()));
+
+    Panel2->LoadHostTree();
+    PanelPing->ChkSoundClick();
+    PanelAllPortScan->FillPortTables();
+    PanelServiceScan->CreateServiceLists();
+
+    try {
+        removeOversizedLog(context_.log.file());
+    } catch (const std::exception& e) {
+        // The log stays; the window opens all the same.
+        context_.prompter.showMessage(e.what());
+    }
+}
+
+void TPingFrm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    // First every stop request, so all jobs wind down together; then wait
+    // for each. Only then may what the workers share go away.
+    for (PagePanel* page : pages()) {
+        try {
+            page->requestStop();
+        } catch (...) {
+        }
+    }
+    for (PagePanel* page : pages()) {
+        try {
+            page->stopJobs();
+        } catch (...) {
+        }
+    }
+}
+
+void TPingFrm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TPingFrm::copyHostToPages(const QString& host) {
+    Panel2->Edit1->setText(host);
+    PanelPing->edtHost->setText(host);
+    PanelAllPortScan->EdtPortIP->setText(host);
+    PanelSinglePortScan->EdtSPortIP->setText(host);
+}
+
+void TPingFrm::Exit1Click() { close(); }
+
+void TPingFrm::ClearLog1Click() {
+    if (!context_.prompter.askYesNo("Clear log file (Yes/No)!", "Clear Log")) return;
+    std::error_code ignored;
+    std::filesystem::remove(context_.log.file(), ignored);
+}
+
+void TPingFrm::OpenLog1Click() {
+    std::error_code ec;
+    const auto file = std::filesystem::absolute(context_.log.file(), ec);
+    context_.opener.open((ec ? context_.log.file() : file).string());
+}
+
+void TPingFrm::help2Click() {
+    context_.opener.open((context_.helpDir + QStringLiteral("/index.html")).toStdString());
+}
+
+void TPingFrm::HomePage1Click() {
+    context_.opener.open((context_.helpDir + QStringLiteral("/home.html")).toStdString());
+}
+
+void TPingFrm::about1Click() {
+    TFrmAbout about(this);
+    about.exec();
+}
+
+bool TPingFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == Label6) {
+            HomePage1Click();
+            return true;
+        }
+        // Dragging the title moves the window, as its caption bar does.
+        if ((watched == Label5 || watched == Image1) && windowHandle()) {
+            windowHandle()->startSystemMove();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace corvane

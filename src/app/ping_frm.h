@@ -1,0 +1,95 @@
+#pragma once
+// The main window: title strip and frame, the host list on the left, the
+// four pages behind the skinned tab strip on the right, the menus, and the
+// start-up and close sequences. The pages carry their own jobs.
+#include <QMainWindow>
+
+#include "app_context.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace corvane {
+
+class AllPortPage;
+class HostTree;
+class NetStatSheets;
+class PagePanel;
+class PingPage;
+class ServicePage;
+class SinglePortPage;
+class SkinPicture;
+class TabStrip;
+
+class TPingFrm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and runs the start-up sequence (FormCreate).
+    explicit TPingFrm(AppContext& context, QWidget* parent = nullptr);
+    ~TPingFrm() override;
+
+    AppContext& context() { return context_; }
+    HostTree* hostTree() const { return Panel2; }
+    PingPage* pingPage() const { return PanelPing; }
+    AllPortPage* allPortPage() const { return PanelAllPortScan; }
+    SinglePortPage* singlePortPage() const { return PanelSinglePortScan; }
+    ServicePage* servicePage() const { return PanelServiceScan; }
+    NetStatSheets* netStatSheets() const { return tab1; }
+    TabStrip* tabStrip() const { return PanelTab; }
+
+    // Close sequence: every job asked to stop, then stopped and joined.
+    // Runs once, whichever way the window closes.
+    void FormClose();
+
+    static constexpr int kClientWidth = 760;
+    static constexpr int kClientHeight = 405;
+
+    SkinPicture* Image1;
+    SkinPicture* Image2;
+    SkinPicture* Image3;
+    SkinPicture* Image4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QWidget* PanelTotal;
+    QMenu* File1;
+    QMenu* Help1;
+    QAction* ClearLog1;
+    QAction* OpenLog1;
+    QAction* Exit1;
+    QAction* help2;
+    QAction* HomePage1;
+    QAction* about1;
+
+public slots:
+    void Exit1Click();
+    void ClearLog1Click();
+    void OpenLog1Click();
+    void help2Click();
+    void HomePage1Click();
+    void about1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFrame(QWidget* client);
+    void buildPages(QWidget* client);
+    void buildMenus();
+    void FormCreate();
+    void copyHostToPages(const QString& host);
+    std::vector<PagePanel*> pages() const;
+
+    AppContext& context_;
+    HostTree* Panel2;
+    TabStrip* PanelTab;
+    PingPage* PanelPing;
+    AllPortPage* PanelAllPortScan;
+    SinglePortPage* PanelSinglePortScan;
+    ServicePage* PanelServiceScan;
+    NetStatSheets* tab1;
+    bool closed_ = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,171 @@
+#include "ping_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "clear_strip.h"
+#include "find_computer_animation.h"
+#include "image_button.h"
+#include "image_button_row.h"
+#include "masked_number_edit.h"
+#include "skin.h"
+#include "up_down.h"
+
+namespace corvane {
+
+PingPage::PingPage(AppContext& context, QWidget* parent)
+    : PagePanel(context, QStringLiteral("PanelPing"), parent) {
+    buildPingGroup();
+    buildMonitorGroup();
+    buildTimeOutGroup();
+    buildOptionGroup();
+    pingButtons->addBackground(GroupBox4);
+    pingButtons->addBackground(GroupBox2);
+}
+
+void PingPage::buildPingGroup() {
+    GroupBox4 = makeGroup(QStringLiteral("GroupBox4"), QStringLiteral("Ping"), {4, 2, 526, 56}, this);
+    makeCaptionBox(QStringLiteral("PingIPCaption"), QStringLiteral("IP:"), {8, 22, 24, 22}, GroupBox4);
+    edtHost = makeEdit(QStringLiteral("edtHost"), {32, 22, 120, 22}, GroupBox4);
+    // Pointing at the host box is enough to type into it.
+    edtHost->setMouseTracking(true);
+    edtHost->installEventFilter(this);
+
+    pingButtons = new ImageButtonRow(this);
+    struct Spec { ImageButton** slot; const char* name; const char* caption; void (PingPage::*handler)(); };
+    const Spec specs[] = {
+        {&ImgPing, "ImgPing", "Ping", &PingPage::ImgPingEnterClick},
+        {&ImgStop, "ImgStop", "Stop", &PingPage::ImgStopEnterClick},
+        {&ImgPingAll, "ImgPingAll", "Ping All", &PingPage::ImgPingAllEnterClick},
+        {&ImgStopAll, "ImgStopAll", "Stop All", &PingPage::ImgStopAllEnterClick},
+    };
+    int x = 160;
+    for (const Spec& s : specs) {
+        const QString name = QString::fromLatin1(s.name);
+        auto* button = new ImageButton(name, name + QStringLiteral("Enter"), name + QStringLiteral("Click"),
+                                       QString::fromLatin1(s.caption), GroupBox4);
+        button->move(x, 22);
+        x += ImageButton::kWidth + 4;
+        connect(button, &ImageButton::clicked, this, s.handler);
+        pingButtons->addButton(button);
+        *s.slot = button;
+    }
+
+    AniPing = new FindComputerAnimation(GroupBox4);
+    AniPing->setObjectName(QStringLiteral("AniPing"));
+    AniPing->setGeometry(402, 16, 34, 34);
+
+    LabelSystem = new QLabel(GroupBox4);
+    LabelSystem->setObjectName(QStringLiteral("LabelSystem"));
+    LabelSystem->setFont(uiBoldFont());
+    LabelSystem->setGeometry(440, 22, 82, 22);
+}
+
+void PingPage::buildMonitorGroup() {
+    GroupBox2 = makeGroup(QStringLiteral("GroupBox2"), QStringLiteral("Monitor"), {4, 60, 526, 184}, this);
+    SpeedButton2 = new ClearStrip(QStringLiteral("SpeedButton2"), GroupBox2);
+    SpeedButton2->setGeometry(8, 18, 510, ClearStrip::kHeight);
+    connect(SpeedButton2, &ClearStrip::clicked, this, &PingPage::SpeedButton2Click);
+
+    StatListView = new QTreeWidget(GroupBox2);
+    StatListView->setObjectName(QStringLiteral("StatListView"));
+    StatListView->setGeometry(8, 28, 510, 150);
+    StatListView->setRootIsDecorated(false);
+    StatListView->setUniformRowHeights(true);
+    StatListView->setIconSize(QSize(16, 16));
+    StatListView->setHeaderLabels({QStringLiteral("IP Address"), QStringLiteral("Reserved"),
+                                   QStringLiteral("RRT"), QStringLiteral("TTL"), QStringLiteral("Time"),
+                                   QStringLiteral("Date")});
+    const int widths[] = {140, 100, 80, 60, 80, 80};
+    for (int c = 0; c < 6; ++c) StatListView->setColumnWidth(c, widths[c]);
+    StatListView->header()->setStretchLastSection(false);
+}
+
+void PingPage::buildTimeOutGroup() {
+    GroupBox1 = makeGroup(QStringLiteral("GroupBox1"), QStringLiteral("Time out"), {4, 246, 186, 89}, this);
+    SpeedButton1 = new ClearStrip(QStringLiteral("SpeedButton1"), GroupBox1);
+    SpeedButton1->setGeometry(8, 18, 170, ClearStrip::kHeight);
+    connect(SpeedButton1, &ClearStrip::clicked, this, &PingPage::SpeedButton1Click);
+
+    ListBox2 = new QListWidget(GroupBox1);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setGeometry(8, 28, 170, 55);
+}
+
+void PingPage::buildOptionGroup() {
+    GroupBox8 = makeGroup(QStringLiteral("GroupBox8"), QStringLiteral("Option"), {194, 246, 336, 89}, this);
+    auto label = [this](const char* name, const char* text, QRect geometry) {
+        auto* l = new QLabel(QString::fromLatin1(text), GroupBox8);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(geometry);
+        return l;
+    };
+    auto number = [this](const char* name, const char* hint, int value, QRect geometry) {
+        auto* edit = new MaskedNumberEdit(GroupBox8);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setToolTip(QString::fromLatin1(hint));
+        edit->setNumber(value);
+        edit->setGeometry(geometry);
+        return edit;
+    };
+    auto arrows = [this](const char* name, MaskedNumberEdit* edit, int min, int max, int step) {
+        auto* ud = new UpDown(edit, min, max, step, MaskedNumberEdit::kDigits, GroupBox8);
+        ud->setObjectName(QString::fromLatin1(name));
+        const QRect e = edit->geometry();
+        ud->setGeometry(e.right() + 1, e.top(), 14, e.height());
+        return ud;
+    };
+
+    ChkTime = new QCheckBox(GroupBox8);
+    ChkTime->setObjectName(QStringLiteral("ChkTime"));
+    ChkTime->setGeometry(8, 21, 18, 20);
+    label("LabelMinutes", "Minutes:", {26, 20, 56, 22});
+    EdtTime = number("EdtTime", "Ping group time", 1, {84, 20, 46, 22});
+    UpDown2 = arrows("UpDown2", EdtTime, 1, 1000, 5);
+
+    label("LabelTimes", "Times:", {162, 20, 44, 22});
+    EdtDegree = number("EdtDegree", "Ping times", 1, {208, 20, 46, 22});
+    UpDown1 = arrows("UpDown1", EdtDegree, 1, 100, 1);
+
+    label("LabelMsec", "Msec:", {26, 52, 56, 22});
+    EdtMsec = number("EdtMsec", "Speed", 2000, {84, 52, 46, 22});
+    UpDown3 = arrows("UpDown3", EdtMsec, 0, 9999, 100);
+
+    ChkSound = new QCheckBox(QStringLiteral("Beep:"), GroupBox8);
+    ChkSound->setObjectName(QStringLiteral("ChkSound"));
+    ChkSound->setGeometry(162, 52, 60, 22);
+    CboSound = new QComboBox(GroupBox8);
+    CboSound->setObjectName(QStringLiteral("CboSound"));
+    CboSound->addItems({QStringLiteral("available"), QStringLiteral("not available")});
+    CboSound->setCurrentIndex(1);
+    CboSound->setGeometry(222, 52, 106, 22);
+    connect(ChkSound, &QCheckBox::clicked, this, &PingPage::ChkSoundClick);
+}
+
+bool PingPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtHost && event->type() == QEvent::MouseMove) edtHost->setFocus(Qt::MouseFocusReason);
+    return false;
+}
+
+void PingPage::ImgPingEnterClick() {}
+
+void PingPage::ImgStopEnterClick() {}
+
+void PingPage::ImgPingAllEnterClick() {}
+
+void PingPage::ImgStopAllEnterClick() {}
+
+void PingPage::SpeedButton1Click() { ListBox2->clear(); }
+
+void PingPage::SpeedButton2Click() { StatListView->clear(); }
+
+void PingPage::ChkSoundClick() { CboSound->setEnabled(ChkSound->isChecked()); }
+
+} // namespace corvane

@@ -1,0 +1,66 @@
+#include "tab_strip.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include "skin_tab.h"
+
+namespace corvane {
+
+TabStrip::TabStrip(QWidget* pageArea, QWidget* parent) : QWidget(parent), pageArea_(pageArea) {
+    setObjectName(QStringLiteral("PanelTab"));
+    watchBackground(this);
+}
+
+SkinTab* TabStrip::addTab(const QString& baseName, const QString& caption, int x, int width,
+                          QWidget* panel) {
+    auto* tab = new SkinTab(baseName, caption, width, this);
+    tab->move(x, height() - SkinTab::kHeight);
+    tabs_.push_back(tab);
+    panels_.push_back(panel);
+    connect(tab, &SkinTab::hovered, this, [this, tab] {
+        for (SkinTab* other : tabs_)
+            if (other != tab && !other->isSelected()) other->showNormal();
+    });
+    connect(tab, &SkinTab::pressedOn, this, [this, tab] {
+        for (SkinTab* other : tabs_)
+            if (other != tab) other->deselect();
+    });
+    connect(tab, &SkinTab::activated, this, [this, panel] { showPage(panel); });
+    return tab;
+}
+
+void TabStrip::watchBackground(QWidget* widget) {
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+}
+
+void TabStrip::showUnselectedNormal() {
+    for (SkinTab* tab : tabs_)
+        if (!tab->isSelected()) tab->showNormal();
+}
+
+void TabStrip::showPage(QWidget* panel) {
+    // Hiding three panels and showing one in a single repaint, without flicker.
+    pageArea_->setUpdatesEnabled(false);
+    for (QWidget* other : panels_)
+        if (other != panel) other->hide();
+    panel->show();
+    panel->raise();
+    pageArea_->setUpdatesEnabled(true);
+    emit pageShown(panel);
+}
+
+bool TabStrip::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) showUnselectedNormal();
+    return false;
+}
+
+void TabStrip::paintEvent(QPaintEvent*) {
+    // The base line the tabs stand on, joined by the selected one.
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    p.fillRect(0, height() - 1, width(), 1, QColor(0x7d, 0x92, 0xb8));
+}
+
+} // namespace corvane

@@ -1,0 +1,566 @@
+// The main window under the offscreen platform: geometry and placement,
+// start-up, the image-button and tab rules, the controls and their
+// defaults, the menus, and a picture of every page.
+#include <filesystem>
+#include <fstream>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "about_frm.h"
+#include "clear_strip.h"
+#include "find_computer_animation.h"
+#include "skin.h"
+#include "all_port_page.h"
+#include "gui_fixture.h"
+#include "host_tree.h"
+#include "host_tree_view.h"
+#include "image_button.h"
+#include "masked_number_edit.h"
+#include "netstat_sheets.h"
+#include "ping_page.h"
+#include "service_page.h"
+#include "single_port_page.h"
+#include "skin_picture.h"
+#include "skin_tab.h"
+#include "tab_strip.h"
+#include "up_down.h"
+#include "window_placement.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+QWidget* find(QWidget* root, const char* name) {
+    auto* w = root->findChild<QWidget*>(QString::fromLatin1(name));
+    if (!w) qWarning("no widget named %s", name);
+    return w;
+}
+
+bool shown(QWidget* root, const char* name) {
+    QWidget* w = find(root, name);
+    return w && !w->isHidden();
+}
+
+void moveOver(QWidget* w, QPoint at = {-1, -1}) {
+    QTest::mouseMove(w, at == QPoint(-1, -1) ? w->rect().center() : at);
+    QCoreApplication::processEvents();
+}
+
+// A free spot of a group box: near its bottom-right corner, inside the frame.
+QPoint bareSpot(QWidget* group) { return {group->width() - 4, group->height() - 3}; }
+
+QStringList menuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions()) texts << a->text();
+    return texts;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GuiFixture> fx;
+    std::unique_ptr<TPingFrm> w;
+
+    void showWindow() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+private slots:
+    void init() {
+        fx = std::make_unique<GuiFixture>();
+        w = fx->makeWindow();
+    }
+    void cleanup() {
+        w.reset();
+        fx.reset();
+    }
+
+    void windowShape() {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Corvane V2.6 (K)"));
+        QCOMPARE(w->centralWidget()->size(), QSize(760, 405));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        auto* title = qobject_cast<QLabel*>(find(w.get(), "Label5"));
+        QCOMPARE(title->text(), QStringLiteral("Corvane Ver 2.6"));
+        QVERIFY(title->font().bold());
+        auto* address = qobject_cast<QLabel*>(find(w.get(), "Label6"));
+        QCOMPARE(address->text(), address->text().toUpper());
+        QCOMPARE(address->cursor().shape(), Qt::PointingHandCursor);
+        // Host panel 208 px on the left, pages on the right, frame strips around.
+        QCOMPARE(find(w.get(), "Panel2")->geometry(), QRect(9, 33, 208, 362));
+        QCOMPARE(find(w.get(), "PanelTotal")->geometry(), QRect(217, 33, 534, 362));
+        QCOMPARE(find(w.get(), "Image1")->geometry(), QRect(0, 0, 760, 33));
+        QCOMPARE(find(w.get(), "Image2")->height(), 10);
+        QCOMPARE(find(w.get(), "Image3")->width(), 9);
+        QCOMPARE(find(w.get(), "PanelTab")->height(), 25);
+        const QList<QPair<const char*, QRect>> tabs = {{"ImgTabPing", {1, 0, 82, 21}},
+                                                       {"ImgTabAllPortScan", {83, 0, 122, 21}},
+                                                       {"ImgTabSinglePortScan", {205, 0, 122, 21}},
+                                                       {"ImgTabServiceScan", {327, 0, 122, 21}}};
+        for (const auto& [name, rect] : tabs) {
+            QWidget* picture = find(w.get(), name);
+            const QPoint inStrip = picture->mapTo(find(w.get(), "PanelTab"), QPoint(0, 0));
+            QCOMPARE(inStrip.x(), rect.x());
+            QCOMPARE(picture->size(), rect.size());
+        }
+    }
+
+    void placementFormula_data() {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("1024x768") << QSize(1024, 768) << QSize(774, 460) << QPoint(120, 99);
+        QTest::newRow("odd remainders") << QSize(1023, 767) << QSize(774, 460) << QPoint(119, 98);
+        // Truncation toward zero, not flooring, on a screen smaller than the window.
+        QTest::newRow("small screen") << QSize(641, 481) << QSize(774, 460) << QPoint(-71, -44);
+    }
+    void placementFormula() {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, outer);
+        QFETCH(QPoint, expected);
+        QCOMPARE(windowPlacement(screen, outer), expected);
+    }
+
+    void windowIsPlacedByTheFormula() {
+        QCOMPARE(w->pos(), windowPlacement(w->screen()->geometry().size(), w->frameGeometry().size()));
+    }
+
+    void startupLogBoundary_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("survives");
+        QTest::newRow("exactly the limit") << qint64(52'428'800) << true;
+        QTest::newRow("one byte more") << qint64(52'428'801) << false;
+        QTest::newRow("small") << qint64(10) << true;
+    }
+    void startupLogBoundary() {
+        QFETCH(qint64, size);
+        QFETCH(bool, survives);
+        w.reset();
+        const std::filesystem::path log = fx->logPath().toStdString();
+        { std::ofstream(log) << "x"; }
+        std::filesystem::resize_file(log, static_cast<std::uintmax_t>(size));
+        w = fx->makeWindow();
+        QCOMPARE(std::filesystem::exists(log), survives);
+        QVERIFY(fx->prompter.messages().empty());
+    }
+
+    void startupState() {
+        auto* ping = w->pingPage();
+        QCOMPARE(w->allPortPage()->EdtMaxPortTCP->text(), QStringLiteral("65535"));
+        QCOMPARE(w->allPortPage()->EdtMaxPortUDP->text(), QStringLiteral("65535"));
+        QVERIFY(!ping->CboSound->isEnabled());
+        auto* tree = w->hostTree();
+        QCOMPARE(tree->nodeCount(), 1);
+        QCOMPARE(tree->nodeAt(0)->text(0), QStringLiteral("IP"));
+        // The hidden page control with its six sheets.
+        QVERIFY(w->netStatSheets()->isHidden());
+        QStringList sheets;
+        for (int i = 0; i < w->netStatSheets()->count(); ++i) sheets << w->netStatSheets()->tabText(i);
+        QCOMPARE(sheets, QStringList({"Ping", "All Port Scan", "Single Port Scan", "Service Scan", "Tcp NetStat",
+                                      "Udp NetStat"}));
+    }
+
+    void everyComponentIsThere() {
+        const char* names[] = {
+            "Panel2", "Panel3", "Edit1", "ImgAdd", "ImgAddEnter", "ImgAddClick", "TreeView1", "PanelTotal",
+            "PanelTab", "PanelPing", "PanelAllPortScan", "PanelSinglePortScan", "PanelServiceScan",
+            "ImgTabPing", "ImgTabPingEnter", "ImgTabPingClick", "ImgTabServiceScanClick",
+            // Ping page
+            "GroupBox4", "edtHost", "ImgPing", "ImgPingEnter", "ImgPingClick", "ImgStop", "ImgStopEnter",
+            "ImgStopClick", "ImgPingAll", "ImgPingAllEnter", "ImgPingAllClick", "ImgStopAll", "ImgStopAllEnter",
+            "ImgStopAllClick", "AniPing", "LabelSystem", "GroupBox2", "SpeedButton2", "StatListView", "GroupBox1",
+            "SpeedButton1", "ListBox2", "GroupBox8", "ChkTime", "EdtTime", "UpDown2", "EdtMsec", "UpDown3",
+            "EdtDegree", "UpDown1", "ChkSound", "CboSound",
+            // All Port Scan page
+            "GroupBox6", "EdtPortIP", "ImgAllPortScan", "ImgAllPortScanEnter", "ImgAllPortScanClick",
+            "ImgAllPortScanStop", "ImgAllPortScanStopEnter", "ImgAllPortScanStopClick", "ImgSaveToFile",
+            "ImgSaveToFile_enter", "ImgSaveToFile_click", "AniScanPort", "ChkTcpPort", "ChkUdpPort",
+            "ChkOpenPort", "ChkClosePort", "EdtOfTCP", "EdtMaxPortTCP", "EdtOfUDP", "EdtMaxPortUDP",
+            "TcpListView", "UdpListView",
+            // Single Port Scan page
+            "GroupBox5", "EdtSPortIP", "EdtSPort", "ImgConnect", "ImgConnectEnter", "ImgConnectClick", "MemoSPort",
+            // Service Scan page
+            "GroupBox7", "EdtFromA", "EdtFromB", "EdtFromC", "EdtFromD", "EdtToA", "EdtToB", "EdtToC", "EdtToD",
+            "ImgServiceScan", "ImgServiceScanEnter", "ImgServiceScanClick", "ImgServiceScanStop",
+            "ImgServiceScanStopEnter", "ImgServiceScanStopClick", "ImgServiceScanOption",
+            "ImgServiceScanOptionEnter", "ImgServiceScanOptionClick", "AniScanService", "sgrid",
+            // Hidden sheets
+            "tab1", "TabSheet1", "TabSheet2", "TCPGrid", "UDPGrid", "BtnTcpNetStat", "Button2"};
+        for (const char* name : names) {
+            const QList<QWidget*> found = w->findChildren<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(found.size() == 1, name);
+        }
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox4"))->title(), QStringLiteral("Ping"));
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox2"))->title(), QStringLiteral("Monitor"));
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox1"))->title(), QStringLiteral("Time out"));
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox8"))->title(), QStringLiteral("Option"));
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox6"))->title(), QStringLiteral("All Port"));
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox5"))->title(), QStringLiteral("Single Port"));
+        QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox7"))->title(), QStringLiteral("Service"));
+        QCOMPARE(qobject_cast<QLineEdit*>(find(w.get(), "Edit1"))->maxLength(), 30);
+        QCOMPARE(find(w.get(), "Edit1")->toolTip(), QStringLiteral("IP Address and Http address"));
+    }
+
+    void listColumns() {
+        auto headers = [](QTreeWidget* list) {
+            QStringList texts;
+            QList<int> widths;
+            for (int c = 0; c < list->columnCount(); ++c) {
+                texts << list->headerItem()->text(c);
+                widths << list->columnWidth(c);
+            }
+            return std::make_pair(texts, widths);
+        };
+        auto [stat, statWidths] = headers(w->pingPage()->StatListView);
+        QCOMPARE(stat, QStringList({"IP Address", "Reserved", "RRT", "TTL", "Time", "Date"}));
+        QCOMPARE(statWidths, QList<int>({140, 100, 80, 60, 80, 80}));
+        auto [tcp, tcpWidths] = headers(w->allPortPage()->TcpListView);
+        QCOMPARE(tcp, QStringList({"TcpPort", "Desc", "Service (Default )"}));
+        QCOMPARE(tcpWidths[0], 60);
+        QCOMPARE(tcpWidths[2], 300);
+        auto [udp, udpWidths] = headers(w->allPortPage()->UdpListView);
+        QCOMPARE(udp[0], QStringLiteral("UdpPort"));
+        QCOMPARE(w->servicePage()->sgrid->rowCount(), 1);
+        QCOMPARE(w->servicePage()->sgrid->columnCount(), 1);
+        QCOMPARE(w->netStatSheets()->TCPGrid->columnCount(), 5);
+        QCOMPARE(w->netStatSheets()->UDPGrid->columnCount(), 2);
+    }
+
+    void optionDefaultsAndArrows_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("arrows");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("step");
+        QTest::newRow("Minutes") << "EdtTime" << "UpDown2" << "    1" << 1 << 1000 << 5;
+        QTest::newRow("Msec") << "EdtMsec" << "UpDown3" << " 2000" << 0 << 9999 << 100;
+        QTest::newRow("Times") << "EdtDegree" << "UpDown1" << "    1" << 1 << 100 << 1;
+    }
+    void optionDefaultsAndArrows() {
+        QFETCH(QString, edit);
+        QFETCH(QString, arrows);
+        QFETCH(QString, initial);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QFETCH(int, step);
+        auto* box = w->findChild<MaskedNumberEdit*>(edit);
+        auto* ud = w->findChild<UpDown*>(arrows);
+        QCOMPARE(box->text(), initial);
+        const int start = *box->number();
+        ud->stepUp();
+        QCOMPARE(*box->number(), std::min(start + step, maximum));
+        QCOMPARE(box->text().size(), 5);
+        // The arrows stop at the ends of the range.
+        box->setNumber(maximum);
+        ud->stepUp();
+        QCOMPARE(*box->number(), maximum);
+        box->setNumber(minimum);
+        ud->stepDown();
+        QCOMPARE(*box->number(), minimum);
+        // Typing may go beyond the range, up to five digits.
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("999999"));
+        QCOMPARE(box->text(), QStringLiteral("99999"));
+        QCOMPARE(*box->number(), 99999);
+        // An arrow from there comes back into the range.
+        ud->stepDown();
+        QCOMPARE(*box->number(), maximum);
+    }
+
+    void otherDefaults() {
+        auto* ping = w->pingPage();
+        QVERIFY(!ping->ChkTime->isChecked());
+        QVERIFY(!ping->ChkSound->isChecked());
+        QCOMPARE(ping->ChkSound->text(), QStringLiteral("Beep:"));
+        QCOMPARE(ping->CboSound->currentText(), QStringLiteral("not available"));
+        QCOMPARE(ping->CboSound->count(), 2);
+        QVERIFY(!ping->CboSound->isEditable());
+        QCOMPARE(ping->EdtTime->toolTip(), QStringLiteral("Ping group time"));
+        QCOMPARE(ping->EdtMsec->toolTip(), QStringLiteral("Speed"));
+        QCOMPARE(ping->EdtDegree->toolTip(), QStringLiteral("Ping times"));
+        QCOMPARE(ping->SpeedButton1->toolTip(), QStringLiteral("Clear"));
+        QCOMPARE(ping->SpeedButton2->height(), 9);
+        showWindow();
+        QTest::mouseClick(ping->ChkSound, Qt::LeftButton);
+        QVERIFY(ping->CboSound->isEnabled());
+        QTest::mouseClick(ping->ChkSound, Qt::LeftButton);
+        QVERIFY(!ping->CboSound->isEnabled());
+
+        auto* all = w->allPortPage();
+        const QList<std::tuple<QCheckBox*, QString, bool, bool>> checks = {
+            {all->ChkTcpPort, "Tcp Port", true, true},
+            {all->ChkUdpPort, "Udp Port", true, true},
+            {all->ChkOpenPort, "Open Port", true, false},
+            {all->ChkClosePort, "Close Port", false, false}};
+        for (const auto& [box, text, checked, enabled] : checks) {
+            QCOMPARE(box->text(), text);
+            QCOMPARE(box->isChecked(), checked);
+            QCOMPARE(box->isEnabled(), enabled);
+        }
+        QVERIFY(all->EdtOfTCP->text().isEmpty());
+        QVERIFY(all->EdtMaxPortTCP->isReadOnly());
+
+        auto* single = w->singlePortPage();
+        QCOMPARE(single->EdtSPort->text(), QStringLiteral("0"));
+        single->EdtSPort->setText(QStringLiteral("32767"));
+        single->UpDownSPort->stepUp();
+        QCOMPARE(single->EdtSPort->text(), QStringLiteral("32767"));
+
+        auto* service = w->servicePage();
+        const QList<std::tuple<QSpinBox*, int, int, bool>> octets = {
+            {service->EdtFromA, 0, 255, true}, {service->EdtFromB, 0, 255, true},
+            {service->EdtFromC, 0, 255, true}, {service->EdtFromD, 1, 254, true},
+            {service->EdtToA, 0, 255, false},  {service->EdtToB, 0, 255, false},
+            {service->EdtToC, 0, 255, false},  {service->EdtToD, 254, 254, true}};
+        for (const auto& [box, value, maximum, enabled] : octets) {
+            QCOMPARE(box->value(), value);
+            QCOMPARE(box->maximum(), maximum);
+            QCOMPARE(box->isEnabled(), enabled);
+        }
+        service->EdtFromB->setValue(168);
+        QCOMPARE(service->EdtToB->value(), 168);
+    }
+
+    void imageButtonRule() {
+        showWindow();
+        auto* ping = w->pingPage();
+        QWidget* root = w.get();
+        // Hover on Stop All first, then on Ping: Stop All shows normal again.
+        moveOver(ping->ImgStopAll);
+        QVERIFY(!shown(root, "ImgStopAll"));
+        moveOver(ping->ImgPing);
+        QVERIFY(!shown(root, "ImgPing"));
+        QVERIFY(shown(root, "ImgPingEnter"));
+        for (const char* other : {"ImgStop", "ImgPingAll", "ImgStopAll"}) QVERIFY2(shown(root, other), other);
+        // The group box "Ping" is the row's background: all normal again.
+        moveOver(ping->GroupBox4, bareSpot(ping->GroupBox4));
+        for (const char* name : {"ImgPing", "ImgStop", "ImgPingAll", "ImgStopAll"}) QVERIFY2(shown(root, name), name);
+        // So is the group box "Monitor".
+        moveOver(ping->ImgStop);
+        QVERIFY(!shown(root, "ImgStop"));
+        moveOver(ping->GroupBox2, bareSpot(ping->GroupBox2));
+        QVERIFY(shown(root, "ImgStop"));
+
+        // Press hides the hover picture, revealing the pressed one; release shows it again.
+        QSignalSpy clicks(ping->ImgPing, &ImageButton::clicked);
+        moveOver(ping->ImgPing);
+        QTest::mousePress(ping->ImgPing, Qt::LeftButton, {}, ping->ImgPing->rect().center());
+        QVERIFY(!shown(root, "ImgPingEnter"));
+        QVERIFY(shown(root, "ImgPingClick"));
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseRelease(ping->ImgPing, Qt::LeftButton, {}, ping->ImgPing->rect().center());
+        QVERIFY(shown(root, "ImgPingEnter"));
+        QCOMPARE(clicks.count(), 1);
+        // The pressed picture sits one pixel lower.
+        QCOMPARE(find(root, "ImgPingClick")->y(), find(root, "ImgPingEnter")->y() + 1);
+
+        // Released away from the button: no command.
+        QTest::mousePress(ping->ImgPing, Qt::LeftButton, {}, ping->ImgPing->rect().center());
+        QTest::mouseRelease(ping->ImgPing, Qt::LeftButton, {}, QPoint(-30, -30));
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(shown(root, "ImgPingEnter"));
+
+        // A press on the normal picture (no hover yet) does nothing.
+        moveOver(ping->GroupBox4, bareSpot(ping->GroupBox4));
+        QTest::mousePress(ping->ImgStop, Qt::LeftButton, {}, ping->ImgStop->rect().center());
+        QVERIFY(shown(root, "ImgStop"));
+        QVERIFY(shown(root, "ImgStopEnter"));
+        QTest::mouseRelease(ping->ImgStop, Qt::LeftButton, {}, ping->ImgStop->rect().center());
+
+        // Pointing at the host box gives it the keyboard focus.
+        w->activateWindow();
+        moveOver(ping->edtHost);
+        QVERIFY(ping->edtHost->hasFocus());
+    }
+
+    void tabRule() {
+        showWindow();
+        QWidget* root = w.get();
+        TabStrip* strip = w->tabStrip();
+        const char* normals[] = {"ImgTabPing", "ImgTabAllPortScan", "ImgTabSinglePortScan", "ImgTabServiceScan"};
+        // At start: no tab selected, every normal picture showing, the Ping page on top.
+        for (const char* name : normals) QVERIFY2(shown(root, name), name);
+        for (SkinTab* tab : strip->tabs()) QVERIFY(!tab->isSelected());
+        QWidget* centre = w->childAt(w->centralWidget()->mapTo(w.get(), find(root, "PanelTotal")->geometry().center()));
+        QVERIFY(centre && (centre == w->pingPage() || w->pingPage()->isAncestorOf(centre)));
+
+        SkinTab* ping = strip->tabs()[0];
+        SkinTab* allPort = strip->tabs()[1];
+        // Hover and leave over the background: the normal picture returns.
+        moveOver(ping);
+        QVERIFY(!shown(root, "ImgTabPing"));
+        moveOver(allPort);
+        QVERIFY(shown(root, "ImgTabPing"));
+        QVERIFY(!shown(root, "ImgTabAllPortScan"));
+        moveOver(w->centralWidget(), QPoint(3, 200));
+        QVERIFY(shown(root, "ImgTabAllPortScan"));
+
+        // Press on the Ping tab's hover picture: Ping selected, the others not.
+        moveOver(ping);
+        QTest::mousePress(ping, Qt::LeftButton, {}, ping->rect().center());
+        QVERIFY(ping->isSelected());
+        QVERIFY(shown(root, "ImgTabPingClick"));
+        for (SkinTab* other : strip->tabs())
+            if (other != ping) QVERIFY(!other->isSelected());
+        QTest::mouseRelease(ping, Qt::LeftButton, {}, ping->rect().center());
+        QVERIFY(ping->isSelected());
+        QVERIFY(w->pingPage()->isVisible());
+        for (QWidget* page : {static_cast<QWidget*>(w->allPortPage()), static_cast<QWidget*>(w->singlePortPage()),
+                              static_cast<QWidget*>(w->servicePage())})
+            QVERIFY(page->isHidden());
+        // The background does not bring back the selected tab's normal picture.
+        moveOver(w->centralWidget(), QPoint(3, 200));
+        QVERIFY(!shown(root, "ImgTabPing"));
+        QVERIFY(ping->isSelected());
+
+        // Selecting All Port Scan deselects Ping and switches the page.
+        moveOver(allPort);
+        QTest::mouseClick(allPort, Qt::LeftButton, {}, allPort->rect().center());
+        QVERIFY(allPort->isSelected());
+        QVERIFY(!ping->isSelected());
+        QVERIFY(shown(root, "ImgTabPing"));
+        QVERIFY(w->allPortPage()->isVisible());
+        QVERIFY(w->pingPage()->isHidden());
+    }
+
+    void hostClickFillsEveryHostBox() {
+        fx->settings->writeValue(hostListKey(), "10.0.0.5", "");
+        fx->settings->writeValue(hostListKey(), "10.0.0.6", "S:80");
+        w->hostTree()->LoadHostTree();
+        showWindow();
+        auto* view = w->hostTree()->TreeView1;
+        auto clickNode = [&](int position) {
+            QTreeWidgetItem* item = w->hostTree()->nodeAt(position);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(item).center());
+        };
+        clickNode(2); // 10.0.0.6
+        const QString boxes[] = {w->hostTree()->Edit1->text(), w->pingPage()->edtHost->text(),
+                                 w->allPortPage()->EdtPortIP->text(), w->singlePortPage()->EdtSPortIP->text()};
+        for (const QString& box : boxes) QCOMPARE(box, QStringLiteral("10.0.0.6"));
+        // A mode node or the root changes nothing.
+        clickNode(3);
+        clickNode(0);
+        QCOMPARE(w->pingPage()->edtHost->text(), QStringLiteral("10.0.0.6"));
+    }
+
+    void menus() {
+        QCOMPARE(w->menuBar()->actions().size(), 2);
+        QCOMPARE(w->File1->title(), QStringLiteral("File"));
+        QCOMPARE(w->Help1->title(), QStringLiteral("Help"));
+        QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Exit"}));
+        QCOMPARE(menuTexts(w->Help1), QStringList({"Help  Topics", "Home Page", "About"}));
+    }
+
+    void clearLog() {
+        const std::filesystem::path log = fx->logPath().toStdString();
+        { std::ofstream(log) << " line\r\n"; }
+        fx->prompter.setAnswer(false);
+        w->ClearLog1->trigger();
+        QVERIFY(std::filesystem::exists(log));
+        QCOMPARE(fx->prompter.questions(), std::vector<std::string>({"Clear log file (Yes/No)!"}));
+        fx->prompter.setAnswer(true);
+        w->ClearLog1->trigger();
+        QVERIFY(!std::filesystem::exists(log));
+        // Yes with no log: nothing happens, no message.
+        w->ClearLog1->trigger();
+        QVERIFY(fx->prompter.messages().empty());
+    }
+
+    void openersAndAbout() {
+        w->OpenLog1->trigger();
+        w->help2->trigger();
+        w->HomePage1->trigger();
+        showWindow();
+        QTest::mousePress(find(w.get(), "Label6"), Qt::LeftButton);
+        const auto opened = fx->opener.opened();
+        QCOMPARE(opened.size(), size_t(4));
+        QCOMPARE(QString::fromStdString(opened[0]), fx->logPath());
+        QCOMPARE(QString::fromStdString(opened[1]), fx->context->helpDir + "/index.html");
+        QCOMPARE(QString::fromStdString(opened[2]), fx->context->helpDir + "/home.html");
+        QCOMPARE(opened[3], opened[2]);
+
+        // "About" opens a new modal about box each time; its Exit closes it.
+        QStringList seen;
+        for (int round = 0; round < 2; ++round) {
+            QTimer::singleShot(0, [&] {
+                auto* about = qobject_cast<TFrmAbout*>(QApplication::activeModalWidget());
+                if (!about) return;
+                const auto labels = about->findChildren<QLabel*>();
+                for (QLabel* l : labels) seen << l->text();
+                about->BtnExit->click();
+            });
+            w->about1->trigger();
+        }
+        QCOMPARE(seen.filter(QStringLiteral("Corvane Ver 2.6")).size(), 2);
+        QCOMPARE(w->findChildren<TFrmAbout*>().size(), 0);
+    }
+
+    void exitClosesTheWindow() {
+        showWindow();
+        w->Exit1->trigger();
+        QVERIFY(!w->isVisible());
+    }
+
+    // Pictures of every page for a person to look at. Written to
+    // $CORVANE_SCREENSHOT_DIR when set, else to a temporary folder.
+    void screenshots() {
+        showWindow();
+        QString out = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (out.isEmpty()) out = fx->dir.filePath(QStringLiteral("shots"));
+        QDir().mkpath(out);
+        fx->settings->writeValue(hostListKey(), "127.0.0.1", "");
+        fx->settings->writeValue(hostListKey(), "localhost", "S:80");
+        fx->settings->writeValue(hostListKey(), "192.0.2.10", "A:25");
+        w->hostTree()->LoadHostTree();
+        HostTree::setNodeIcon(w->hostTree()->nodeAt(4), 1);
+        HostTree::setNodeIcon(w->hostTree()->nodeAt(5), 2);
+        w->pingPage()->edtHost->setText(QStringLiteral("127.0.0.1"));
+        w->pingPage()->LabelSystem->setText(QStringLiteral("(Linux/Unix)"));
+        auto* row = new QTreeWidgetItem(w->pingPage()->StatListView,
+                                        {"127.0.0.1", "32Bytes", "0ms", "64", "21:14:36", "12/12/26"});
+        row->setIcon(0, ballIcon(0));
+        w->pingPage()->ListBox2->addItem(QStringLiteral("12/12/26 21:14:40 [192.0.2.10] ping timeout..."));
+        w->pingPage()->AniPing->start();
+
+        QCOMPARE(w->grab().deviceIndependentSize().toSize(), w->size());
+        QVERIFY(w->grab().save(out + "/corvane-start.png"));
+        const char* names[] = {"ping", "all-port-scan", "single-port-scan", "service-scan"};
+        for (int i = 0; i < 4; ++i) {
+            SkinTab* tab = w->tabStrip()->tabs()[size_t(i)];
+            moveOver(tab);
+            QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+            // Hover the first button of the page so that look is in the picture too.
+            if (i == 1) moveOver(w->allPortPage()->ImgAllPortScan);
+            QVERIFY(w->grab().save(out + QStringLiteral("/corvane-%1.png").arg(QLatin1String(names[i]))));
+        }
+        w->netStatSheets()->setCurrentIndex(4);
+        QVERIFY(w->netStatSheets()->grab().save(out + "/corvane-tcp-netstat-sheet.png"));
+        qInfo("screenshots in %s", qPrintable(out));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
