@@ -26,6 +26,11 @@ struct TcpPortScan::Shared {
     std::atomic<int> reserved{0}; // attempts in flight, counted before the socket opens
     std::atomic<int> sockets{0};  // of those, the ones holding a socket
     std::atomic<bool> handedOut{false};
+    // Scanning this machine: the local ports our own probes were given. Two
+    // probes can meet each other (one's port is the other's target, both
+    // connecting at once) and connect without any listener.
+    bool targetIsLocal = false;
+    std::unique_ptr<std::atomic<bool>[]> usedLocalPort;
     std::atomic<unsigned> loopsLeft{0};
     std::atomic<bool> finished{true};
     std::mutex reportMutex; // one report at a time, in the order they are made
@@ -162,12 +167,13 @@ private:
             return true;
         }
         s_.sockets.fetch_add(1);
+        if (s_.targetIsLocal) noteLocalPort(fd);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<unsigned short>(port));
         to.sin_addr.s_addr = s_.address;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-            const int code = isSelfConnected(fd) ? kProbeFailed : kProbeOpen;
+            const int code = connectedCode(fd, port);
             closeSocket(fd);
             settle(port, code);
             return true;
@@ -203,13 +209,33 @@ private:
         return true;
     }
 
+    // The port is taken before the connect, so a probe that meets it
+    // finds it noted.
+    void noteLocalPort(int fd) {
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        sockaddr_in self{};
+        socklen_t len = sizeof self;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0)
+            s_.usedLocalPort[ntohs(self.sin_port)].store(true);
+    }
+
+    // A connect that succeeded: open, unless it met itself or another of
+    // our probes, which is no listening port.
+    int connectedCode(int fd, int port) const {
+        if (isSelfConnected(fd)) return kProbeFailed;
+        if (s_.targetIsLocal && s_.usedLocalPort[port].load()) return kProbeFailed;
+        return kProbeOpen;
+    }
+
     void complete(int fd) {
         if (fd < 0 || static_cast<size_t>(fd) >= attempts_.size() || attempts_[fd].port < 0) return;
         int soError = 0;
         socklen_t len = sizeof soError;
         int code = kProbeFailed;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0)
-            code = isSelfConnected(fd) ? kProbeFailed : kProbeOpen; // paired with itself: nobody listens
+            code = connectedCode(fd, attempts_[fd].port);
         end(fd, code);
     }
 
@@ -319,6 +345,24 @@ private:
     std::vector<PortResult> batch_;
 };
 
+// True when `address` (network order) is one of this machine's own: the
+// kernel then picks it as the source of a datagram socket aimed at it.
+bool isLocalAddress(unsigned int address) {
+    if ((ntohl(address) >> 24) == 127) return true;
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in to{}, self{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);
+    to.sin_addr.s_addr = address;
+    socklen_t len = sizeof self;
+    const bool local = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0 &&
+                       self.sin_addr.s_addr == address;
+    ::close(fd);
+    return local;
+}
+
 } // namespace
 
 TcpPortScan::TcpPortScan() = default;
@@ -341,6 +385,8 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     shared->sink = &sink;
     shared->run = run;
     shared->nextPort = shared->options.firstPort;
+    shared->targetIsLocal = isLocalAddress(addr);
+    if (shared->targetIsLocal) shared->usedLocalPort = std::make_unique<std::atomic<bool>[]>(65536);
     shared->finished = false;
     shared_ = shared;
     // Each loop gets its epoll descriptor here, so a process short of
