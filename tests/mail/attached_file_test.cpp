@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AttachedFileTest : public ::testing::Test {
+class MailAttachedFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/mail-attach-XXXXXX";
@@ -57,7 +57,7 @@ std::string allBytes(size_t n) {
     return s;
 }
 
-TEST_F(AttachedFileTest, EncodesTheFileAndLoadsIt) {
+TEST_F(MailAttachedFileTest, EncodesTheFileAndLoadsIt) {
     const std::string bytes = allBytes(3000); // three blocks of the reader
     TAttachedFile f;
     f.FileName = write("a.bin", bytes).string();
@@ -69,7 +69,7 @@ TEST_F(AttachedFileTest, EncodesTheFileAndLoadsIt) {
     EXPECT_EQ(joined(f.EncodedLines), base64Encode(bytes));
 }
 
-TEST_F(AttachedFileTest, PrefersDataAndNeverOpensTheFile) {
+TEST_F(MailAttachedFileTest, PrefersDataAndNeverOpensTheFile) {
     TAttachedFile f;
     f.FileName = (dir_ / "does-not-exist").string();
     f.Data = "hello";
@@ -77,7 +77,7 @@ TEST_F(AttachedFileTest, PrefersDataAndNeverOpensTheFile) {
     EXPECT_EQ(f.EncodedLines, std::vector<std::string>{"aGVsbG8="});
 }
 
-TEST_F(AttachedFileTest, EmptyFileGivesNothingAndIsReadAgain) {
+TEST_F(MailAttachedFileTest, EmptyFileGivesNothingAndIsReadAgain) {
     TAttachedFile f;
     fs::path p = write("empty", "");
     f.FileName = p.string();
@@ -90,7 +90,7 @@ TEST_F(AttachedFileTest, EmptyFileGivesNothingAndIsReadAgain) {
     EXPECT_EQ(f.Data, "abc");
 }
 
-TEST_F(AttachedFileTest, SecondEncodeReplacesTheLines) {
+TEST_F(MailAttachedFileTest, SecondEncodeReplacesTheLines) {
     TAttachedFile f;
     f.Data = allBytes(57); // exactly one full line
     f.Encode();
@@ -100,13 +100,13 @@ TEST_F(AttachedFileTest, SecondEncodeReplacesTheLines) {
     EXPECT_EQ(f.EncodedLines[0].size(), 76u);
 }
 
-TEST_F(AttachedFileTest, MissingFileThrowsAFileStreamError) {
+TEST_F(MailAttachedFileTest, MissingFileThrowsAFileStreamError) {
     TAttachedFile f;
     f.FileName = (dir_ / "missing.bin").string();
     EXPECT_THROW(f.Encode(), EFileStreamError);
 }
 
-TEST_F(AttachedFileTest, TemporaryFileIsPrivateAndLeavesNothingBehind) {
+TEST_F(MailAttachedFileTest, TemporaryFileIsPrivateAndLeavesNothingBehind) {
     // A link planted under the old fixed name must not be followed.
     fs::path victim = write("victim", "keep me");
     fs::create_symlink(victim, tmp_ / "mox_b64e.$$$");
@@ -125,7 +125,7 @@ TEST_F(AttachedFileTest, TemporaryFileIsPrivateAndLeavesNothingBehind) {
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), fs::directory_iterator()), 1);
 }
 
-TEST(AttachedFiles, OwnsItemsInOrder) {
+TEST(MailAttachedFiles, OwnsItemsInOrder) {
     TAttachedFiles files;
     files.Add().AttachmentName = "one";
     files.Add().AttachmentName = "two";

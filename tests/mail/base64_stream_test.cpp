@@ -25,7 +25,7 @@ std::string bytesUpTo(size_t n) {
     return s;
 }
 
-TEST(Base64Stream, MatchesRfc2045ApartFromLineBreaks) {
+TEST(MailBase64Stream, MatchesRfc2045ApartFromLineBreaks) {
     struct Case {
         std::string in, out;
     } cases[] = {
@@ -41,7 +41,7 @@ TEST(Base64Stream, MatchesRfc2045ApartFromLineBreaks) {
     for (auto& c : cases) EXPECT_EQ(encodeWhole(c.in), c.out) << c.in;
 }
 
-TEST(Base64Stream, BreaksLinesAfter76CharactersOnly) {
+TEST(MailBase64Stream, BreaksLinesAfter76CharactersOnly) {
     const std::string line57 = encodeWhole(bytesUpTo(57));
     ASSERT_EQ(line57.size(), 78u);
     EXPECT_EQ(line57.substr(76), "\r\n");
@@ -57,7 +57,7 @@ TEST(Base64Stream, BreaksLinesAfter76CharactersOnly) {
     EXPECT_EQ(base64Decode(text114), bytesUpTo(114));
 }
 
-TEST(Base64Stream, PiecesEncodeAsOneWrite) {
+TEST(MailBase64Stream, PiecesEncodeAsOneWrite) {
     std::ostringstream out;
     {
         TBase64EncodingStream s(&out);
@@ -83,7 +83,7 @@ TEST(Base64Stream, PiecesEncodeAsOneWrite) {
     EXPECT_EQ(pieces.str(), encodeWhole(all));
 }
 
-TEST(Base64Stream, SeeksOnlyToAskThePosition) {
+TEST(MailBase64Stream, SeeksOnlyToAskThePosition) {
     std::ostringstream out;
     TBase64EncodingStream s(&out);
     EXPECT_EQ(s.Write("abc"), 4);
@@ -109,7 +109,7 @@ TEST(Base64Stream, SeeksOnlyToAskThePosition) {
     }
 }
 
-TEST(Base64Stream, EmptyStreamWritesNothing) {
+TEST(MailBase64Stream, EmptyStreamWritesNothing) {
     std::ostringstream out;
     { TBase64EncodingStream s(&out); }
     EXPECT_EQ(out.str(), "");
@@ -122,7 +122,7 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
-TEST(Base64Stream, FailingTargetRestartsTheCountWithoutThrowing) {
+TEST(MailBase64Stream, FailingTargetRestartsTheCountWithoutThrowing) {
     BrokenBuf broken;
     std::ostream out(&broken);
     TBase64EncodingStream s(&out);

@@ -35,7 +35,7 @@ Lines headers(const TMoxMsg& m) {
     return Lines(m.RawMail.begin(), blank);
 }
 
-TEST(MoxMsg, ReferenceMessageLines) {
+TEST(MailMoxMsg, ReferenceMessageLines) {
     TMoxMsg m = reference();
     m.FillRawMail();
     ASSERT_EQ(m.RawMail.size(), 12u);
@@ -57,7 +57,7 @@ TEST(MoxMsg, ReferenceMessageLines) {
                     }));
 }
 
-TEST(MoxMsg, OptionalHeadersInPlace) {
+TEST(MailMoxMsg, OptionalHeadersInPlace) {
     TMoxMsg m = reference();
     m.Priority = prHighest;
     m.InReplyTo = "<x@y>";
@@ -88,7 +88,7 @@ TEST(MoxMsg, OptionalHeadersInPlace) {
     for (auto& line : m.RawMail) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
-TEST(MoxMsg, PriorityNumbers) {
+TEST(MailMoxMsg, PriorityNumbers) {
     const std::pair<TPriority, const char*> cases[] = {
         {prHighest, "X-Priority: 1"}, {prHigh, "X-Priority: 2"}, {prNormal, "X-Priority: 3"},
         {prLow, "X-Priority: 4"},     {prLowest, "X-Priority: 5"},
@@ -101,14 +101,14 @@ TEST(MoxMsg, PriorityNumbers) {
     }
 }
 
-TEST(MoxMsg, DotStuffingIn8BitMode) {
+TEST(MailMoxMsg, DotStuffingIn8BitMode) {
     TMoxMsg m = reference();
     m.Text = {".", ".hidden", "a.b", "..", "", "end."};
     m.FillRawMail();
     EXPECT_EQ(body(m), (Lines{"..", "..hidden", "a.b", "...", "", "end."}));
 }
 
-TEST(MoxMsg, LineBreaksInsideTextBecomeLinesBeforeStuffing) {
+TEST(MailMoxMsg, LineBreaksInsideTextBecomeLinesBeforeStuffing) {
     TMoxMsg m = reference();
     m.Text = {"one\r\n.\r\nMAIL FROM:<x@y>", "two\nthree\r.four"};
     m.FillRawMail();
@@ -116,7 +116,7 @@ TEST(MoxMsg, LineBreaksInsideTextBecomeLinesBeforeStuffing) {
     for (auto& line : m.RawMail) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
 }
 
-TEST(MoxMsg, EmptyDateAndSenderWithoutDisplayName) {
+TEST(MailMoxMsg, EmptyDateAndSenderWithoutDisplayName) {
     TMoxMsg m = reference();
     m.Date.clear();
     m.UserName.clear();
@@ -126,7 +126,7 @@ TEST(MoxMsg, EmptyDateAndSenderWithoutDisplayName) {
     EXPECT_EQ(m.RawMail[3], "From: ops@example.org");
 }
 
-TEST(MoxMsg, FromWithoutAtIsRefused) {
+TEST(MailMoxMsg, FromWithoutAtIsRefused) {
     TMoxMsg m = reference();
     m.From = "ops";
     m.RawMail = {"stale"};
@@ -139,7 +139,7 @@ TEST(MoxMsg, FromWithoutAtIsRefused) {
     EXPECT_TRUE(m.RawMail.empty());
 }
 
-TEST(MoxMsg, LineBreaksInHeaderFieldsAreRefused) {
+TEST(MailMoxMsg, LineBreaksInHeaderFieldsAreRefused) {
     const std::pair<const char*, void (*)(TMoxMsg&)> cases[] = {
         {"Subject", [](TMoxMsg& m) { m.Subject = "hi\r\nBcc: x@y"; }},
         {"UserName", [](TMoxMsg& m) { m.UserName = "Ops\nX: y"; }},
@@ -166,7 +166,7 @@ TEST(MoxMsg, LineBreaksInHeaderFieldsAreRefused) {
     EXPECT_THROW(m.FillRawMail(), ELineBreakError);
 }
 
-TEST(MoxMsg, Base64TextAndSubject) {
+TEST(MailMoxMsg, Base64TextAndSubject) {
     TMoxMsg m = reference();
     m.TextEncoding = teBase64;
     m.Text = {"line one", ".dot stays", std::string(100, 'x')};
@@ -187,7 +187,7 @@ TEST(MoxMsg, Base64TextAndSubject) {
     EXPECT_EQ(headers(m)[7], h[7]);
 }
 
-TEST(MoxMsg, Base64LongSubjectFoldsIntoWholeWords) {
+TEST(MailMoxMsg, Base64LongSubjectFoldsIntoWholeWords) {
     TMoxMsg m = reference();
     m.TextEncoding = teBase64;
     m.Subject = std::string(100, 's');
@@ -206,7 +206,7 @@ TEST(MoxMsg, Base64LongSubjectFoldsIntoWholeWords) {
     EXPECT_EQ(h[i], "Content-Type: text/plain; charset=ISO-8859-1");
 }
 
-TEST(MoxMsg, Base64EmptyTextHasNoBodyLines) {
+TEST(MailMoxMsg, Base64EmptyTextHasNoBodyLines) {
     TMoxMsg m = reference();
     m.TextEncoding = teBase64;
     m.Text.clear();
@@ -215,7 +215,7 @@ TEST(MoxMsg, Base64EmptyTextHasNoBodyLines) {
     EXPECT_EQ(m.RawMail.back(), "");
 }
 
-TEST(MoxMsg, MultipartWithTwoAttachments) {
+TEST(MailMoxMsg, MultipartWithTwoAttachments) {
     TMoxMsg m = reference();
     auto& a = m.AttachedFiles.Add();
     a.AttachmentName = "a.txt";

@@ -85,7 +85,7 @@ std::uint16_t closedPort() {
     return ntohs(a.sin_port);
 }
 
-TEST(SmtpConnect, MultiLineGreetingInPiecesIsOneReply) {
+TEST(MailSmtpConnect, MultiLineGreetingInPiecesIsOneReply) {
     ScriptedSmtpPeer peer("220-first line\r\n<pause>220-second li<pause>ne\r\n220 final te<pause>xt\r\n");
     TMoxSMTP smtp;
     Recorded r;
@@ -102,7 +102,7 @@ TEST(SmtpConnect, MultiLineGreetingInPiecesIsOneReply) {
     EXPECT_EQ(r.lookups, 0); // a dotted Host is used without lookup
 }
 
-TEST(SmtpConnect, RefusedGreetingFailsBeforeHelo) {
+TEST(MailSmtpConnect, RefusedGreetingFailsBeforeHelo) {
     ScriptedSmtpPeer peer("554 no service here\r\n");
     TMoxSMTP smtp;
     Recorded r;
@@ -117,7 +117,7 @@ TEST(SmtpConnect, RefusedGreetingFailsBeforeHelo) {
     EXPECT_TRUE(peer.commands().empty());
 }
 
-TEST(SmtpConnect, NonNumericReplyCodeGivesADefinedError) {
+TEST(MailSmtpConnect, NonNumericReplyCodeGivesADefinedError) {
     ScriptedSmtpPeer peer("ab  oops\r\n");
     TMoxSMTP smtp;
     Recorded r;
@@ -130,7 +130,7 @@ TEST(SmtpConnect, NonNumericReplyCodeGivesADefinedError) {
     EXPECT_EQ(smtp.ReplyText(), "oops");
 }
 
-TEST(SmtpConnect, HeloArgumentRules) {
+TEST(MailSmtpConnect, HeloArgumentRules) {
     struct Case {
         const char *local, *host, *argument;
     } cases[] = {
@@ -143,7 +143,7 @@ TEST(SmtpConnect, HeloArgumentRules) {
     for (auto& c : cases) EXPECT_EQ(TMoxSMTP::HeloArgument(c.local, c.host), c.argument) << c.local << " " << c.host;
 }
 
-TEST(SmtpConnect, HostNameIsLookedUp) {
+TEST(MailSmtpConnect, HostNameIsLookedUp) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -155,12 +155,12 @@ TEST(SmtpConnect, HostNameIsLookedUp) {
     EXPECT_EQ(peer.commands(), Lines{"HELO " + TMoxSMTP::HeloArgument(localName(), "localhost")});
 }
 
-TEST(SmtpConnect, PortText) {
+TEST(MailSmtpConnect, PortText) {
     EXPECT_EQ(TMoxSMTP::PortNumber("2525"), 2525);
     for (const char* bad : {"", "x", "25a", "-1", "65536", " 25"}) EXPECT_EQ(TMoxSMTP::PortNumber(bad), 25) << bad;
 }
 
-TEST(SmtpConnect, UnreachableServerFailsQuietly) {
+TEST(MailSmtpConnect, UnreachableServerFailsQuietly) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -173,7 +173,7 @@ TEST(SmtpConnect, UnreachableServerFailsQuietly) {
     EXPECT_EQ(smtp.ReplyCode(), "");
 }
 
-TEST(SmtpAuth, LoginSendsBothCredentialsInBase64) {
+TEST(MailSmtpAuth, LoginSendsBothCredentialsInBase64) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -189,7 +189,7 @@ TEST(SmtpAuth, LoginSendsBothCredentialsInBase64) {
     EXPECT_EQ(r.sent, (Lines{kEhlo + "\r\n", "AUTH LOGIN\r\n", "****\r\n", "****\r\n"}));
 }
 
-TEST(SmtpAuth, RefusedLoginKeepsTheCredentialsAndTheSession) {
+TEST(MailSmtpAuth, RefusedLoginKeepsTheCredentialsAndTheSession) {
     ScriptedSmtpPeer peer("220 ready\r\n", [](const std::string& line) -> std::optional<std::string> {
         if (line.rfind("EHLO", 0) == 0) return "502 say HELO\r\n";
         if (line.rfind("AUTH", 0) == 0) return "504 no such mechanism\r\n";
@@ -207,7 +207,7 @@ TEST(SmtpAuth, RefusedLoginKeepsTheCredentialsAndTheSession) {
     EXPECT_TRUE(r.errors.empty());
 }
 
-TEST(SmtpAuth, NoUserNameNoAuth) {
+TEST(MailSmtpAuth, NoUserNameNoAuth) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -217,7 +217,7 @@ TEST(SmtpAuth, NoUserNameNoAuth) {
     EXPECT_EQ(peer.commands(), Lines{kHelo});
 }
 
-TEST(SmtpSend, TwoRecipientsOneTransaction) {
+TEST(MailSmtpSend, TwoRecipientsOneTransaction) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -240,7 +240,7 @@ TEST(SmtpSend, TwoRecipientsOneTransaction) {
     EXPECT_TRUE(peer.waitClosed(kWellUnder));
 }
 
-TEST(SmtpSend, CopiesAndBlindCopiesGetTransactionsOfTheirOwn) {
+TEST(MailSmtpSend, CopiesAndBlindCopiesGetTransactionsOfTheirOwn) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -261,7 +261,7 @@ TEST(SmtpSend, CopiesAndBlindCopiesGetTransactionsOfTheirOwn) {
     for (auto& line : messages[0]) EXPECT_EQ(line.find("audit"), std::string::npos) << line;
 }
 
-TEST(SmtpSend, EmptyRecipientIsSentAsEmptyPath) {
+TEST(MailSmtpSend, EmptyRecipientIsSentAsEmptyPath) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -273,7 +273,7 @@ TEST(SmtpSend, EmptyRecipientIsSentAsEmptyPath) {
               (Lines{"MAIL FROM:<ops@example.org>", "RCPT TO:<a@x.org>", "RCPT TO:<>", "RCPT TO:<b@y.org>", "DATA", "RSET"}));
 }
 
-TEST(SmtpSend, RefusedResetFailsTheSession) {
+TEST(MailSmtpSend, RefusedResetFailsTheSession) {
     ScriptedSmtpPeer peer("220 ready\r\n", [](const std::string& line) -> std::optional<std::string> {
         if (line == "RSET") return "502 not today\r\n";
         return std::nullopt;
@@ -290,7 +290,7 @@ TEST(SmtpSend, RefusedResetFailsTheSession) {
     EXPECT_EQ(std::get<1>(r.errors[0]), 502);
 }
 
-TEST(SmtpSend, FailedTransactionLeavesLaterGroupsUnsent) {
+TEST(MailSmtpSend, FailedTransactionLeavesLaterGroupsUnsent) {
     ScriptedSmtpPeer peer("220 ready\r\n", [](const std::string& line) -> std::optional<std::string> {
         if (line == "RCPT TO:<admin@example.org>") return "550 no such user\r\n";
         return std::nullopt;
@@ -315,7 +315,7 @@ TEST(SmtpSend, FailedTransactionLeavesLaterGroupsUnsent) {
     EXPECT_THROW(smtp.SendMessage(msg), EMoxSMTPError); // the session is over
 }
 
-TEST(SmtpSend, ProgressPercentages) {
+TEST(MailSmtpSend, ProgressPercentages) {
     struct Case {
         int lines, step;
         std::vector<int> expected;
@@ -337,7 +337,7 @@ TEST(SmtpSend, ProgressPercentages) {
     }
 }
 
-TEST(SmtpSend, SecondSendRepeatsTheSameLines) {
+TEST(MailSmtpSend, SecondSendRepeatsTheSameLines) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -353,7 +353,7 @@ TEST(SmtpSend, SecondSendRepeatsTheSameLines) {
     EXPECT_NE(msg.Date, "changed"); // set again, though the lines stay
 }
 
-TEST(SmtpSend, TextCannotEndTheDataEarly) {
+TEST(MailSmtpSend, TextCannotEndTheDataEarly) {
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;
     Recorded r;
@@ -370,7 +370,7 @@ TEST(SmtpSend, TextCannotEndTheDataEarly) {
     EXPECT_EQ(tail, (Lines{"before", "..", "MAIL FROM:<evil@x.org>", "RCPT TO:<victim@y.org>", "..", ""}));
 }
 
-TEST(SmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
+TEST(MailSmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
     {
         TMoxSMTP smtp;
         TMoxMsg msg = message();
@@ -422,7 +422,7 @@ TEST(SmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
     EXPECT_THROW(smtp.Connect(), ELineBreakError);
 }
 
-TEST(SmtpQuit, QuitAndItsRefusal) {
+TEST(MailSmtpQuit, QuitAndItsRefusal) {
     {
         TMoxSMTP smtp; // never connected: nothing happens
         EXPECT_NO_THROW(smtp.Quit());
@@ -446,7 +446,7 @@ TEST(SmtpQuit, QuitAndItsRefusal) {
     EXPECT_EQ(peer.commands(), (Lines{kHelo, "QUIT"}));
 }
 
-TEST(SmtpFailure, PeerClosingMidReplyEndsWithFailure) {
+TEST(MailSmtpFailure, PeerClosingMidReplyEndsWithFailure) {
     ScriptedSmtpPeer peer("220-partial greeting\r\n220-still going<close>");
     TMoxSMTP smtp;
     Recorded r;
@@ -466,7 +466,7 @@ TEST(SmtpFailure, PeerClosingMidReplyEndsWithFailure) {
     EXPECT_EQ(std::get<1>(r.errors[0]), ECONNRESET);
 }
 
-TEST(SmtpFailure, PeerThatNeverAnswersIsBoundedByTimeOut) {
+TEST(MailSmtpFailure, PeerThatNeverAnswersIsBoundedByTimeOut) {
     ScriptedSmtpPeer peer(ScriptedSmtpPeer::kSilent);
     TMoxSMTP smtp;
     Recorded r;
@@ -488,7 +488,7 @@ TEST(SmtpFailure, PeerThatNeverAnswersIsBoundedByTimeOut) {
     EXPECT_TRUE(peer.waitClosed(kWellUnder));
 }
 
-TEST(SmtpFailure, NoReplyToTheDataEndIsBoundedToo) {
+TEST(MailSmtpFailure, NoReplyToTheDataEndIsBoundedToo) {
     ScriptedSmtpPeer peer("220 ready\r\n", [](const std::string& line) -> std::optional<std::string> {
         if (line == ".") return ScriptedSmtpPeer::kSilent;
         return std::nullopt;
@@ -505,7 +505,7 @@ TEST(SmtpFailure, NoReplyToTheDataEndIsBoundedToo) {
     EXPECT_EQ(withoutHelo(peer.commands()), (Lines{"MAIL FROM:<ops@example.org>", "RCPT TO:<admin@example.org>", "DATA"}));
 }
 
-TEST(SmtpStop, StopDuringASessionClosesItAtOnce) {
+TEST(MailSmtpStop, StopDuringASessionClosesItAtOnce) {
     ScriptedSmtpPeer peer("220 ready\r\n", [](const std::string& line) -> std::optional<std::string> {
         if (line == ".") return ScriptedSmtpPeer::kSilent;
         return std::nullopt;
@@ -532,7 +532,7 @@ TEST(SmtpStop, StopDuringASessionClosesItAtOnce) {
     EXPECT_NO_THROW(smtp.Quit());
 }
 
-TEST(SmtpStop, StopWhileWaitingForTheGreeting) {
+TEST(MailSmtpStop, StopWhileWaitingForTheGreeting) {
     ScriptedSmtpPeer peer(ScriptedSmtpPeer::kSilent);
     std::stop_source job;
     TMoxSMTP smtp;
@@ -551,7 +551,7 @@ TEST(SmtpStop, StopWhileWaitingForTheGreeting) {
     EXPECT_TRUE(peer.waitClosed(kWellUnder));
 }
 
-TEST(SmtpStop, WindowPumpRunsDuringWaitsAndCanCancel) {
+TEST(MailSmtpStop, WindowPumpRunsDuringWaitsAndCanCancel) {
     ScriptedSmtpPeer peer(ScriptedSmtpPeer::kSilent);
     std::stop_source dialog;
     TMoxSMTP smtp;

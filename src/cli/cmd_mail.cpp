@@ -1,0 +1,108 @@
+// mail: sends one message the way the host options dialog's test button
+// does, and prints the server's last reply.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <pthread.h>
+#include <stop_token>
+#include <thread>
+
+#include "cli_command.h"
+#include "mail/mail_errors.h"
+#include "mail/mox_smtp.h"
+
+namespace corvane::cli {
+namespace {
+
+// The first line of the file; the password never goes to the terminal.
+std::string readPassword(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the password file " + path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    size_t end = text.find_first_of("\r\n");
+    return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Ctrl-C or SIGTERM asks the session to stop: it closes at once.
+class SignalStop {
+public:
+    SignalStop() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+        watcher_ = std::jthread([this](std::stop_token done) {
+            timespec tick{0, 100 * 1000 * 1000};
+            while (!done.stop_requested()) {
+                if (sigtimedwait(&set_, nullptr, &tick) > 0) source_.request_stop();
+            }
+        });
+    }
+    ~SignalStop() {
+        watcher_.request_stop();
+        watcher_.join();
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    std::stop_token token() const { return source_.get_token(); }
+
+private:
+    sigset_t set_, old_;
+    std::stop_source source_;
+    std::jthread watcher_;
+};
+
+int runMail(const Args& args) {
+    Options opt(args, {"host", "port", "user", "password-file", "to", "subject", "message", "timeout"});
+    if (!opt.positional().empty()) throw UsageError("unexpected argument " + opt.positional()[0]);
+    for (const char* required : {"host", "user", "to"})
+        if (!opt.has(required)) throw UsageError(std::string("--") + required + " is required");
+    const long port = opt.number("port", 25, 1, 65535);
+    const long timeout = opt.number("timeout", 60000, 1, 3600000);
+
+    SignalStop signals;
+    TMoxSMTP smtp;
+    smtp.Host = opt.value("host");
+    smtp.Port = std::to_string(port);
+    smtp.UserName = opt.value("user");
+    smtp.PassWord = opt.has("password-file") ? readPassword(opt.value("password-file")) : std::string();
+    smtp.SendProgressStep = 2;
+    smtp.TimeOut = static_cast<std::uint32_t>(timeout);
+    smtp.SetStopToken(signals.token());
+
+    TMoxMsg msg;
+    msg.CharSet = "ISO-8859-1";
+    msg.TextEncoding = te8Bit;
+    msg.UserName = smtp.UserName;
+    msg.From = smtp.UserName;
+    msg.SendTo = opt.value("to");
+    msg.Subject = opt.value("subject");
+    msg.Text.push_back(opt.value("message"));
+
+    smtp.Connect();
+    if (smtp.Failed()) {
+        if (smtp.ReplyCode().empty())
+            std::fprintf(stderr, "corvane-cli: cannot connect to %s port %ld\n", smtp.Host.c_str(), port);
+        else
+            std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+        return 1;
+    }
+    smtp.SendMessage(msg);
+    std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+    const bool taken = !smtp.Failed();
+    try {
+        smtp.Quit();
+    } catch (const EMailError& e) {
+        std::fprintf(stderr, "corvane-cli: %s\n", e.what()); // the mail was already handled
+    }
+    return taken ? 0 : 1;
+}
+
+Registration mail({"mail",
+                   "--host H --user U --to R [--port P] [--password-file F] [--subject S] [--message M] [--timeout MS]",
+                   "sends one test mail (AUTH LOGIN as U, From U) and prints \"Reply:<text> Code:<code>\"; "
+                   "exit status 0 only when the server took the mail",
+                   runMail});
+
+} // namespace
+} // namespace corvane::cli

@@ -1,0 +1,49 @@
+#pragma once
+// Starts Debian's aiosmtpd (smtp_server_fixture.py, run by /usr/bin/python3)
+// on a loopback ephemeral port with AUTH LOGIN required, and reads back
+// what it received. The server ends when this object goes away.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace corvane::test {
+
+struct ReceivedMail {
+    std::vector<std::string> envelope;               // "from ...", "to ...", "auth ..."
+    std::string raw;                                 // data as received
+    std::multimap<std::string, std::string> headers; // decoded by Python's email parser
+    std::string text;                                // decoded text part
+    struct Attachment {
+        std::string name, type, bytes;
+    };
+    std::vector<Attachment> attachments;
+};
+
+class RealSmtpServer {
+public:
+    RealSmtpServer(const std::string& user, const std::string& password);
+    ~RealSmtpServer();
+    RealSmtpServer(const RealSmtpServer&) = delete;
+    RealSmtpServer& operator=(const RealSmtpServer&) = delete;
+
+    bool running() const { return port_ != 0; }
+    std::uint16_t port() const { return port_; }
+    // The n-th message (from 1), waiting for it up to `limit`; false when none came.
+    bool mail(int n, ReceivedMail& out, std::chrono::milliseconds limit);
+    // Folders of messages taken so far.
+    int count() const;
+
+private:
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+std::string readFile(const std::filesystem::path& p);
+
+} // namespace corvane::test
