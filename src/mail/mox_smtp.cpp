@@ -182,6 +182,9 @@ bool TMoxSMTP::Check(const char* expected) {
 void TMoxSMTP::Connect() {
     if (connected_) throw EMoxSMTPError("Already connected.");
     RefuseLineBreak("Host", Host);
+    // Sent in base64, so harmless on the wire, but refused like the
+    // message's own sender fields so a bad setting shows before any login.
+    RefuseLineBreak("UserName", UserName);
     const std::uint16_t port = PortNumber(Port);
     failed_ = false;
     received_.clear();

@@ -29,7 +29,8 @@
 //    the call (Quit() with the stop already requested just closes).
 //  - Misuse: EMoxSMTPError "Not connected.", "\"From\" field not
 //    specified.", "\"SendTo\" field not specified."; the composition errors
-//    of TMoxMsg; ELineBreakError for a line break in Host or an address.
+//    of TMoxMsg; ELineBreakError for a line break in Host, UserName or an
+//    address.
 //    All are thrown before anything is sent.
 // Every exception derives from EMailError (a std::runtime_error). The user
 // name and password never appear in an exception, an event text or a log.
@@ -37,7 +38,8 @@
 // Threads: one instance serves one thread at a time. On a worker leave
 // ProcessMessages empty. A window driving the client from its own thread
 // sets ProcessMessages: it then runs between steps and every 50 ms while a
-// step waits, and the window may request the stop from inside it.
+// step waits, and the window may request the stop from inside it (that is
+// how a Cancel button ends the session). It must not call this client.
 #include <cstdint>
 #include <functional>
 #include <stop_token>

@@ -417,9 +417,13 @@ TEST(MailSmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(peer.commands(), Lines{kHelo});
     EXPECT_FALSE(smtp.Failed());
 
-    smtp.Host = "mail.example.org\r\nQUIT";
     smtp.Quit();
+    smtp.Host = "mail.example.org\r\nQUIT";
     EXPECT_THROW(smtp.Connect(), ELineBreakError);
+    smtp.Host = "127.0.0.1";
+    smtp.UserName = "ops\r\nQUIT";
+    EXPECT_THROW(smtp.Connect(), ELineBreakError);
+    EXPECT_EQ(peer.connections(), 1);
 }
 
 TEST(MailSmtpQuit, QuitAndItsRefusal) {
@@ -486,6 +490,22 @@ TEST(MailSmtpFailure, PeerThatNeverAnswersIsBoundedByTimeOut) {
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(std::get<1>(r.errors[0]), ETIMEDOUT);
     EXPECT_TRUE(peer.waitClosed(kWellUnder));
+}
+
+TEST(MailSmtpFailure, FloodWithoutAFinalLineIsBoundedToo) {
+    std::string flood;
+    for (int i = 0; i < 20000; ++i) flood += "220-still greeting you\r\n";
+    flood += std::string(1 << 20, 'x'); // and a line that never ends
+    ScriptedSmtpPeer peer(flood);
+    TMoxSMTP smtp;
+    Recorded r;
+    client(smtp, peer, r);
+    smtp.TimeOut = 500;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(smtp.Connect(), ESocketError);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kWellUnder);
+    EXPECT_TRUE(smtp.Failed());
+    EXPECT_TRUE(peer.commands().empty());
 }
 
 TEST(MailSmtpFailure, NoReplyToTheDataEndIsBoundedToo) {
