@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,87 +18,126 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Opens the probe's socket. IP_RECVERR makes the kernel report a port's
-// refusal to this unconnected socket, so a closed port answers at once.
-int openProbeSocket() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    int on = 1;
-    ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-    return fd;
-}
+enum class Answer { Datagram, Refused, Nothing };
 
-unsigned short localPort(int fd) {
-    sockaddr_in self{};
-    socklen_t len = sizeof self;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0) return 0;
-    return ntohs(self.sin_port);
-}
+// Sends the probes of one scan, one port at a time. The socket is kept from
+// one probe to the next only after a refusal, which is consumed whole; after
+// a datagram or a silence it is replaced, so nothing that comes late can be
+// taken for the next port's answer.
+class UdpProber {
+public:
+    ~UdpProber() { drop(); }
 
-// Waits for the datagram or the refusal; `stopFd` (or -1) wakes it on a stop.
-int awaitReply(int fd, int stopFd, const std::stop_token& stop, std::chrono::milliseconds wait) {
-    const auto deadline = Clock::now() + wait;
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left < 0) left = 0;
-        pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        const int nfds = stopFd >= 0 ? 2 : 1;
-        const int n = ::poll(fds, nfds, stopFd >= 0 ? static_cast<int>(left) : static_cast<int>(std::min<long long>(left, 50)));
-        if (n < 0 && errno != EINTR) return kProbeFailed;
-        if (stop.stop_requested()) return kProbeFailed;
-        if (n > 0 && fds[0].revents) {
-            char byte;
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            // A longer reply is cut to one byte; it still came back, so the port is open.
-            return ::recvfrom(fd, &byte, 1, 0, reinterpret_cast<sockaddr*>(&from), &len) >= 0 ? kProbeOpen
-                                                                                               : kProbeFailed;
+    int probe(int port, unsigned int address, const std::stop_token& stop, int stopFd, std::chrono::milliseconds wait) {
+        // A socket whose own port is the target would receive its own
+        // datagram and take it for an answer.
+        if (fd_ < 0 || localPort_ == port) {
+            if (!renew(port)) return kProbeNoSocket;
         }
-        if (n == 0 && left == 0) return kProbeFailed;
-    }
-}
-
-int probe(int port, const std::string& address, const std::stop_token& stop, int stopFd,
-          std::chrono::milliseconds wait) {
-    int fd = openProbeSocket();
-    if (fd < 0) return kProbeNoSocket;
-    unsigned int addr = 0;
-    if (!parseDotted(trimBlanks(address), addr)) {
-        ::close(fd);
-        return kProbeBadAddress;
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<unsigned short>(port));
-    to.sin_addr.s_addr = addr;
-    // If the kernel gave the socket the target's own port, the datagram
-    // would come back to the socket itself and look like an answer. Take
-    // another socket (another port) instead.
-    for (int tries = 0; tries < 4; ++tries) {
-        if (::sendto(fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
-            ::close(fd);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<unsigned short>(port));
+        to.sin_addr.s_addr = address;
+        if (::sendto(fd_, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
+            drop();
             return kProbeFailed;
         }
-        if (localPort(fd) != static_cast<unsigned short>(port)) break;
-        ::close(fd);
-        fd = openProbeSocket();
-        if (fd < 0) return kProbeNoSocket;
-        if (tries == 3) {
-            ::close(fd);
-            return kProbeFailed;
+        const Answer answer = await(stop, stopFd, wait);
+        if (answer != Answer::Refused) drop();
+        return answer == Answer::Datagram ? kProbeOpen : kProbeFailed;
+    }
+
+private:
+    // A new socket with a port of its own, other than `avoid`. IP_RECVERR
+    // has the kernel report a port's refusal to this unconnected socket, so
+    // a closed port answers at once.
+    bool renew(int avoid) {
+        for (int tries = 0; tries < 4; ++tries) {
+            int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            if (fd < 0) return false;
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+            sockaddr_in any{};
+            any.sin_family = AF_INET;
+            sockaddr_in self{};
+            socklen_t len = sizeof self;
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0 || ntohs(self.sin_port) == avoid) {
+                ::close(fd);
+                continue;
+            }
+            drop(); // only now, so the new socket cannot get the old one's port
+            fd_ = fd;
+            localPort_ = ntohs(self.sin_port);
+            return true;
+        }
+        return false;
+    }
+
+    void drop() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        localPort_ = -1;
+    }
+
+    // One datagram or the refusal, without waiting; nullopt when neither is in.
+    std::optional<Answer> take() {
+        char byte;
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        // Any datagram from any sender; a longer one is cut to one byte, but it came back.
+        if (::recvfrom(fd_, &byte, 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len) >= 0)
+            return Answer::Datagram;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
+        // The refusal also sits in the error queue; empty it, so the socket
+        // starts the next probe clean.
+        char control[512];
+        for (int i = 0; i < 8; ++i) {
+            msghdr msg{};
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            if (::recvmsg(fd_, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) break;
+        }
+        return Answer::Refused;
+    }
+
+    Answer await(const std::stop_token& stop, int stopFd, std::chrono::milliseconds wait) {
+        // On loopback the answer is usually in before sendto returns.
+        if (auto answer = take()) return *answer;
+        const auto deadline = Clock::now() + wait;
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left < 0) left = 0;
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
+            // Without a stop descriptor, look at the stop request between short waits.
+            const int ms = static_cast<int>(stopFd >= 0 ? left : std::min<long long>(left, 50));
+            const int n = ::poll(fds, stopFd >= 0 ? 2 : 1, ms);
+            if (n < 0 && errno != EINTR) return Answer::Nothing;
+            if (stop.stop_requested()) return Answer::Nothing;
+            if (n > 0 && fds[0].revents) {
+                if (auto answer = take()) return *answer;
+            }
+            if (n == 0 && left == 0) return Answer::Nothing;
         }
     }
-    const int code = awaitReply(fd, stopFd, stop, wait);
-    ::close(fd);
-    return code;
-}
+
+    int fd_ = -1;
+    int localPort_ = -1;
+};
 
 } // namespace
 
 int ProbeUdpPort(int port, const std::string& address, std::stop_token stop, std::chrono::milliseconds wait) {
+    // The socket comes first: a failure there wins over a bad address.
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return kProbeNoSocket;
+    ::close(fd);
+    unsigned int addr = 0;
+    if (!parseDotted(trimBlanks(address), addr)) return kProbeBadAddress;
     if (stop.stop_requested()) return kProbeFailed;
     StopEvent wake(stop);
-    return probe(port & 0xffff, address, stop, wake.fd(), wait);
+    UdpProber prober;
+    return prober.probe(port & 0xffff, addr, stop, wake.fd(), wait);
 }
 
 UdpPortScan::UdpPortScan() = default;
@@ -107,8 +147,7 @@ UdpPortScan::~UdpPortScan() { stop(); }
 bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run) {
     stop();
     unsigned int addr = 0;
-    const std::string dotted = trimBlanks(address);
-    if (!parseDotted(dotted, addr)) return false;
+    if (!parseDotted(trimBlanks(address), addr)) return false;
     options.firstPort = std::clamp(options.firstPort, 0, 65535);
     options.lastPort = std::clamp(options.lastPort, 0, 65535);
     auto finished = std::make_shared<std::atomic<bool>>(false);
@@ -116,14 +155,14 @@ bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpS
     thread_ = std::jthread([=, &sink](std::stop_token stop) {
         StopEvent wake(stop); // one wake-up descriptor for the whole run
         bool completed = false;
-        for (int port = options.firstPort;; ++port) {
-            if (stop.stop_requested()) break;
-            const int code = probe(port, dotted, stop, wake.fd(), options.replyWait);
-            if (stop.stop_requested()) break; // the probe was abandoned
-            sink.udpResult(run, {port, code});
-            if (port == options.lastPort) {
-                completed = true;
-                break;
+        {
+            UdpProber prober;
+            for (int port = options.firstPort; port <= options.lastPort; ++port) {
+                if (stop.stop_requested()) break;
+                const int code = prober.probe(port, addr, stop, wake.fd(), options.replyWait);
+                if (stop.stop_requested()) break; // the probe was abandoned
+                sink.udpResult(run, {port, code});
+                completed = port == options.lastPort;
             }
         }
         if (completed) sink.udpCompleted(run);

@@ -135,12 +135,15 @@ private:
     int fd_;
 };
 
-// A UDP port that answers each datagram with `replySize` bytes, or never
-// answers when `replySize` is negative.
+// A UDP port that answers each datagram with `replies` datagrams of
+// `replySize` bytes after `delay`, or never answers when `replySize` is
+// negative.
 class UdpResponder {
 public:
-    explicit UdpResponder(int port, int replySize) : fd_(bindLoopback(SOCK_DGRAM, port)) {
-        thread_ = std::jthread([this, replySize](std::stop_token stop) {
+    explicit UdpResponder(int port, int replySize, int replies = 1,
+                          std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+        : fd_(bindLoopback(SOCK_DGRAM, port)) {
+        thread_ = std::jthread([this, replySize, replies, delay](std::stop_token stop) {
             std::vector<char> reply(replySize > 0 ? replySize : 1, 'x');
             while (!stop.stop_requested()) {
                 pollfd p{fd_, POLLIN, 0};
@@ -150,7 +153,9 @@ public:
                 socklen_t len = sizeof from;
                 if (::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len) < 0) continue;
                 ++received;
-                if (replySize >= 0)
+                if (replySize < 0) continue;
+                if (delay.count() > 0) std::this_thread::sleep_for(delay);
+                for (int i = 0; i < replies; ++i)
                     ::sendto(fd_, reply.data(), static_cast<size_t>(replySize), 0, reinterpret_cast<sockaddr*>(&from), len);
             }
         });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include "loopback_namespace.h"
 #include "probes/tcp_probe.h"
@@ -48,6 +49,28 @@ TEST(ProbeUdpPort, ARefusalEndsTheWaitAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ProbeUdpPort(closed, "127.0.0.1", {}, 20s), kProbeFailed);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// Datagrams that come after the answer (a second reply, a reply after the
+// wait) must not count for the ports probed next, here a silent one.
+TEST(UdpPortScan, LateDatagramsCountForNoOtherPort) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    for (const auto& [replies, delay] : {std::pair{3, 0ms}, std::pair{1, 300ms}}) {
+        UdpResponder talkative(0, 1, replies, delay);
+        const int first = talkative.port();
+        UdpResponder silent(first + 1, -1);
+        test::RecordingSink sink;
+        UdpPortScan scan;
+        UdpScanOptions options;
+        options.firstPort = first;
+        options.lastPort = std::min(first + 5, 65535);
+        options.replyWait = 200ms;
+        ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 1));
+        ASSERT_TRUE(sink.waitFinished(0, 1));
+        const std::set<int> expected = delay.count() ? std::set<int>{} : std::set<int>{first};
+        EXPECT_EQ(sink.openUdpPorts(1), expected) << replies << " replies after " << delay.count() << " ms";
+        EXPECT_EQ(sink.udp.size(), static_cast<size_t>(options.lastPort - first + 1));
+    }
 }
 
 } // namespace

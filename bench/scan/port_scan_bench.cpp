@@ -1,0 +1,171 @@
+// Scans all 65,536 TCP ports and all 65,536 UDP ports of 127.0.0.1 with our
+// engines (in process and through corvane-cli) and with nmap, in the same
+// run, and prints each time and the ratio to nmap's (median of the rounds).
+//
+//   nmap -sT -p0-65535 -n -Pn 127.0.0.1   (TCP connect scan)
+//   nmap -sU -p0-65535 -n -Pn 127.0.0.1   (UDP scan; needs root)
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "scan/tcp_port_scan.h"
+#include "scan/udp_port_scan.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using corvane::PortResult;
+
+class CountingSink : public corvane::PortScanSink {
+public:
+    void tcpResults(std::uint64_t, const std::vector<PortResult>& batch) override {
+        for (const PortResult& r : batch) open += r.code == 1;
+        results += batch.size();
+    }
+    void tcpLastPortHandedOut(std::uint64_t) override {}
+    void tcpFinished(std::uint64_t, bool) override { done(); }
+    void udpResult(std::uint64_t, PortResult r) override {
+        open += r.code == 1;
+        ++results;
+    }
+    void udpCompleted(std::uint64_t) override {}
+    void udpFinished(std::uint64_t, bool) override { done(); }
+
+    void wait() {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return finished_; });
+    }
+    size_t results = 0, open = 0;
+
+private:
+    void done() {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        cv_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool finished_ = false;
+};
+
+double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double engineTcp() {
+    CountingSink sink;
+    corvane::TcpPortScan scan;
+    const auto start = Clock::now();
+    scan.start("127.0.0.1", {}, sink);
+    sink.wait();
+    scan.wait();
+    const double t = seconds(start);
+    if (sink.results != 65536) std::fprintf(stderr, "engine tcp: %zu results\n", sink.results);
+    return t;
+}
+
+double engineUdp() {
+    CountingSink sink;
+    corvane::UdpPortScan scan;
+    const auto start = Clock::now();
+    scan.start("127.0.0.1", {}, sink);
+    sink.wait();
+    scan.wait();
+    const double t = seconds(start);
+    if (sink.results != 65536) std::fprintf(stderr, "engine udp: %zu results\n", sink.results);
+    return t;
+}
+
+// Runs a program (no shell) with its output discarded; the wall time, or a
+// negative value when it could not run or failed.
+double timed(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto start = Clock::now();
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double t = seconds(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+struct Row {
+    const char* what;
+    std::vector<double> times;
+};
+
+void report(const char* title, std::vector<Row>& rows, double limit) {
+    const double peer = median(rows.back().times);
+    std::printf("\n%s (median of %zu rounds)\n", title, rows.back().times.size());
+    for (Row& row : rows) {
+        const double t = median(row.times);
+        std::printf("  %-44s %7.3f s", row.what, t);
+        if (&row != &rows.back() && peer > 0 && t > 0) std::printf("   ratio to nmap %.2f", t / peer);
+        std::printf("\n");
+    }
+    if (limit > 0) std::printf("  goal: corvane-cli at most %.2f of nmap\n", limit);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 3;
+    bool tcp = true, udp = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--tcp-only")) udp = false;
+        else if (!std::strcmp(argv[i], "--udp-only")) tcp = false;
+        else {
+            std::fprintf(stderr, "usage: port_scan_bench [--rounds N] [--tcp-only | --udp-only]\n");
+            return 2;
+        }
+    }
+    const std::string cli = CORVANE_CLI_PATH;
+    std::printf("full-range scans of 127.0.0.1, %u cores\n", std::thread::hardware_concurrency());
+    if (tcp) {
+        std::vector<Row> rows{{"engine in process (TcpPortScan)", {}},
+                              {"corvane-cli scan 127.0.0.1 --tcp", {}},
+                              {"nmap -sT -p0-65535 -n -Pn 127.0.0.1", {}}};
+        for (int r = 0; r < rounds; ++r) {
+            rows[0].times.push_back(engineTcp());
+            rows[1].times.push_back(timed({cli, "scan", "127.0.0.1", "--tcp"}));
+            rows[2].times.push_back(timed({"nmap", "-sT", "-p0-65535", "-n", "-Pn", "127.0.0.1"}));
+        }
+        report("TCP, 65,536 ports", rows, 0.3);
+    }
+    if (udp) {
+        std::vector<Row> rows{{"engine in process (UdpPortScan)", {}},
+                              {"corvane-cli scan 127.0.0.1 --udp", {}},
+                              {"nmap -sU -p0-65535 -n -Pn 127.0.0.1", {}}};
+        for (int r = 0; r < rounds; ++r) {
+            rows[0].times.push_back(engineUdp());
+            rows[1].times.push_back(timed({cli, "scan", "127.0.0.1", "--udp"}));
+            if (::geteuid() == 0) rows[2].times.push_back(timed({"nmap", "-sU", "-p0-65535", "-n", "-Pn", "127.0.0.1"}));
+        }
+        if (::geteuid() != 0) std::printf("\n(nmap -sU needs root; not measured)\n");
+        report("UDP, 65,536 ports", rows, 1.0);
+    }
+    return 0;
+}
