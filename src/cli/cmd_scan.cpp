@@ -58,19 +58,18 @@ public:
     void begin(bool tcp, bool udp) {
         tcpDone_ = !tcp;
         udpDone_ = !udp;
-        if (json_) std::printf("[");
     }
     void waitUntilDone() {
         std::unique_lock lock(mutex_);
         finished_.wait(lock, [this] { return tcpDone_ && udpDone_; });
-        if (json_) std::printf("%s]\n", first_ ? "" : "\n");
+        if (json_) std::printf("%s]\n", first_ ? "[" : "\n");
         std::fflush(stdout);
     }
 
 private:
     void print(const char* proto, const PortRow& row) {
         if (json_) {
-            std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s}", first_ ? "" : ",", proto,
+            std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s}", first_ ? "[" : ",", proto,
                         row.port, row.state(), jsonText(row.desc).c_str());
             first_ = false;
         } else if (row.open) {
