@@ -32,7 +32,7 @@ NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
     TabSheet1 = sheet("TabSheet1", "Tcp NetStat", TCPGrid, BtnTcpNetStat, "TCPGrid", "BtnTcpNetStat", 5, 85);
     TabSheet2 = sheet("TabSheet2", "Udp NetStat", UDPGrid, Button2, "UDPGrid", "Button2", 2, 200);
     // The TCP grid on the window-frame colour, the UDP grid on the default one.
-    TCPGrid->setStyleSheet(QStringLiteral("QTableWidget { background: palette(shadow); color: aqua; }"));
+    TCPGrid->setStyleSheet(QStringLiteral("QTableWidget { background: black; color: aqua; gridline-color: #3a3a3a; }"));
     UDPGrid->setStyleSheet(QStringLiteral("QTableWidget { color: aqua; }"));
     connect(BtnTcpNetStat, &QPushButton::clicked, this, &NetStatSheets::BtnTcpNetStatClick);
     connect(Button2, &QPushButton::clicked, this, &NetStatSheets::Button2Click);

@@ -41,6 +41,7 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 TPingFrm::TPingFrm(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     setObjectName(QStringLiteral("PingFrm"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
+    setWindowIcon(skinIcon(QStringLiteral("ani_computer")));
     // A fixed single border with system menu and minimise box: no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

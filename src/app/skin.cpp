@@ -23,6 +23,20 @@ QSvgRenderer& skinRenderer(const QString& name) {
     return *slot;
 }
 
+QIcon skinIcon(const QString& name) {
+    QIcon icon;
+    for (int side : {16, 24, 32, 48, 64}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        skinRenderer(name).render(&p);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 QIcon ballIcon(int index) {
     static const char* names[] = {"ball_green", "ball_magenta", "ball_yellow"};
     if (index < 0 || index > 2) return {};

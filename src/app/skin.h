@@ -20,6 +20,9 @@ QSvgRenderer& skinRenderer(const QString& name);
 // The 16 by 16 ball of the image list, crisp at any device pixel ratio.
 QIcon ballIcon(int index);
 
+// A skin picture as an icon (the window's icon), crisp at any scale.
+QIcon skinIcon(const QString& name);
+
 // The desktop's sans font at the size the fixed window is laid out for.
 QFont uiFont();
 QFont uiBoldFont();

@@ -556,8 +556,14 @@ private slots:
             if (i == 1) moveOver(w->allPortPage()->ImgAllPortScan);
             QVERIFY(w->grab().save(out + QStringLiteral("/corvane-%1.png").arg(QLatin1String(names[i]))));
         }
+        // The hidden sheets, shown for the picture only.
         w->netStatSheets()->setCurrentIndex(4);
+        w->netStatSheets()->show();
         QVERIFY(w->netStatSheets()->grab().save(out + "/corvane-tcp-netstat-sheet.png"));
+        w->netStatSheets()->hide();
+        TFrmAbout about(w.get());
+        about.show();
+        QVERIFY(about.grab().save(out + "/corvane-about.png"));
         qInfo("screenshots in %s", qPrintable(out));
     }
 };
