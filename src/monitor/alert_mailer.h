@@ -21,6 +21,7 @@ struct AlertMailResult {
     enum Kind {
         Sent,
         NotConnected, // Connect left Failed set: nothing sent, nothing to report
+        Refused,      // the server refused a step of the transaction: no exception, nothing reported
         Error,        // composing or the session failed: reported with replyText
         Stopped,      // the session was closed for a stop request
     } kind = Sent;

@@ -1,0 +1,129 @@
+// Alert mail end to end: the pass runner, the SMTP client and a real SMTP
+// server from Debian's packages on loopback.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <stdlib.h>
+
+#include "loopback.h"
+#include "monitor/monitor_control.h"
+#include "monitor/ping_all_th.h"
+#include "monitor/smtp_alert_mailer.h"
+#include "monitor_rig.h"
+#include "platform/password_vault.h"
+#include "smtp_sink.h"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kUser = "watch@corvane.test";
+const std::string kPassword = "s3cret pass";
+
+class AlertMailTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("CORVANE_NO_SECRET_SERVICE", "1", 1); }
+
+    Rig rig;
+    SmtpAlertMailer smtp;
+    std::string host = "127.0.0.9";
+
+    MonitorServices services() {
+        MonitorServices s = rig.services();
+        return MonitorServices{s.options, s.tree, s.sink, s.gate, s.clock, s.tone, s.log, s.prompter,
+                               s.settings, smtp, vaultPasswords(rig.settings), s.timing};
+    }
+    // Configuration n of the host's alert key.
+    std::vector<std::pair<std::string, std::string>> config(int n, int port, const std::string& user,
+                                                            const std::string& sendTo) {
+        const std::string s = "_" + std::to_string(n);
+        const std::string ref = PasswordVault(rig.settings).save(host, n, kPassword);
+        return {{"Failure" + s, "2"}, {"SmtpHost" + s, "127.0.0.1"}, {"SmtpPort" + s, std::to_string(port)},
+                {"UserID" + s, user}, {"SendTo" + s, sendTo}, {"Password" + s, ref},
+                {"Subject" + s, "down"}, {"Message" + s, host + " does not answer"}};
+    }
+    void failingHost() { rig.tree.add(host, "S:" + std::to_string(closedPort(host))); }
+};
+
+TEST_F(AlertMailTest, RefusedFirstServerIsSilentAndTheSecondDelivers) {
+    SmtpSink server(kUser, kPassword);
+    if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
+    failingHost();
+    auto values = config(1, closedPort(), kUser, "first@corvane.test");
+    auto second = config(2, server.port(), kUser, "ops@corvane.test");
+    values.insert(values.end(), second.begin(), second.end());
+    rig.alertKey(host, values);
+
+    const MonitorServices s = services();
+    HostAlerting alerting(s);
+    PingAllTh pass(s, alerting, rig.gate.current());
+    pass.runPass({});
+    EXPECT_EQ(server.count(), 0);
+    pass.runPass({});
+
+    const std::string mail = server.mail(1, 20s);
+    const std::string text = unstamped(mail);
+    EXPECT_EQ(text.substr(0, text.find("\n\n") + 2),
+              "from " + kUser + "\nto ops@corvane.test\nauth " + kUser + "\nsubject D T (127.0.0.9) down\n\n");
+    EXPECT_EQ(mail.substr(mail.find("\n\n") + 2, 27), "127.0.0.9 does not answer\r\n");
+    EXPECT_EQ(server.count(), 1);
+    for (const std::string& line : rig.sink.timeOut) EXPECT_EQ(line.find("Email:"), std::string::npos) << line;
+    for (const std::string& line : rig.log()) EXPECT_EQ(line[0], '*') << line;
+    EXPECT_EQ(alerting.tally().count(host), 0);
+}
+
+TEST_F(AlertMailTest, MailThatCannotBeSentIsReportedAndStopsTheAlert) {
+    SmtpSink server(kUser, kPassword);
+    if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
+    struct Case { std::string user, sendTo; };
+    for (const Case& c : std::vector<Case>{{"watch", "ops@corvane.test"}, {kUser, ""}}) {
+        rig.settings.deleteKey(hostAlertKey(host));
+        auto values = config(1, server.port(), c.user, c.sendTo);
+        auto second = config(2, server.port(), kUser, "ops@corvane.test");
+        values.insert(values.end(), second.begin(), second.end());
+        rig.alertKey(host, values);
+        rig.sink.timeOut.clear();
+        HostAlerting alerting(services());
+        alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        ASSERT_EQ(rig.sink.timeOut.size(), 1u) << c.user << " / " << c.sendTo;
+        const std::string line = unstamped(rig.sink.timeOut.front());
+        EXPECT_EQ(line.substr(0, 10), "D T Email:") << line;
+        EXPECT_EQ(line.substr(line.size() - host.size() - 1), " " + host) << line;
+        EXPECT_EQ(rig.log().back(), "@" + rig.sink.timeOut.front());
+        EXPECT_EQ(alerting.tally().count(host), 0);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(server.count(), 0) << "configuration 2 is not tried after an error";
+}
+
+TEST_F(AlertMailTest, StopAllClosesTheSessionInFlight) {
+    Listener silent; // takes the connection, never greets
+    failingHost();
+    auto values = config(1, silent.port(), kUser, "ops@corvane.test");
+    values[0].second = "1";
+    rig.alertKey(host, values);
+    const MonitorServices s = services();
+    MonitorControl control(s);
+    control.startPingAll();
+    pollfd p{silent.fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 20000), 1) << "the alert never connected";
+    std::this_thread::sleep_for(100ms); // waiting for the greeting now
+    const auto start = std::chrono::steady_clock::now();
+    control.stopAll();
+    int peer = ::accept(silent.fd(), nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    pollfd q{peer, POLLIN, 0};
+    ASSERT_EQ(::poll(&q, 1, 5000), 1);
+    char c;
+    EXPECT_EQ(::recv(peer, &c, 1, 0), 0) << "the client closed the session";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "well under the 60 s reply time-out";
+    ::close(peer);
+    std::this_thread::sleep_for(100ms);
+    for (const std::string& line : rig.sink.timeOut) EXPECT_EQ(line.find("Email:"), std::string::npos) << line;
+    for (const std::string& line : rig.log()) EXPECT_NE(line[0], '@') << line;
+}
+
+} // namespace
