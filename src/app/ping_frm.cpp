@@ -229,10 +229,12 @@ void TPingFrm::OpenLog1Click() {
 }
 
 void TPingFrm::help2Click() {
+    if (context_.helpDir.isEmpty()) return; // an installation without its help pages
     context_.opener.open((context_.helpDir + QStringLiteral("/index.html")).toStdString());
 }
 
 void TPingFrm::HomePage1Click() {
+    if (context_.helpDir.isEmpty()) return;
     context_.opener.open((context_.helpDir + QStringLiteral("/home.html")).toStdString());
 }
 

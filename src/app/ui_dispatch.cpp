@@ -20,9 +20,9 @@ struct Handshake {
 
 UiChannel::UiChannel(QObject* receiver) : receiver_(receiver) {}
 
-std::uint64_t UiChannel::begin() { return ++epoch_; }
+std::uint64_t UiChannel::begin() { return ++*epoch_; }
 
-void UiChannel::cancel() { ++epoch_; }
+void UiChannel::cancel() { ++*epoch_; }
 
 bool UiChannel::onUiThread() const {
     return receiver_ && QThread::currentThread() == receiver_->thread();
@@ -33,8 +33,8 @@ void UiChannel::post(std::uint64_t epoch, std::function<void()> apply) {
     if (!receiver) return;
     QMetaObject::invokeMethod(
         receiver,
-        [this, epoch, apply = std::move(apply)] {
-            if (isCurrent(epoch)) apply();
+        [current = epoch_, epoch, apply = std::move(apply)] {
+            if (current->load() == epoch) apply();
         },
         Qt::QueuedConnection);
 }
@@ -53,12 +53,12 @@ bool UiChannel::postAndWait(std::uint64_t epoch, std::function<void()> apply, st
     auto work = std::make_shared<std::function<void()>>(std::move(apply));
     QMetaObject::invokeMethod(
         receiver,
-        [this, epoch, shake, work] {
+        [current = epoch_, epoch, shake, work] {
             bool applied = false;
             {
                 std::lock_guard lock(shake->mutex);
                 // A worker that stopped waiting no longer owns what `work` refers to.
-                if (!shake->finished && isCurrent(epoch)) {
+                if (!shake->finished && current->load() == epoch) {
                     (*work)();
                     applied = true;
                 }

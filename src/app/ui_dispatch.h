@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -28,8 +29,8 @@ public:
     std::uint64_t begin();
     // UI thread: drops every report of the current run that is not applied yet.
     void cancel();
-    std::uint64_t epoch() const { return epoch_.load(); }
-    bool isCurrent(std::uint64_t epoch) const { return epoch_.load() == epoch; }
+    std::uint64_t epoch() const { return epoch_->load(); }
+    bool isCurrent(std::uint64_t epoch) const { return epoch_->load() == epoch; }
 
     // Any thread: queues `apply` for the UI thread, in posting order.
     void post(std::uint64_t epoch, std::function<void()> apply);
@@ -52,7 +53,8 @@ private:
     bool onUiThread() const;
 
     QPointer<QObject> receiver_;
-    std::atomic<std::uint64_t> epoch_{0};
+    // Shared with the queued reports, which may outlive the channel.
+    std::shared_ptr<std::atomic<std::uint64_t>> epoch_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace corvane
