@@ -554,6 +554,14 @@ private slots:
             QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
             // Hover the first button of the page so that look is in the picture too.
             if (i == 1) moveOver(w->allPortPage()->ImgAllPortScan);
+            if (i == 0) {
+                // Stop pressed beside buttons in their normal look.
+                auto* stop = w->pingPage()->ImgStop;
+                moveOver(stop);
+                QTest::mousePress(stop, Qt::LeftButton, {}, stop->rect().center());
+                QVERIFY(w->pingPage()->GroupBox4->grab().save(out + "/corvane-button-looks.png"));
+                QTest::mouseRelease(stop, Qt::LeftButton, {}, QPoint(-50, -50));
+            }
             QVERIFY(w->grab().save(out + QStringLiteral("/corvane-%1.png").arg(QLatin1String(names[i]))));
         }
         // The hidden sheets, shown for the picture only.
