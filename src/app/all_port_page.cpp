@@ -107,4 +107,6 @@ void AllPortPage::ImgSaveToFile_enterClick() {}
 
 void AllPortPage::TcpListViewClick() {}
 
+void AllPortPage::CancelPortScan() {}
+
 } // namespace corvane

@@ -41,6 +41,10 @@ public:
     // Start-up: fills the TCP and UDP port description tables.
     void FillPortTables();
 
+    // The one way to stop a running all-port scan (TCP and UDP); returns once
+    // its workers have ended.
+    void CancelPortScan();
+
 public slots:
     void ImgAllPortScanEnterClick();
     void ImgAllPortScanStopEnterClick();

@@ -162,6 +162,8 @@ void PingPage::ImgPingAllEnterClick() {}
 
 void PingPage::ImgStopAllEnterClick() {}
 
+bool PingPage::monitorRunning() const { return false; }
+
 void PingPage::SpeedButton1Click() { ListBox2->clear(); }
 
 void PingPage::SpeedButton2Click() { StatListView->clear(); }

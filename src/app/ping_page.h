@@ -69,6 +69,11 @@ public slots:
     // CboSound is usable exactly while ChkSound is checked.
     void ChkSoundClick();
 
+public:
+    // Whether a monitor run (Ping all) is active; the host options dialog
+    // stops it while open and starts it again on close.
+    bool monitorRunning() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
