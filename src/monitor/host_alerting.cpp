@@ -26,14 +26,14 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
         return;
     }
     // Failures of hosts without alert settings are not counted.
-    if (!s_.settings.keyExists(hostAlertKey(host))) return;
+    if (!s_.settings || !s_.settings->keyExists(hostAlertKey(host))) return;
     int count = 0;
     if (!s_.gate.apply(epoch, [&] { count = tally_.add(host); })) throw CheckAbandoned{};
     if (count < threshold(host)) return;
 
     for (int n = 1; n <= 2; ++n) {
         if (stop.stop_requested()) throw CheckAbandoned{};
-        const std::string userId = s_.settings.readString(hostAlertKey(host), "UserID_" + std::to_string(n));
+        const std::string userId = s_.settings->readString(hostAlertKey(host), "UserID_" + std::to_string(n));
         if (trimBlanks(userId).empty()) continue;
         if (!sendAlert(epoch, stop, host, n)) break;
     }
@@ -42,7 +42,7 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
 
 int HostAlerting::threshold(const std::string& host) {
     for (const char* name : {"Failure_2", "Failure_1"}) {
-        const std::string text = s_.settings.readString(hostAlertKey(host), name);
+        const std::string text = s_.settings->readString(hostAlertKey(host), name);
         if (!trimBlanks(text).empty()) return static_cast<int>(wholeNumber(trimBlanks(text)));
     }
     return 0;
@@ -51,7 +51,7 @@ int HostAlerting::threshold(const std::string& host) {
 bool HostAlerting::sendAlert(Epoch epoch, std::stop_token stop, const std::string& host, int n) {
     const SettingsKey key = hostAlertKey(host);
     const std::string suffix = "_" + std::to_string(n);
-    auto value = [&](const char* name) { return s_.settings.readString(key, name + suffix); };
+    auto value = [&](const char* name) { return s_.settings->readString(key, name + suffix); };
 
     AlertMailResult result;
     try {
@@ -64,7 +64,7 @@ bool HostAlerting::sendAlert(Epoch epoch, std::stop_token stop, const std::strin
         mail.subject = now.date + " " + now.time + " (" + host + ") " + value("Subject");
         mail.message = value("Message");
         mail.password = s_.passwords ? s_.passwords(host, n, value("Password")) : value("Password");
-        result = s_.mailer.send(mail, stop);
+        if (s_.mailer) result = s_.mailer->send(mail, stop);
     } catch (const std::exception&) {
         result.kind = AlertMailResult::Error;
     }

@@ -38,8 +38,8 @@ struct MonitorServices {
     Tone& tone;
     ActivityLog log;
     Prompter& prompter; // "IP Error!" from resolving a host text
-    SettingsStore& settings;
-    AlertMailer& mailer;
+    SettingsStore* settings; // alert keys; none: no host has alert settings
+    AlertMailer* mailer;     // none: alerts are counted but never mailed
     PasswordLookup passwords;
     MonitorTiming timing{};
 };

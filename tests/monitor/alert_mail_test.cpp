@@ -33,7 +33,7 @@ protected:
     MonitorServices services() {
         MonitorServices s = rig.services();
         return MonitorServices{s.options, s.tree, s.sink, s.gate, s.clock, s.tone, s.log, s.prompter,
-                               s.settings, smtp, vaultPasswords(rig.settings), s.timing};
+                               s.settings, &smtp, vaultPasswords(rig.settings), s.timing};
     }
     // Configuration n of the host's alert key.
     std::vector<std::pair<std::string, std::string>> config(int n, int port, const std::string& user,

@@ -58,6 +58,24 @@ private:
     std::chrono::milliseconds slept_{0};
 };
 
+// Counts beeps; `onBeep`, when set, runs inside the beep on the job's thread.
+class HookTone : public Tone {
+public:
+    std::function<void()> onBeep;
+    void beep() override {
+        {
+            std::lock_guard l(m_);
+            ++count_;
+        }
+        if (onBeep) onBeep();
+    }
+    int count() { std::lock_guard l(m_); return count_; }
+
+private:
+    std::mutex m_;
+    int count_ = 0;
+};
+
 // Option controls with the form's defaults, except EdtMsec 0.
 class TestOptions : public MonitorOptions {
 public:
@@ -238,7 +256,7 @@ struct Rig {
     MemoryTree tree{gate};
     RecordingSink sink{gate};
     ScaledClock clock{1000};
-    CountingTone tone;
+    HookTone tone;
     RecordingPrompter prompter;
     SettingsStore settings{dir / "settings.db"};
     FakeMailer mailer;
@@ -248,7 +266,7 @@ struct Rig {
 
     MonitorServices services() {
         return MonitorServices{options, tree, sink, gate, clock, tone, ActivityLog(dir / "ping.log"),
-                               prompter, settings, mailer,
+                               prompter, &settings, &mailer,
                                [](const std::string&, int, const std::string& ref) { return "pw:" + ref; },
                                timing};
     }

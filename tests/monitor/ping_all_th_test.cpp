@@ -62,6 +62,25 @@ TEST(RunPass, EachModeOnLoopback) {
     EXPECT_EQ(rig.clock.slept(), 8 * 100ms + 4 * 250ms);
 }
 
+// Stop All lands between a check's result and its reports (here: inside
+// the beep that comes between the icon and the row). Whatever the job does
+// after that belongs to an old epoch and is dropped.
+TEST(RunPass, ReportsOfAStoppedRunAreDropped) {
+    Rig rig;
+    const int host = rig.tree.add("127.0.0.1", "", kIconNotAvailable);
+    rig.options.set([](TestOptions& o) { o.soundOn = true; o.sound = "available"; });
+    rig.tone.onBeep = [&] { rig.gate.advance(); };
+    rig.sink.label = "-";
+    HostAlerting alerting(rig.services());
+    PingAllTh pass(rig.services(), alerting, rig.gate.current());
+    pass.runPass({});
+    EXPECT_EQ(rig.tree.icon(host), kIconAvailable); // marked before the stop
+    EXPECT_EQ(rig.tone.count(), 1);
+    EXPECT_TRUE(rig.sink.rows.empty());
+    EXPECT_EQ(rig.sink.label, "-");
+    EXPECT_TRUE(rig.log().empty());
+}
+
 TEST(RunPass, EdtDegreeSetsTheChecksPerHost) {
     struct Case { std::string degree; size_t rows; std::chrono::milliseconds slept; bool ends; };
     for (const Case& c : std::vector<Case>{{"    0", 0, 200ms, false}, {"  3", 3, 200ms + 3 * 40ms, false},
