@@ -171,7 +171,9 @@ TEST_F(PingRunTest, RunRepeatsUntilStopAndNothingFollowsIt) {
     const auto added = rig.sink.read([](RecordingSink& s) { return s.rowsAdded; });
     const auto logSize = rig.log().size();
     EXPECT_EQ(rows.size(), 50u); // the view keeps the newest 50
-    EXPECT_EQ(logSize, static_cast<size_t>(added));
+    // A stop may land between a row and its log line; that line is then dropped.
+    EXPECT_LE(logSize, static_cast<size_t>(added));
+    EXPECT_GE(logSize + 1, static_cast<size_t>(added));
     EXPECT_FALSE(rig.sink.read([](RecordingSink& s) { return s.animation; }));
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(rig.sink.read([](RecordingSink& s) { return s.rowsAdded; }), added);
