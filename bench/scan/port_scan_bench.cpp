@@ -121,7 +121,8 @@ void report(const char* title, std::vector<Row>& rows, double limit) {
     std::printf("\n%s (median of %zu rounds)\n", title, rows.back().times.size());
     for (Row& row : rows) {
         const double t = median(row.times);
-        std::printf("  %-44s %7.3f s", row.what, t);
+        const auto [lo, hi] = std::minmax_element(row.times.begin(), row.times.end());
+        std::printf("  %-40s %6.3f s (%.3f to %.3f)", row.what, t, *lo, *hi);
         if (&row != &rows.back() && peer > 0 && t > 0) std::printf("   ratio to nmap %.2f", t / peer);
         std::printf("\n");
     }
