@@ -45,10 +45,10 @@ private:
 // The Ping page's options with the form's defaults; no pause after the last echo.
 class TerminalOptions : public MonitorOptions {
 public:
-    explicit TerminalOptions(std::string host) : host_(std::move(host)) {}
+    TerminalOptions(std::string host, long msec) : host_(std::move(host)), msec_(std::to_string(msec)) {}
     bool last = false;
     std::string hostText() override { return host_; }
-    std::string msecText() override { return last ? "0" : "2000"; }
+    std::string msecText() override { return last ? "0" : msec_; }
     std::string degreeText() override { return "1"; }
     bool timeChecked() override { return false; }
     std::string timeText() override { return "1"; }
@@ -56,7 +56,7 @@ public:
     std::string soundText() override { return "not available"; }
 
 private:
-    std::string host_;
+    std::string host_, msec_;
 };
 
 class NoTree : public HostTree {
@@ -95,9 +95,10 @@ private:
 };
 
 int runPing(const Args& args) {
-    Options opt(args, {"count"});
+    Options opt(args, {"count", "msec"});
     if (opt.positional().size() != 1) throw UsageError("expected one host");
     const long count = opt.number("count", 0, 1, 1000000); // 0: until Ctrl-C
+    const long msec = opt.number("msec", 2000, 0, 99999);    // EdtMsec, the form's default
 
     StderrPrompter prompter;
     const PingStart start = preparePingHost(opt.positional()[0], prompter);
@@ -106,7 +107,7 @@ int runPing(const Args& args) {
         return 1;
     }
 
-    TerminalOptions options(start.hostBox);
+    TerminalOptions options(start.hostBox, msec);
     NoTree tree;
     TerminalSink sink;
     RunGate gate;
@@ -128,8 +129,8 @@ int runPing(const Args& args) {
     return sink.replies > 0 ? 0 : 1;
 }
 
-Registration ping({"ping", "HOST [--count N]",
-                   "pings a host over and over (until Ctrl-C, or N times), appending to ping.log", runPing});
+Registration ping({"ping", "HOST [--count N] [--msec MS]",
+                   "pings a host every MS ms (2000) until Ctrl-C or N times, appending to ping.log", runPing});
 
 } // namespace
 } // namespace corvane::cli
