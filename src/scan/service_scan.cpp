@@ -101,15 +101,18 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
 }
 
 void ScanServiceTh::start(ServiceScanJob job) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard control(controlMutex_);
     if (thread_.joinable()) {
-        stopRequested_ = true;
-        thread_.request_stop();
+        stop();
         thread_.join();
     }
-    stopRequested_ = false;
+    std::stop_source source;
+    {
+        std::lock_guard lock(stopMutex_);
+        stopSource_ = source;
+    }
     running_ = true;
-    thread_ = std::jthread([this, job = std::move(job)](std::stop_token stop) {
+    thread_ = std::thread([this, job = std::move(job), stop = source.get_token()] {
         ServiceScanEnd end = ServiceScanEnd::Stopped;
         try {
             end = runServiceScan(job, sink_, opener_, stop);
@@ -122,19 +125,26 @@ void ScanServiceTh::start(ServiceScanJob job) {
 }
 
 void ScanServiceTh::stop() {
-    std::lock_guard lock(mutex_);
-    stopRequested_ = true;
-    thread_.request_stop();
+    std::lock_guard lock(stopMutex_);
+    if (stopSource_.stop_possible()) stopSource_.request_stop();
+}
+
+bool ScanServiceTh::stopRequested() const {
+    std::lock_guard lock(stopMutex_);
+    return stopSource_.stop_requested();
 }
 
 void ScanServiceTh::stopAndJoin() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard control(controlMutex_);
     if (thread_.joinable()) {
-        stopRequested_ = true;
-        thread_.request_stop();
+        stop();
         thread_.join();
     }
 }
 
+void ScanServiceTh::wait() {
+    std::lock_guard control(controlMutex_);
+    if (thread_.joinable()) thread_.join();
+}
 
 } // namespace corvane

@@ -53,7 +53,9 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
                               std::stop_token stop);
 
 // The scan's thread. At most one scan runs: start stops and joins a running
-// one first, so two scans never write the log together.
+// one first, so two scans never write the log together. start, stopAndJoin
+// and wait belong to one controlling thread; stop and stopRequested may be
+// called from anywhere, the scan's own sink included.
 class ScanServiceTh {
 public:
     ScanServiceTh(ServiceScanSink& sink, Opener* opener) : sink_(sink), opener_(opener) {}
@@ -65,19 +67,21 @@ public:
     // Asks the scan to stop; returns at once. The scan closes and opens its log.
     void stop();
     void stopAndJoin();
+    // Waits for the running scan to end by itself.
+    void wait();
     bool running() const { return running_; }
-    // Safe from any thread, the scan's own included (no lock taken).
-    bool stopRequested() const { return stopRequested_; }
+    bool stopRequested() const;
     // How the last finished scan ended.
     ServiceScanEnd lastEnd() const { return lastEnd_; }
 
 private:
     ServiceScanSink& sink_;
     Opener* opener_;
-    mutable std::mutex mutex_;
-    std::jthread thread_;
+    std::mutex controlMutex_;        // start / join; held while joining
+    mutable std::mutex stopMutex_;   // the stop source; never held while joining
+    std::stop_source stopSource_{std::nostopstate};
+    std::thread thread_;
     std::atomic<bool> running_{false};
-    std::atomic<bool> stopRequested_{false};
     std::atomic<ServiceScanEnd> lastEnd_{ServiceScanEnd::Completed};
 };
 

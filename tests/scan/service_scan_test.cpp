@@ -1,0 +1,196 @@
+// The service scan over 127.61.x.y addresses (all of 127.0.0.0/8 answers on
+// Linux) with listeners the tests bind on chosen addresses and ports.
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+#include "platform/desktop.h"
+#include "scan/service_grid.h"
+#include "scan/service_scan.h"
+#include "service_loopback.h"
+
+namespace corvane {
+namespace {
+
+using namespace corvane::testing;
+using Names = std::vector<std::string>;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+ServiceScanRange range(const char* a, const char* b, const char* c, int first, int last) {
+    return {a, b, c, first, last};
+}
+
+class ServiceScan : public ::testing::Test {
+protected:
+    std::filesystem::path logPath() const { return dir.path / "service.log"; }
+    ServiceScanJob job(ServiceScanRange r, ServiceLists services) {
+        ServiceScanJob j{r, std::move(services)};
+        j.logPath = logPath();
+        return j;
+    }
+    TempDir dir;
+    ServiceGrid grid;
+    ServiceGridSink sink{grid};
+    RecordingOpener opener;
+};
+
+TEST_F(ServiceScan, GridAndLogLineForLine) {
+    Socket ftp1 = listenOn("127.61.5.1");
+    const unsigned short ftpPort = portOf(ftp1.get());
+    Socket ftp3 = listenOn("127.61.5.3", ftpPort);
+    Socket echo3 = listenOn("127.61.5.3");
+    const unsigned short echoPort = portOf(echo3.get());
+    ServiceLists services{{"FTP", "Echo"}, {std::to_string(ftpPort), std::to_string(echoPort)}};
+    grid.setServices(services);
+
+    EXPECT_EQ(runServiceScan(job(range("127", "61", "5", 1, 4), services), sink, &opener, {}),
+              ServiceScanEnd::Completed);
+
+    EXPECT_EQ(readFile(logPath()),
+              "From:127.61.5.1  To:127.61.5.4\r\n"
+              "-,FTP,Echo,\r\n"
+              "127.61.5.1,Y,N,\r\n"
+              "127.61.5.2,N,N,\r\n"
+              "127.61.5.3,Y,Y,\r\n"
+              "127.61.5.4,N,N,\r\n"
+              "End.\r\n");
+    ASSERT_EQ(grid.rowCount(), 5);
+    EXPECT_EQ(grid.row(0), (Names{"", "FTP", "Echo"}));
+    EXPECT_EQ(grid.row(1), (Names{"127.61.5.1", "FTP", "-"}));
+    EXPECT_EQ(grid.row(2), (Names{"127.61.5.2", "-", "-"}));
+    EXPECT_EQ(grid.row(3), (Names{"127.61.5.3", "FTP", "Echo"}));
+    EXPECT_EQ(grid.row(4), (Names{"127.61.5.4", "-", "-"}));
+    EXPECT_TRUE(sink.completed());
+    EXPECT_EQ(opener.opened(), Names{logPath().string()});
+    // The row count comes first, then each address before its results.
+    const Names reports = sink.reports();
+    EXPECT_EQ(reports.front(), "rows 5");
+    EXPECT_EQ(reports[1], "cell 1 0 127.61.5.1");
+    EXPECT_EQ(reports[2], "cell 1 1 FTP");
+    EXPECT_EQ(reports.back(), "completed");
+}
+
+TEST_F(ServiceScan, SingleAddressWithTableServicesSharingAPort) {
+    // ICQ and the terminal client share 40000; "Wingate " keeps its blank.
+    Socket icq = listenOn("127.61.6.2", 40000);
+    Socket wingate = listenOn("127.61.6.2", 1080);
+    ServiceSelection selection;
+    for (const char* box : {"ChkC7", "ChkC5", "ChkC1", "ChkC4"}) selection.setChecked(box, true);
+    ServiceLists services = selection.chosen();
+
+    ASSERT_EQ(runServiceScan(job(range("127", "61", "6", 2, 2), services), sink, &opener, {}),
+              ServiceScanEnd::Completed);
+    EXPECT_EQ(readFile(logPath()),
+              "From:127.61.6.2  To:127.61.6.2\r\n"
+              "-,ICQ,Wingate ,MS Win2000 Terminal client,Tomcat,\r\n"
+              "127.61.6.2,Y,Y,Y,N,\r\n"
+              "End.\r\n");
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.row(1).size(), 1u); // no header built: only the address column is there
+}
+
+TEST_F(ServiceScan, RewritesAnEarlierLog) {
+    { std::ofstream(logPath()) << "an older and much longer log than the next one\r\n"; }
+    Socket closed = closedPort("127.61.10.1");
+    ServiceLists services{{"X"}, {std::to_string(portOf(closed.get()))}};
+    runServiceScan(job(range("127", "61", "10", 1, 1), services), sink, &opener, {});
+    EXPECT_EQ(readFile(logPath()), "From:127.61.10.1  To:127.61.10.1\r\n-,X,\r\n127.61.10.1,N,\r\nEnd.\r\n");
+}
+
+TEST_F(ServiceScan, LogThatCannotBeCreatedEndsTheScanQuietly) {
+    ServiceScanJob j = job(range("127", "61", "11", 1, 3), {{"X"}, {"9"}});
+    j.logPath = dir.path / "missing-folder" / "service.log";
+    EXPECT_EQ(runServiceScan(j, sink, &opener, {}), ServiceScanEnd::LogNotCreated);
+    EXPECT_EQ(sink.reports(), Names{"rows 4"});
+    EXPECT_TRUE(opener.opened().empty());
+}
+
+// Stops the scan from its own sink when a given cell arrives.
+class StoppingSink : public ServiceGridSink {
+public:
+    StoppingSink(ServiceGrid& grid, std::string trigger) : ServiceGridSink(grid), trigger_(std::move(trigger)) {}
+    ScanServiceTh* thread = nullptr;
+    void setCell(int row, int column, const std::string& text) override {
+        ServiceGridSink::setCell(row, column, text);
+        if ("cell " + std::to_string(row) + " " + std::to_string(column) + " " + text == trigger_) thread->stop();
+    }
+
+private:
+    std::string trigger_;
+};
+
+TEST_F(ServiceScan, StopAfterAProbeLeavesTheUnfinishedLogAndOpensIt) {
+    Socket closed = closedPort("127.61.7.2");
+    const std::string port = std::to_string(portOf(closed.get()));
+    StoppingSink stopping(grid, "cell 2 1 -");
+    ScanServiceTh th(stopping, &opener);
+    stopping.thread = &th;
+    th.start(job(range("127", "61", "7", 1, 5), {{"A", "B"}, {port, port}}));
+    th.wait();
+
+    EXPECT_EQ(th.lastEnd(), ServiceScanEnd::Stopped);
+    EXPECT_EQ(readFile(logPath()),
+              "From:127.61.7.1  To:127.61.7.5\r\n"
+              "-,A,B,\r\n"
+              "127.61.7.1,N,N,\r\n"
+              "127.61.7.2,N,");
+    EXPECT_FALSE(stopping.completed());
+    EXPECT_EQ(grid.cell(2, 2), "");
+    EXPECT_EQ(grid.cell(3, 0), "");
+    EXPECT_EQ(opener.opened(), Names{logPath().string()});
+}
+
+// Waits until the sink has seen a report.
+void waitForReport(const ServiceGridSink& sink, const std::string& report) {
+    for (int i = 0; i < 2000; ++i) {
+        Names r = sink.reports();
+        if (std::find(r.begin(), r.end(), report) != r.end()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "no report " << report;
+}
+
+TEST_F(ServiceScan, StopAbandonsAProbeInFlightWithoutAResult) {
+    SilentListener silent("127.61.8.1");
+    ScanServiceTh th(sink, &opener);
+    const auto started = std::chrono::steady_clock::now();
+    th.start(job(range("127", "61", "8", 1, 3), {{"Silent"}, {std::to_string(silent.port)}}));
+    waitForReport(sink, "cell 1 0 127.61.8.1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let the connect begin
+    EXPECT_TRUE(th.running());
+    th.stop();
+    th.stopAndJoin();
+
+    EXPECT_LT(std::chrono::steady_clock::now() - started, kConnectTimeout - std::chrono::seconds(5));
+    EXPECT_FALSE(th.running());
+    EXPECT_EQ(readFile(logPath()), "From:127.61.8.1  To:127.61.8.3\r\n-,Silent,\r\n127.61.8.1,");
+    EXPECT_EQ(grid.cell(1, 1), "");
+    EXPECT_EQ(opener.opened().size(), 1u);
+}
+
+TEST_F(ServiceScan, StartWhileRunningStopsTheRunningScanFirst) {
+    SilentListener silent("127.61.9.1");
+    ScanServiceTh th(sink, &opener);
+    th.start(job(range("127", "61", "9", 1, 2), {{"Silent"}, {std::to_string(silent.port)}}));
+    waitForReport(sink, "cell 1 0 127.61.9.1");
+
+    Socket open = listenOn("127.61.9.7");
+    th.start(job(range("127", "61", "9", 7, 7), {{"Open"}, {std::to_string(portOf(open.get()))}}));
+    th.wait();
+
+    EXPECT_EQ(th.lastEnd(), ServiceScanEnd::Completed);
+    EXPECT_EQ(opener.opened().size(), 2u); // the stopped scan's log, then the new one
+    EXPECT_EQ(readFile(logPath()), "From:127.61.9.7  To:127.61.9.7\r\n-,Open,\r\n127.61.9.7,Y,\r\nEnd.\r\n");
+}
+
+} // namespace
+} // namespace corvane
