@@ -154,33 +154,35 @@ protected:
         return rows;
     }
 
+    // The fixture's endpoints as the sheet lists them, in its sort order:
+    // local address first, then local port, then the remote address and port.
+    std::vector<Row> expectedRows() const {
+        const Row listening = textRow(kServerIp, serverPort, "0.0.0.0", 0, "listening");
+        const Row acceptedRow = textRow(kServerIp, serverPort, kClientIp, clientPort, "established");
+        const Row closeWait = textRow(kServerIp, serverPort, kClientIp, closingPort, "close_wait");
+        const Row clientRow = textRow(kClientIp, clientPort, kServerIp, serverPort, "established");
+        const Row finWait2 = textRow(kClientIp, closingPort, kServerIp, serverPort, "fin_wait2");
+        if (clientPort < closingPort) return {listening, acceptedRow, closeWait, clientRow, finWait2};
+        return {listening, closeWait, acceptedRow, finWait2, clientRow};
+    }
+
     int listener = -1, client = -1, accepted = -1, closingClient = -1, closingServer = -1;
     int udpServer = -1, udpClient = -1;
     unsigned short serverPort = 0, clientPort = 0, closingPort = 0;
 };
 
 TEST_P(LoopbackEndpoints, TcpRowsHaveAddressesPortsStatesInSortOrder) {
-    const Row listening = textRow(kServerIp, serverPort, "0.0.0.0", 0, "listening");
-    const Row acceptedRow = textRow(kServerIp, serverPort, kClientIp, clientPort, "established");
-    const Row closeWait = textRow(kServerIp, serverPort, kClientIp, closingPort, "close_wait");
-    const Row clientRow = textRow(kClientIp, clientPort, kServerIp, serverPort, "established");
-    const Row finWait2 = textRow(kClientIp, closingPort, kServerIp, serverPort, "fin_wait2");
-    // Local address first, then local port, then the remote address and port.
-    std::vector<Row> expected{listening};
-    if (clientPort < closingPort)
-        expected.insert(expected.end(), {acceptedRow, closeWait, clientRow, finWait2});
-    else
-        expected.insert(expected.end(), {closeWait, acceptedRow, finWait2, clientRow});
-
+    const std::vector<Row> expected = expectedRows();
     EXPECT_EQ(settledTcpRows(expected), expected);
-    EXPECT_EQ(listening[3], "LOOPBACK");
-    EXPECT_EQ(listening[2], "  0.  0.  0.  0");
+    EXPECT_EQ(expected[0][3], "LOOPBACK");
+    EXPECT_EQ(expected[0][2], "  0.  0.  0.  0");
 }
 
 TEST_P(LoopbackEndpoints, TcpRowsMatchSs) {
     if (!haveSs()) GTEST_SKIP() << "ss is not installed";
+    settledTcpRows(expectedRows()); // the FIN's acknowledgement has arrived
     std::vector<Row> fromSs = ssRows("ss -tan 2>/dev/null", serverPort);
-    std::vector<Row> rows = settledTcpRows(fromSs);
+    std::vector<Row> rows = tcpRows(GetParam(), serverPort);
     ASSERT_EQ(fromSs.size(), 5u);
     std::sort(fromSs.begin(), fromSs.end());
     std::sort(rows.begin(), rows.end());

@@ -1,7 +1,8 @@
 // The service scan over 127.61.x.y addresses (all of 127.0.0.0/8 answers on
 // Linux) with listeners the tests bind on chosen addresses and ports.
 #include <chrono>
-#include <condition_variable>
+#include <csignal>
+#include <sys/resource.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -112,6 +113,30 @@ TEST_F(ServiceScan, LogThatCannotBeCreatedEndsTheScanQuietly) {
     EXPECT_EQ(runServiceScan(j, sink, &opener, {}), ServiceScanEnd::LogNotCreated);
     EXPECT_EQ(sink.reports(), Names{"rows 4"});
     EXPECT_TRUE(opener.opened().empty());
+}
+
+TEST_F(ServiceScan, FailedWriteEndsTheScanAndStillOpensTheLog) {
+    Socket closed = closedPort("127.61.12.1");
+    ServiceLists services{{"X"}, {std::to_string(portOf(closed.get()))}};
+    grid.setServices(services);
+    // A file size limit makes the log full after 60 bytes (EFBIG instead of the signal).
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 60;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ServiceScanEnd end = runServiceScan(job(range("127", "61", "12", 1, 3), services), sink, &opener, {});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(end, ServiceScanEnd::LogWriteFailed);
+    const std::string full = "From:127.61.12.1  To:127.61.12.3\r\n-,X,\r\n127.61.12.1,N,\r\n127.61.12.2,";
+    EXPECT_EQ(readFile(logPath()), full.substr(0, 60));
+    EXPECT_EQ(grid.cell(1, 1), "-");
+    EXPECT_EQ(grid.cell(2, 0), ""); // the scan ended at the failed write
+    EXPECT_FALSE(sink.completed());
+    EXPECT_EQ(opener.opened(), Names{logPath().string()});
 }
 
 // Stops the scan from its own sink when a given cell arrives.
