@@ -194,12 +194,17 @@ TEST_P(LoopbackEndpoints, UdpRowsMatchSsInSortOrder) {
         {FormatAddress(inet_addr(kServerIp)), PortText(htons(localPort(udpServer)))},
         {FormatAddress(inet_addr(kClientIp)), PortText(htons(localPort(udpClient)))},
     };
-    EXPECT_EQ(udpRows(GetParam()), expected);
+    // Other runs may hold UDP sockets on the same addresses: keep this fixture's.
+    auto mine = [&](std::vector<std::pair<std::string, std::string>> rows) {
+        std::erase_if(rows, [&](auto& r) { return std::find(expected.begin(), expected.end(), r) == expected.end(); });
+        return rows;
+    };
+    EXPECT_EQ(mine(udpRows(GetParam())), expected);
     if (!haveSs()) GTEST_SKIP() << "ss is not installed";
     std::vector<std::pair<std::string, std::string>> fromSs;
     for (const Row& r : ssRows("ss -uan 2>/dev/null", 0)) fromSs.emplace_back(r[0], r[1]);
     std::sort(fromSs.begin(), fromSs.end());
-    EXPECT_EQ(fromSs, expected);
+    EXPECT_EQ(mine(fromSs), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, LoopbackEndpoints,
