@@ -3,13 +3,67 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "skin.h"
+
 namespace corvane {
+
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kCellPadding = 10; // the item's text margins and the grid line
+constexpr int kEndpointSheetCount = 2; // the last two sheets; the four before them stay empty
+
+// Aqua on the window-frame colour for TCP. Aqua on the default white would
+// not be legible, so the UDP grid writes in a deep cyan instead.
+const char* const kTcpGridStyle = R"(
+QTableWidget { background: black; color: aqua; gridline-color: #3a3a3a; }
+QHeaderView { background: #22313a; }
+QHeaderView::section { background: #22313a; color: aqua; border: none;
+  border-right: 1px solid #3a3a3a; border-bottom: 1px solid #3a3a3a; padding-left: 3px; }
+)";
+const char* const kUdpGridStyle = R"(
+QTableWidget { color: #006f7f; }
+QHeaderView { background: #e4e9f1; }
+QHeaderView::section { background: #e4e9f1; color: #006f7f; border: none;
+  border-right: 1px solid #c3cbd8; border-bottom: 1px solid #c3cbd8; padding-left: 3px; }
+)";
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Rewrites a grid from parallel lists: the header row, then one row per
+// entry. A row with nothing beside its first cell is a message ("no
+// entries." or the system's error text); it spans the whole width so the
+// text reads in full.
+void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
+              const std::vector<const StringList*>& columns) {
+    grid->setUpdatesEnabled(false);
+    grid->clearSpans();
+    QStringList labels;
+    for (const std::string& h : header) labels << text(h);
+    grid->setHorizontalHeaderLabels(labels);
+    const int rows = int(columns.front()->size());
+    grid->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        bool message = columns.size() > 1;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const std::string& cell = (*columns[c])[size_t(r)];
+            grid->setItem(r, int(c), new QTableWidgetItem(text(cell)));
+            if (c > 0 && !cell.empty()) message = false;
+        }
+        if (message) grid->setSpan(r, 0, 1, int(columns.size()));
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+} // namespace
 
 NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("tab1"));
+    setFont(uiFont());
     for (const char* caption : {"Ping", "All Port Scan", "Single Port Scan", "Service Scan"})
         addTab(new QWidget(this), QString::fromLatin1(caption));
 
@@ -31,28 +85,86 @@ NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
     };
     TabSheet1 = sheet("TabSheet1", "Tcp NetStat", TCPGrid, BtnTcpNetStat, "TCPGrid", "BtnTcpNetStat", 5, 85);
     TabSheet2 = sheet("TabSheet2", "Udp NetStat", UDPGrid, Button2, "UDPGrid", "Button2", 2, 200);
-    // The TCP grid on the window-frame colour, the UDP grid on the default one.
-    TCPGrid->setStyleSheet(QStringLiteral("QTableWidget { background: black; color: aqua; gridline-color: #3a3a3a; }"));
-    UDPGrid->setStyleSheet(QStringLiteral("QTableWidget { color: aqua; }"));
+    // The headers show before the first Check; each Check writes them again.
+    for (auto [grid, header] : {std::pair{TCPGrid, &kTcpGridHeader}, std::pair{UDPGrid, &kUdpGridHeader}}) {
+        QStringList labels;
+        for (const std::string& h : *header) labels << text(h);
+        grid->setHorizontalHeaderLabels(labels);
+    }
+    TCPGrid->setStyleSheet(QString::fromLatin1(kTcpGridStyle));
+    UDPGrid->setStyleSheet(QString::fromLatin1(kUdpGridStyle));
     connect(BtnTcpNetStat, &QPushButton::clicked, this, &NetStatSheets::BtnTcpNetStatClick);
     connect(Button2, &QPushButton::clicked, this, &NetStatSheets::Button2Click);
+
+    setTableReaders(
+        [](StringList* la, StringList* lp, StringList* ra, StringList* rp, StringList* st) {
+            ReadTcpTable(la, lp, ra, rp, st);
+        },
+        [](StringList* la, StringList* lp) { ReadUdpTable(la, lp); });
+}
+
+void NetStatSheets::setTableReaders(TcpTableReader tcp, UdpTableReader udp) {
+    readTcp_ = std::move(tcp);
+    readUdp_ = std::move(udp);
 }
 
 QTableWidget* NetStatSheets::makeGrid(const QString& name, int columns, int columnWidth, QWidget* sheet) {
-    // Row 0 is the header row the Check handlers write; no fixed column.
-    auto* grid = new QTableWidget(1, columns, sheet);
+    // The header is the grid's one fixed row: it stays in place while the
+    // entries scroll. No fixed column.
+    auto* grid = new QTableWidget(0, columns, sheet);
     grid->setObjectName(name);
-    grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
-    grid->verticalHeader()->setDefaultSectionSize(18);
-    grid->verticalHeader()->setMinimumSectionSize(18);
+    QHeaderView* header = grid->horizontalHeader();
+    header->setDefaultSectionSize(columnWidth);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    header->setFixedHeight(kRowHeight);
+    grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    // An address column is as wide as the widest address in this font: the
+    // default width is narrower than fifteen characters of most sans fonts.
+    const int addressWidth =
+        grid->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + kCellPadding;
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        const bool address = c == 0 || (columns == 5 && c == 2);
+        grid->setColumnWidth(c, address ? qMax(columnWidth, addressWidth) : columnWidth);
+        total += grid->columnWidth(c);
+    }
+    // Wide enough for every column beside the scroll bar, so no column
+    // hides behind the button when the window is narrow.
+    grid->setMinimumWidth(total + 2 * grid->frameWidth() +
+                          grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid) + 2);
     return grid;
 }
 
-void NetStatSheets::BtnTcpNetStatClick() {}
+void NetStatSheets::BtnTcpNetStatClick() {
+    StringList localAddresses, localPorts, remoteAddresses, remotePorts, states;
+    readTcp_(&localAddresses, &localPorts, &remoteAddresses, &remotePorts, &states);
+    fillGrid(TCPGrid, kTcpGridHeader, {&localAddresses, &localPorts, &remoteAddresses, &remotePorts, &states});
+}
 
-void NetStatSheets::Button2Click() {}
+void NetStatSheets::Button2Click() {
+    StringList localAddresses, localPorts;
+    readUdp_(&localAddresses, &localPorts);
+    fillGrid(UDPGrid, kUdpGridHeader, {&localAddresses, &localPorts});
+}
+
+void NetStatSheets::showAsWindow() {
+    if (!isWindow()) {
+        // Keep the parent, so the window closes with the program; the empty
+        // page sheets mean nothing here.
+        for (int i = 0; i < count() - kEndpointSheetCount; ++i) setTabVisible(i, false);
+        setWindowFlags(Qt::Window);
+        setWindowTitle(QString::fromLatin1(kWindowTitle));
+        setCurrentWidget(TabSheet1);
+        resize(minimumSizeHint().width() + 20, 420);
+    }
+    show();
+    raise();
+    activateWindow();
+}
 
 } // namespace corvane

@@ -142,6 +142,8 @@ void TPingFrm::buildPages(QWidget* client) {
 void TPingFrm::buildMenus() {
     File1 = menuBar()->addMenu(QStringLiteral("File"));
     File1->setObjectName(QStringLiteral("File1"));
+    View1 = menuBar()->addMenu(QStringLiteral("View"));
+    View1->setObjectName(QStringLiteral("View1"));
     Help1 = menuBar()->addMenu(QStringLiteral("Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TPingFrm::*handler)()) {
@@ -153,6 +155,7 @@ void TPingFrm::buildMenus() {
     ClearLog1 = item(File1, "ClearLog1", "Clear Log", &TPingFrm::ClearLog1Click);
     OpenLog1 = item(File1, "OpenLog1", "Open Log", &TPingFrm::OpenLog1Click);
     Exit1 = item(File1, "Exit1", "Exit", &TPingFrm::Exit1Click);
+    NetworkStatistics1 = item(View1, "NetworkStatistics1", "Network Statistics", &TPingFrm::NetworkStatistics1Click);
     help2 = item(Help1, "help2", "Help  Topics", &TPingFrm::help2Click);
     HomePage1 = item(Help1, "HomePage1", "Home Page", &TPingFrm::HomePage1Click);
     about1 = item(Help1, "about1", "About", &TPingFrm::about1Click);
@@ -227,6 +230,10 @@ void TPingFrm::OpenLog1Click() {
     const auto file = std::filesystem::absolute(context_.log.file(), ec);
     context_.opener.open((ec ? context_.log.file() : file).string());
 }
+
+// The endpoint sheets live on the hidden page control; this is the
+// operator's way to them.
+void TPingFrm::NetworkStatistics1Click() { tab1->showAsWindow(); }
 
 void TPingFrm::help2Click() {
     if (context_.helpDir.isEmpty()) return; // an installation without its help pages

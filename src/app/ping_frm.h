@@ -53,10 +53,12 @@ public:
     QLabel* Label6;
     QWidget* PanelTotal;
     QMenu* File1;
+    QMenu* View1;
     QMenu* Help1;
     QAction* ClearLog1;
     QAction* OpenLog1;
     QAction* Exit1;
+    QAction* NetworkStatistics1;
     QAction* help2;
     QAction* HomePage1;
     QAction* about1;
@@ -65,6 +67,7 @@ public slots:
     void Exit1Click();
     void ClearLog1Click();
     void OpenLog1Click();
+    void NetworkStatistics1Click();
     void help2Click();
     void HomePage1Click();
     void about1Click();

@@ -467,7 +467,7 @@ private slots:
     }
 
     void menus() {
-        QCOMPARE(w->menuBar()->actions().size(), 2);
+        QCOMPARE(w->menuBar()->actions().size(), 3); // File, View (the endpoint sheets), Help
         QCOMPARE(w->File1->title(), QStringLiteral("File"));
         QCOMPARE(w->Help1->title(), QStringLiteral("Help"));
         QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Exit"}));
