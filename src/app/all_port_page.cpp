@@ -1,16 +1,60 @@
 #include "all_port_page.h"
 
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
+#include "ping_frm.h"
+#include "ping_page.h"
+#include "port_scan_relay.h"
+#include "scan/all_port_scan.h"
+#include "scan/port_report.h"
+#include "scan/port_tables.h"
+#include "single_port_page.h"
+#include "skin.h"
 
 namespace corvane {
+
+namespace {
+// The port column is 60 px wide; with the style's margins around both the
+// ball and the text, five digits of the desktop font came out as "44...".
+// Drawn with tight margins they fit.
+class PortColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QIcon icon = o.icon;
+        const QString text = o.text;
+        o.icon = QIcon();
+        o.text.clear();
+        o.features &= ~QStyleOptionViewItem::HasDecoration;
+        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget); // background, selection, hover
+        const QRect r = o.rect;
+        icon.paint(painter, QRect(r.left() + 1, r.top() + (r.height() - 16) / 2, 16, 16));
+        const bool selected = o.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(o.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(o.font);
+        painter->drawText(r.adjusted(19, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter->restore();
+    }
+};
+} // namespace
 
 AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelAllPortScan"), parent) {
@@ -76,6 +120,17 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
 
     scanButtons->addBackground(GroupBox6);
     scanButtons->addBackground(EdtPortIP, true);
+
+    connect(ChkTcpPort, &QCheckBox::toggled, this, [flag = tcpProbeEnabled_](bool on) { flag->store(on); });
+    relay_ = std::make_unique<PortScanRelay>(this, [this](const std::vector<PortScanReport>& reports) {
+        applyReports(reports);
+    });
+    scan_ = std::make_unique<AllPortScan>(*relay_);
+}
+
+AllPortPage::~AllPortPage() {
+    // Join the scans while the relay they report into still exists.
+    scan_.reset();
 }
 
 QTreeWidget* AllPortPage::makeResultList(const QString& name, const QString& portHeader,
@@ -91,22 +146,135 @@ QTreeWidget* AllPortPage::makeResultList(const QString& name, const QString& por
     list->setMouseTracking(true); // hot tracking
     list->setHeaderLabels({portHeader, QStringLiteral("Desc"), QStringLiteral("Service (Default )")});
     list->setColumnWidth(0, 60);
+    list->setItemDelegateForColumn(0, new PortColumnDelegate(list));
     list->setColumnWidth(1, 50);
     list->setColumnWidth(2, 300);
     list->header()->setStretchLastSection(false);
     return list;
 }
 
-void AllPortPage::FillPortTables() {}
+void AllPortPage::FillPortTables() { corvane::FillPortTables(); }
 
-void AllPortPage::ImgAllPortScanEnterClick() {}
+void AllPortPage::ImgAllPortScanEnterClick() {
+    AllPortScanRequest request;
+    request.hostText = EdtPortIP->text().toStdString();
+    request.tcp = ChkTcpPort->isChecked();
+    request.udp = ChkUdpPort->isChecked();
+    tcpProbeEnabled_->store(request.tcp);
+    request.tcpOptions.probeEnabled = [flag = tcpProbeEnabled_] { return flag->load(std::memory_order_relaxed); };
 
-void AllPortPage::ImgAllPortScanStopEnterClick() {}
+    // Cancels an earlier scan first; its queued reports are stale from here on.
+    const std::uint64_t run = scan_->start(request, context_.prompter);
+    if (run == 0) {
+        // "Input error!" has been shown; the lists keep their contents.
+        tcpActive_ = scan_->tcpRunning();
+        udpActive_ = scan_->udpRunning();
+        return;
+    }
+    AniScanPort->start();
+    if (form_) {
+        form_->pingPage()->ImgStopAllEnterClick();
+        form_->pingPage()->ImgStopEnterClick();
+    }
+    // No report of the new run has been applied yet: they wait for the
+    // event loop, which this handler holds.
+    lists_.clear();
+    EdtOfTCP->clear();
+    EdtOfUDP->clear();
+    TcpListView->clear();
+    UdpListView->clear();
+    tcpActive_ = request.tcp;
+    udpActive_ = request.udp;
+}
 
-void AllPortPage::ImgSaveToFile_enterClick() {}
+void AllPortPage::ImgAllPortScanStopEnterClick() {
+    AniScanPort->stop();
+    CancelPortScan();
+}
 
-void AllPortPage::TcpListViewClick() {}
+void AllPortPage::CancelPortScan() {
+    scan_->CancelPortScan();
+    tcpActive_ = false;
+    udpActive_ = false;
+}
 
-void AllPortPage::CancelPortScan() {}
+void AllPortPage::requestStop() { CancelPortScan(); }
+
+void AllPortPage::stopJobs() { CancelPortScan(); }
+
+void AllPortPage::applyReports(const std::vector<PortScanReport>& reports) {
+    const std::uint64_t current = scan_->current();
+    lists_.listOpen = ChkOpenPort->isChecked();
+    lists_.listClosed = ChkClosePort->isChecked();
+    const std::size_t tcpRowsBefore = lists_.tcpRows().size();
+    const std::size_t udpRowsBefore = lists_.udpRows().size();
+    const bool wasActive = scanActive();
+    bool tcpProgress = false, udpProgress = false;
+    for (const PortScanReport& r : reports) {
+        if (r.run != current) continue; // a cancelled run's leftovers
+        switch (r.kind) {
+        case PortScanReport::TcpResult:
+            lists_.showTcpResult(r.result.port, r.result.code);
+            tcpProgress = true;
+            break;
+        case PortScanReport::TcpLastPort:
+            lists_.showTcpLastPort();
+            tcpProgress = true;
+            AniScanPort->stop();
+            break;
+        case PortScanReport::TcpFinished:
+            tcpActive_ = false;
+            break;
+        case PortScanReport::UdpResult:
+            lists_.showUdpResult(r.result.port, r.result.code);
+            udpProgress = true;
+            break;
+        case PortScanReport::UdpCompleted:
+            AniScanPort->stop();
+            break;
+        case PortScanReport::UdpFinished:
+            udpActive_ = false;
+            break;
+        }
+    }
+    // The widgets follow the model once per turn, not once per port.
+    if (tcpProgress) EdtOfTCP->setText(QString::fromStdString(lists_.tcpProgress()));
+    if (udpProgress) EdtOfUDP->setText(QString::fromStdString(lists_.udpProgress()));
+    appendRows(TcpListView, lists_.tcpRows(), tcpRowsBefore);
+    appendRows(UdpListView, lists_.udpRows(), udpRowsBefore);
+    if (wasActive && !scanActive()) emit scanSettled();
+}
+
+void AllPortPage::appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from) {
+    if (from >= rows.size()) return;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size() - from));
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        const PortRow& row = rows[i];
+        QStringList texts{QString::fromStdString(row.caption()), QString::fromLatin1(row.state())};
+        if (row.open) texts << QString::fromStdString(row.desc);
+        auto* item = new QTreeWidgetItem(texts);
+        item->setIcon(0, ballIcon(row.open ? kBallGreen : kBallMagenta));
+        items << item;
+    }
+    list->addTopLevelItems(items);
+    // The newest row is the selected one and in view.
+    list->setCurrentItem(items.back());
+    list->scrollToItem(items.back());
+}
+
+void AllPortPage::ImgSaveToFile_enterClick() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error) folder = ".";
+    savePortReport(folder, EdtPortIP->text().toStdString(), lists_, std::chrono::system_clock::now(),
+                   context_.opener, context_.prompter);
+}
+
+void AllPortPage::TcpListViewClick() {
+    const QList<QTreeWidgetItem*> selected = TcpListView->selectedItems();
+    if (selected.isEmpty() || !form_) return;
+    form_->singlePortPage()->EdtSPort->setText(selected.first()->text(0).trimmed());
+}
 
 } // namespace corvane

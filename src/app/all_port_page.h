@@ -1,8 +1,15 @@
 #pragma once
 // The All Port Scan page: the TCP and UDP scans of every port of one host,
-// their progress boxes and result lists, and the scan report. The scan
-// handlers are filled in by the scan code.
+// their progress boxes and result lists, and the scan report. The scans run
+// on their own threads; their reports reach the page through a relay, one
+// batch per event-loop turn, and only those of the current run are applied.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "page_panel.h"
+#include "scan/port_scan_lists.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -15,10 +22,15 @@ class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
 
+class AllPortScan;
+class PortScanRelay;
+struct PortScanReport;
+
 class AllPortPage : public PagePanel {
     Q_OBJECT
 public:
     explicit AllPortPage(AppContext& context, QWidget* parent = nullptr);
+    ~AllPortPage() override;
 
     QGroupBox* GroupBox6;
     QLineEdit* EdtPortIP;
@@ -45,6 +57,19 @@ public:
     // its workers have ended.
     void CancelPortScan();
 
+    // What the two lists and progress boxes hold; the widgets mirror it.
+    const PortScanLists& lists() const { return lists_; }
+    // True from a Start that began a scan until the last report of every
+    // scan it began has been applied, or until the scan was cancelled.
+    bool scanActive() const { return tcpActive_ || udpActive_; }
+
+    void requestStop() override;
+    void stopJobs() override;
+
+signals:
+    // Every scan the last Start began has ended and its last row is shown.
+    void scanSettled();
+
 public slots:
     void ImgAllPortScanEnterClick();
     void ImgAllPortScanStopEnterClick();
@@ -53,6 +78,17 @@ public slots:
 
 private:
     QTreeWidget* makeResultList(const QString& name, const QString& portHeader, const QRect& geometry);
+    void applyReports(const std::vector<PortScanReport>& reports);
+    static void appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from);
+
+    PortScanLists lists_;
+    bool tcpActive_ = false;
+    bool udpActive_ = false;
+    // "Tcp Port" as the TCP scan reads it before each port, from its threads.
+    std::shared_ptr<std::atomic<bool>> tcpProbeEnabled_ = std::make_shared<std::atomic<bool>>(true);
+    // The relay outlives the scan, which reports into it until joined.
+    std::unique_ptr<PortScanRelay> relay_;
+    std::unique_ptr<AllPortScan> scan_;
 };
 
 } // namespace corvane
