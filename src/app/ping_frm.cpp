@@ -20,6 +20,7 @@
 #include "skin.h"
 #include "skin_picture.h"
 #include "tab_strip.h"
+#include "v_frm.h"
 #include "window_placement.h"
 
 namespace corvane {
@@ -103,6 +104,8 @@ void TPingFrm::buildPages(QWidget* client) {
     Panel2 = new HostTree(context_, client);
     Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
     connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
+    connect(Panel2, &HostTree::hostOptionsRequested, this,
+            [this](QTreeWidgetItem* host) { TVFrm::open(*this, host); });
 
     PanelTotal = new QWidget(client);
     PanelTotal->setObjectName(QStringLiteral("PanelTotal"));

@@ -1,0 +1,560 @@
+// The host options dialog under the offscreen platform, on the real
+// settings store in a temporary folder: opening from the tree, the input
+// rules, OK and its checks, the monitor pause, test mails to a real SMTP
+// server on loopback, and where the passwords go.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "gui_fixture.h"
+#include "host_tree.h"
+#include "host_tree_view.h"
+#include "image_button.h"
+#include "monitor/smtp_alert_mailer.h"
+#include "ping_frm.h"
+#include "real_smtp_server.h"
+#include "skin_picture.h"
+#include "v_frm.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const QString kHost = QStringLiteral("10.0.0.7");
+const std::string kUser = "ops@example.org";
+const std::string kPassword = "fixture pass: 7%x!";
+
+// A stand-in for the monitor run of the main window.
+struct FakeMonitor {
+    bool running = false;
+    int stops = 0;
+    int starts = 0;
+    int rebuilds = 0;
+    HostOptionsLinks links() {
+        return {[this] { return running; }, [this] { ++stops; running = false; },
+                [this] { ++starts; running = true; }, [this] { ++rebuilds; }};
+    }
+};
+
+// A loopback port: listening (connects complete, no greeting ever comes)
+// or closed (connects are refused).
+struct LoopbackPort {
+    int fd = -1;
+    std::uint16_t port = 0;
+    explicit LoopbackPort(bool listening) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        if (listening) {
+            ::listen(fd, 4);
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~LoopbackPort() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+class HostOptionsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<GuiFixture> fx;
+    FakeMonitor monitor;
+
+    std::unique_ptr<TVFrm> dialog(const QString& host = kHost) {
+        auto d = std::make_unique<TVFrm>(*fx->context, host, monitor.links());
+        d->prepareMode(std::nullopt);
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowExposed(d.get())) qWarning("dialog not exposed");
+        return d;
+    }
+
+    // Switches a group on as the operator does and fills every box.
+    static void fill(TVFrm& d, int index, const QString& smtpHost, const QString& port, const QString& user,
+                     const QString& password = {}) {
+        TVFrm::Group& g = d.groups[index];
+        if (!g.ChkEmail->isChecked()) press(g.ChkEmail);
+        g.EdtFailure->setText(QStringLiteral("3"));
+        g.EdtSmtpHost->setText(smtpHost);
+        g.EdtSmtpPort->setText(port);
+        g.EdtUserID->setText(user);
+        g.EdtPassword->setText(password);
+        g.EdtSubject->setText(QStringLiteral("server error"));
+        g.EdtMessage->setText(QStringLiteral("host does not answer"));
+    }
+
+    // The operator's way: point at the button (a move the widget sees),
+    // press and release.
+    static void click(ImageButton* b) {
+        QTest::mouseMove(b, QPoint(2, 2));
+        QTest::mouseMove(b, b->rect().center());
+        QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+        QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+    }
+
+    // A click on the indicator of a check box or radio button.
+    static void press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+    std::map<std::string, std::string> alertKey(const QString& host = kHost) {
+        std::map<std::string, std::string> m;
+        for (auto& [k, v] : fx->settings->values(hostAlertKey(host.toStdString()))) m[k] = v;
+        return m;
+    }
+
+private slots:
+    void init() {
+        fx = std::make_unique<GuiFixture>();
+        monitor = {};
+        qunsetenv("CORVANE_NO_SECRET_SERVICE");
+    }
+    void cleanup() { fx.reset(); }
+
+    // Opening through the main window's tree, by double click and "Options".
+    void opensPreparedFromModeNode_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("viaOptions");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("portEnabled");
+        QTest::newRow("A:80 by double click") << "A:80" << false << "RdoPingScanPort" << 80 << true;
+        QTest::newRow("S:21 by Options") << "S:21" << true << "RdoScanPort" << 21 << true;
+        QTest::newRow("ping host") << "" << false << "RdoPing" << 0 << false;
+        QTest::newRow("unknown letter keeps Ping") << "X:5" << true << "RdoPing" << 5 << true;
+    }
+    void opensPreparedFromModeNode() {
+        QFETCH(QString, mode);
+        QFETCH(bool, viaOptions);
+        QFETCH(QString, checked);
+        QFETCH(int, port);
+        QFETCH(bool, portEnabled);
+        fx->settings->writeValue(hostListKey(), kHost.toStdString(), mode.toStdString());
+        auto window = fx->makeWindow();
+        HostTree* tree = window->hostTree();
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1));
+
+        QString seen;
+        int seenPort = -1;
+        bool seenEnabled = false;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            if (!d) return;
+            opened = true;
+            for (auto* r : {d->RdoPing, d->RdoScanPort, d->RdoPingScanPort})
+                if (r->isChecked()) seen = r->objectName();
+            seenPort = d->EdtPort->value();
+            seenEnabled = d->EdtPort->isEnabled() && d->ListBox1->isEnabled();
+            QCOMPARE(d->host(), kHost);
+            d->ImgExitEnterClick();
+        });
+        if (viaOptions)
+            tree->ScanPort1Click();
+        else
+            tree->TreeView1DblClick();
+        QVERIFY(opened);
+        QCOMPARE(seen, checked);
+        QCOMPARE(seenPort, port);
+        QCOMPARE(seenEnabled, portEnabled);
+        QCOMPARE(fx->hosts().front().second, mode.toStdString()); // Exit writes nothing
+    }
+
+    void scanPortOkWritesModeAndRebuildsTree() {
+        fx->settings->writeValue(hostListKey(), kHost.toStdString(), "");
+        auto window = fx->makeWindow();
+        HostTree* tree = window->hostTree();
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1));
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            if (!d) return;
+            press(d->RdoScanPort);
+            d->ListBox1->setCurrentRow(1); // FTP
+            QCOMPARE(d->EdtPort->value(), 21);
+            d->ImgOKEnterClick();
+        });
+        tree->TreeView1DblClick();
+        QCOMPARE(fx->hosts(), (std::vector<std::pair<std::string, std::string>>{{kHost.toStdString(), "S:21"}}));
+        QCOMPARE(tree->nodeCount(), 3);
+        QCOMPARE(tree->nodeAt(2)->text(0), QStringLiteral("S:21"));
+        QCOMPARE(HostTree::nodeLevel(tree->nodeAt(2)), 2);
+        QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
+    }
+
+    void modeButtonsAndServiceList() {
+        auto d = dialog();
+        QVERIFY(!d->EdtPort->isEnabled());
+        press(d->RdoPingScanPort);
+        QVERIFY(d->EdtPort->isEnabled() && d->ListBox1->isEnabled());
+        QCOMPARE(d->EdtPort->maximum(), 65535);
+        const QStringList services{"ECHO", "FTP", "SSH", "TELNET", "SMTP", "DNS", "WWW", "POP3"};
+        const QList<int> ports{7, 21, 22, 23, 25, 53, 80, 110};
+        for (int row = 0; row < services.size(); ++row) {
+            QListWidgetItem* item = d->ListBox1->item(row);
+            QCOMPARE(item->text(), services[row]);
+            QTest::mouseClick(d->ListBox1->viewport(), Qt::LeftButton, {},
+                              d->ListBox1->visualItemRect(item).center());
+            QCOMPARE(d->EdtPort->value(), ports[row]);
+        }
+        press(d->RdoPing);
+        QVERIFY(!d->EdtPort->isEnabled() && !d->ListBox1->isEnabled());
+    }
+
+    void defaultsAndGroupSwitch() {
+        auto d = dialog();
+        for (TVFrm::Group& g : d->groups) {
+            QVERIFY(!g.ChkEmail->isChecked());
+            QVERIFY(!g.EdtSmtpHost->isEnabled());
+            QVERIFY(g.ImgTestemail->isHidden());
+            QCOMPARE(g.EdtSmtpPort->text(), QStringLiteral("25"));
+            QCOMPARE(g.EdtPassword->echoMode(), QLineEdit::Password);
+        }
+        TVFrm::Group& g = d->groups[1];
+        press(g.ChkEmail);
+        QVERIFY(g.EdtMessage->isEnabled() && !g.ImgTestemail->isHidden());
+        g.EdtSubject->setText(QStringLiteral("kept"));
+        press(g.ChkEmail);
+        QVERIFY(!g.EdtMessage->isEnabled() && g.ImgTestemail->isHidden());
+        QCOMPARE(g.EdtSubject->text(), QStringLiteral("kept"));
+        QCOMPARE(d->windowOpacity(), 240 / 255.0);
+        QCOMPARE(d->size(), QSize(652, 246));
+        QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    void failureBoxTakesDigitsOnlyAndMirrors() {
+        auto d = dialog();
+        for (TVFrm::Group& g : d->groups) press(g.ChkEmail);
+        QLineEdit* f1 = d->groups[0].EdtFailure;
+        QLineEdit* f2 = d->groups[1].EdtFailure;
+        f1->setFocus();
+        QTest::keyClicks(f1, QStringLiteral("a3 x-"));
+        QCOMPARE(f1->text(), QStringLiteral("3"));
+        QCOMPARE(f2->text(), QStringLiteral("3"));
+        QTest::keyClicks(f1, QStringLiteral("4567"));
+        QCOMPARE(f1->text(), QStringLiteral("3456")); // four characters at most
+        QCOMPARE(f2->text(), QStringLiteral("3456"));
+        for (int i = 0; i < 4; ++i) QTest::keyClick(f1, Qt::Key_Backspace);
+        QCOMPARE(f1->text(), QString());
+        QCOMPARE(f2->text(), QStringLiteral("3")); // emptying one leaves the other
+        f2->setFocus();
+        QTest::keyClicks(f2, QStringLiteral("9"));
+        QCOMPARE(f2->text(), QStringLiteral("39"));
+        QCOMPARE(f1->text(), QStringLiteral("39"));
+    }
+
+    void userIdCopiesIntoSendToLetterByLetter() {
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString());
+        TVFrm::Group& g = d->groups[0];
+        g.EdtUserID->setFocus();
+        QString typed;
+        for (QChar c : QStringLiteral("ops@x.org")) {
+            QTest::keyClick(g.EdtUserID, c.toLatin1());
+            typed += c;
+            QCOMPARE(g.EdtSendTo->text(), typed);
+        }
+        g.EdtSendTo->clear();
+        g.EdtSendTo->setFocus();
+        QTest::keyClicks(g.EdtSendTo, QStringLiteral("admin@x.org"));
+        d->ImgOKEnterClick();
+        QCOMPARE(alertKey()["UserID_1"], std::string("ops@x.org"));
+        QCOMPARE(alertKey()["SendTo_1"], std::string("admin@x.org"));
+    }
+
+    // A blank required box of a group that is on: focus, "Input error", and
+    // nothing (more) written; the dialog stays open.
+    void okStopsAtFirstBlankBox_data() {
+        QTest::addColumn<bool>("group2On");
+        QTest::addColumn<QString>("blankBox");
+        QTest::addColumn<bool>("group1Written");
+        QTest::newRow("group 1 without subject") << false << "EdtSubject_1" << false;
+        QTest::newRow("group 1 blank host only") << false << "EdtSmtpHost_1" << false;
+        QTest::newRow("group 2 without smtp host") << true << "EdtSmtpHost_2" << true;
+    }
+    void okStopsAtFirstBlankBox() {
+        QFETCH(bool, group2On);
+        QFETCH(QString, blankBox);
+        QFETCH(bool, group1Written);
+        fx->settings->writeValue(hostListKey(), kHost.toStdString(), "");
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("25"), QString::fromStdString(kUser));
+        if (group2On) fill(*d, 1, QStringLiteral("smtp.example.org"), QStringLiteral("25"), QString::fromStdString(kUser));
+        auto* blankEdit = d->findChild<QLineEdit*>(blankBox);
+        blankEdit->setText(QStringLiteral("   ")); // blanks count as empty
+        // Later boxes are blank too: only the first in order gets the focus.
+        if (!group2On) d->groups[0].EdtMessage->clear();
+        press(d->RdoScanPort);
+
+        click(d->ImgOK);
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Input error"});
+        QCOMPARE(d->focusWidget(), blankEdit);
+        QVERIFY(d->isVisible());
+        QCOMPARE(monitor.rebuilds, 0);
+        QCOMPARE(fx->hosts().front().second, std::string("")); // mode unchanged
+        const auto key = alertKey();
+        if (group1Written) {
+            QCOMPARE(key.at("SmtpHost_1"), std::string("smtp.example.org"));
+            QCOMPARE(key.at("Failure_1"), std::string("3"));
+            QVERIFY(!key.count("SmtpHost_2"));
+        } else {
+            QVERIFY(key.empty());
+        }
+    }
+
+    void okWritesBothGroupsInOrder() {
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QStringLiteral(" ops@example.org "));
+        fill(*d, 1, QStringLiteral("192.0.2.25"), QStringLiteral("25"), QStringLiteral("b@example.org"));
+        d->ImgOKEnterClick();
+        QVERIFY(!d->isVisible());
+        QCOMPARE(monitor.rebuilds, 1);
+        std::vector<std::string> names;
+        for (auto& [n, v] : fx->settings->values(hostAlertKey(kHost.toStdString()))) names.push_back(n);
+        QCOMPARE(names, (std::vector<std::string>{"Failure_1", "SmtpHost_1", "SmtpPort_1", "UserID_1", "SendTo_1",
+                                                   "Password_1", "Subject_1", "Message_1", "Failure_2", "SmtpHost_2",
+                                                   "SmtpPort_2", "UserID_2", "SendTo_2", "Password_2", "Subject_2",
+                                                   "Message_2"}));
+        QCOMPARE(alertKey()["UserID_1"], std::string(" ops@example.org ")); // as typed
+        QCOMPARE(alertKey()["SmtpPort_1"], std::string("587"));
+
+        // Reopened, both groups come back on with what was stored.
+        auto again = dialog();
+        QVERIFY(again->groups[0].ChkEmail->isChecked() && again->groups[1].ChkEmail->isChecked());
+        QCOMPARE(again->groups[1].EdtSmtpHost->text(), QStringLiteral("192.0.2.25"));
+        QCOMPARE(again->groups[0].EdtSendTo->text(), QStringLiteral(" ops@example.org "));
+    }
+
+    void switchedOffGroups_data() {
+        QTest::addColumn<bool>("keep1");
+        QTest::addColumn<bool>("keep2");
+        QTest::newRow("both off") << false << false;
+        QTest::newRow("group 2 off") << true << false;
+        QTest::newRow("group 1 off") << false << true;
+    }
+    void switchedOffGroups() {
+        QFETCH(bool, keep1);
+        QFETCH(bool, keep2);
+        qputenv("CORVANE_NO_SECRET_SERVICE", "1");
+        {
+            auto d = dialog();
+            fill(*d, 0, QStringLiteral("a.example.org"), QStringLiteral("25"), QStringLiteral("a@example.org"),
+                 QStringLiteral("pw-one"));
+            fill(*d, 1, QStringLiteral("b.example.org"), QStringLiteral("25"), QStringLiteral("b@example.org"),
+                 QStringLiteral("pw-two"));
+            d->ImgOKEnterClick();
+        }
+        auto d = dialog();
+        if (!keep1) press(d->groups[0].ChkEmail);
+        if (!keep2) press(d->groups[1].ChkEmail);
+        d->ImgOKEnterClick();
+        const std::string host = kHost.toStdString();
+        if (!keep1 && !keep2) {
+            QVERIFY(!fx->settings->keyExists(hostAlertKey(host)));
+        } else {
+            const auto key = alertKey();
+            QCOMPARE(key.size(), size_t(16));
+            const std::string off = keep1 ? "_2" : "_1";
+            for (const char* stem : {"Failure", "SmtpHost", "SmtpPort", "UserID", "SendTo", "Password", "Subject",
+                                     "Message"})
+                QCOMPARE(key.at(stem + off), std::string(""));
+            QCOMPARE(key.at(keep1 ? "UserID_1" : "UserID_2"), std::string(keep1 ? "a@example.org" : "b@example.org"));
+        }
+        // The password of a group switched off is forgotten as well.
+        auto lookup = vaultPasswords(*fx->settings);
+        QCOMPARE(lookup(host, 1, "vault:settings"), std::string(keep1 ? "pw-one" : ""));
+        QCOMPARE(lookup(host, 2, "vault:settings"), std::string(keep2 ? "pw-two" : ""));
+    }
+
+    void monitorPausedWhileOpen_data() {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<bool>("byOk");
+        QTest::newRow("running, Exit") << true << false;
+        QTest::newRow("running, OK") << true << true;
+        QTest::newRow("stopped, Exit") << false << false;
+        QTest::newRow("stopped, OK") << false << true;
+    }
+    void monitorPausedWhileOpen() {
+        QFETCH(bool, running);
+        QFETCH(bool, byOk);
+        monitor.running = running;
+        auto d = dialog();
+        QCOMPARE(monitor.stops, running ? 1 : 0);
+        QCOMPARE(d->RestartMonitorOnClose, running);
+        QCOMPARE(monitor.starts, 0);
+        if (byOk) {
+            d->ImgOKEnterClick();
+            QCOMPARE(monitor.rebuilds, 1); // the tree is rebuilt before the run restarts
+        } else {
+            click(d->ImgExit);
+        }
+        QVERIFY(!d->isVisible());
+        QCOMPARE(monitor.starts, running ? 1 : 0);
+        d->close(); // a second close starts nothing more
+        QCOMPARE(monitor.starts, running ? 1 : 0);
+    }
+
+    void testMailToRealServerShowsReply() {
+        RealSmtpServer server(kUser, kPassword);
+        QVERIFY2(server.running(), "aiosmtpd did not start (package python3-aiosmtpd)");
+        auto d = dialog();
+        fill(*d, 1, QStringLiteral("127.0.0.1"), QString::number(server.port()), QString::fromStdString(kUser),
+             QString::fromStdString(kPassword));
+        d->groups[1].EdtSendTo->setText(QStringLiteral("admin@example.org"));
+        click(d->groups[1].ImgTestemail);
+        const auto messages = fx->prompter.messages();
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY2(QString::fromStdString(messages[0]).startsWith("Reply:"), messages[0].c_str());
+        QVERIFY2(messages[0].find(" Code:250") != std::string::npos, messages[0].c_str());
+        ReceivedMail mail;
+        QVERIFY(server.mail(1, mail, std::chrono::seconds(20)));
+        QCOMPARE(mail.headers.find("Subject")->second, std::string("server error")); // as typed, no prefix
+        QVERIFY(mail.text.find("host does not answer") != std::string::npos);
+        QVERIFY(std::find(mail.envelope.begin(), mail.envelope.end(), "to admin@example.org") != mail.envelope.end());
+        QVERIFY(std::find(mail.envelope.begin(), mail.envelope.end(), "auth " + kUser) != mail.envelope.end());
+        QVERIFY(d->isVisible());
+        QVERIFY(!d->groups[1].ImgTestemail->isHidden());
+        // A test writes nothing.
+        QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
+    }
+
+    void testMailWithoutAtShowsCompositionError() {
+        RealSmtpServer server(kUser, kPassword);
+        QVERIFY(server.running());
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(server.port()), QStringLiteral("ops"),
+             QString::fromStdString(kPassword));
+        click(d->groups[0].ImgTestemail);
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"\"From\" address not complete."});
+        QVERIFY(d->isVisible());
+        QCOMPARE(server.count(), 0);
+    }
+
+    void testMailChecksGroupAndIgnoresFailedConnect() {
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser));
+        d->groups[0].EdtFailure->clear(); // required for a test too
+        click(d->groups[0].ImgTestemail);
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Input error"});
+        QCOMPARE(d->focusWidget(), d->groups[0].EdtFailure);
+
+        fx->prompter.clear();
+        d->groups[0].EdtFailure->setText(QStringLiteral("2"));
+        LoopbackPort closed(false);
+        d->groups[0].EdtSmtpPort->setText(QString::number(closed.port));
+        click(d->groups[0].ImgTestemail);
+        QVERIFY(fx->prompter.messages().empty());
+        QVERIFY(!d->testUnderWay());
+    }
+
+    // A server that never greets: the window goes on handling input, shows
+    // that a test is under way, and Exit ends the session and the dialog.
+    void slowServerKeepsWindowResponsiveAndExitStopsTest() {
+        LoopbackPort silent(true);
+        monitor.running = true;
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(silent.port), QString::fromStdString(kUser));
+        bool sawUnderWay = false;
+        // Runs once the session pumps the window's events.
+        QTimer::singleShot(0, d.get(), [&] {
+            sawUnderWay = d->testUnderWay() && d->groups[0].LblSending->isVisible() && !d->ImgOK->isEnabled() &&
+                          d->groups[0].ImgTestemail->isHidden();
+            // The picture grabbed here shows the state the operator sees.
+            d->grab().save(QDir::temp().filePath(QStringLiteral("corvane-vfrm-sending.png")));
+            click(d->ImgExit);
+            QVERIFY(d->isVisible()); // closes once the session has unwound
+        });
+        d->ImgTestemail_1_enterClick();
+        QVERIFY(sawUnderWay);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+        QVERIFY(fx->prompter.messages().empty());
+        QCOMPARE(monitor.starts, 1);
+        QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
+    }
+
+    // Without a Secret Service the password goes to the owner-only settings
+    // file, apart from the alert key, which holds only a reference.
+    void passwordFallbackIsOwnerOnlyAndReadByAlerting() {
+        qputenv("CORVANE_NO_SECRET_SERVICE", "1");
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser),
+             QString::fromStdString(kPassword));
+        d->ImgOKEnterClick();
+        const std::string ref = alertKey()["Password_1"];
+        QVERIFY(ref != kPassword && !ref.empty());
+        const auto perms = std::filesystem::status(fx->settings->path()).permissions();
+        QCOMPARE(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                 std::filesystem::perms::none);
+        QCOMPARE(vaultPasswords(*fx->settings)(kHost.toStdString(), 1, ref), kPassword);
+        auto again = dialog();
+        QCOMPARE(again->groups[0].EdtPassword->text(), QString::fromStdString(kPassword));
+    }
+
+    // With a Secret Service running (the test is run again inside a private
+    // session bus with a keyring) the password never reaches the file.
+    void passwordGoesToSecretService() {
+        if (qEnvironmentVariableIsEmpty("CORVANE_EXPECT_SECRET_SERVICE"))
+            QSKIP("needs a private Secret Service (the registered keyring run does this)");
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser),
+             QString::fromStdString(kPassword));
+        d->ImgOKEnterClick();
+        const std::string ref = alertKey()["Password_1"];
+        QCOMPARE(ref, std::string("vault:secret-service"));
+        QCOMPARE(vaultPasswords(*fx->settings)(kHost.toStdString(), 1, ref), kPassword);
+        auto again = dialog();
+        QCOMPARE(again->groups[0].EdtPassword->text(), QString::fromStdString(kPassword));
+        again.reset();
+        d.reset();
+        fx->settings.reset(); // closes the file
+        const std::filesystem::path dir = fx->dir.path().toStdString();
+        for (const auto& f : std::filesystem::directory_iterator(dir))
+            QVERIFY2(fileBytes(f.path()).find(kPassword) == std::string::npos, f.path().c_str());
+    }
+
+    void screenshot() {
+        auto d = dialog();
+        press(d->RdoPingScanPort);
+        d->EdtPort->setValue(80);
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("25"), QStringLiteral("ops@example.org"),
+             QStringLiteral("secret"));
+        d->groups[0].EdtSendTo->setText(QStringLiteral("admin@example.org"));
+        const QString file = QDir::temp().filePath(QStringLiteral("corvane-vfrm.png"));
+        QVERIFY(d->grab().save(file));
+        qInfo("dialog picture: %s", qPrintable(file));
+    }
+};
+
+QTEST_MAIN(HostOptionsTest)
+#include "host_options_test.moc"
