@@ -21,8 +21,8 @@ struct AlertMailResult {
     enum Kind {
         Sent,
         NotConnected, // Connect left Failed set: nothing sent, nothing to report
-        Refused,      // the server refused a step of the transaction: no exception, nothing reported
-        Error,        // composing or the session failed: reported with replyText
+        Error,        // composing failed, the session failed or the server refused a
+                      // step of the transaction (MAIL FROM, RCPT TO, DATA): reported with replyText
         Stopped,      // the session was closed for a stop request
     } kind = Sent;
     std::string replyText; // the server's last reply text after its code

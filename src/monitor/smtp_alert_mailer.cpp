@@ -33,10 +33,12 @@ AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token sto
             return {AlertMailResult::NotConnected, smtp.ReplyText()};
         }
         smtp.SendMessage(msg);
+        // A refused step sets Failed without raising; the mail did not go
+        // out, so it is an error like a raised one, not a quiet success.
         const bool refused = smtp.Failed();
         smtp.Quit();
         if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
-        return {refused ? AlertMailResult::Refused : AlertMailResult::Sent, smtp.ReplyText()};
+        return {refused ? AlertMailResult::Error : AlertMailResult::Sent, smtp.ReplyText()};
     } catch (const ESmtpStopped&) {
         return {AlertMailResult::Stopped, {}};
     } catch (const std::exception&) {

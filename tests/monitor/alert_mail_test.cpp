@@ -99,6 +99,38 @@ TEST_F(AlertMailTest, MailThatCannotBeSentIsReportedAndStopsTheAlert) {
     EXPECT_EQ(server.count(), 0) << "configuration 2 is not tried after an error";
 }
 
+// The server refuses a step of the transaction (no exception from the
+// client, only Failed set): the alert did not go out, so it is reported
+// with the server's reply and configuration 2 is not tried.
+TEST_F(AlertMailTest, StepRefusedByTheServerIsReportedAndStopsTheAlert) {
+    SmtpSink server(kUser, kPassword);
+    if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
+    struct Case { std::string password, sendTo, reply; };
+    const std::vector<Case> cases{
+        {kPassword, "nobody@refused.test", "5.1.1 Mailbox unavailable"}, // RCPT TO refused
+        {"wrong", "ops@corvane.test", "5.7.0 Authentication required"},  // MAIL FROM refused
+    };
+    for (const Case& c : cases) {
+        rig.settings.deleteKey(hostAlertKey(host));
+        auto values = config(1, server.port(), kUser, c.sendTo);
+        for (auto& [name, value] : values)
+            if (name == "Password_1") value = PasswordVault(rig.settings).save(host, 1, c.password);
+        auto second = config(2, server.port(), kUser, "ops@corvane.test");
+        values.insert(values.end(), second.begin(), second.end());
+        rig.alertKey(host, values);
+        rig.sink.timeOut.clear();
+        HostAlerting alerting(services());
+        alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        ASSERT_EQ(rig.sink.timeOut.size(), 1u) << c.sendTo;
+        EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:" + c.reply + " " + host);
+        EXPECT_EQ(rig.log().back(), "@" + rig.sink.timeOut.front());
+        EXPECT_EQ(alerting.tally().count(host), 0);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(server.count(), 0) << "configuration 2 is not tried after a refusal";
+}
+
 TEST_F(AlertMailTest, StopAllClosesTheSessionInFlight) {
     Listener silent; // takes the connection, never greets
     failingHost();

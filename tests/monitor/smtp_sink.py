@@ -4,6 +4,7 @@ over plain TCP (loopback only), for the alert mail tests.
 
 Usage: smtp_sink.py OUTDIR, with SINK_USER and SINK_PASSWORD in the
 environment. Prints "PORT <n>" once it listens; runs until stdin closes.
+Recipients in the domain refused.test are refused (550).
 Each message becomes OUTDIR/N.txt (renamed into place when complete):
 "from", "to" and "auth" lines, a "subject" line decoded, a blank line,
 then the decoded text part.
@@ -24,6 +25,13 @@ PASSWORD = os.environ["SINK_PASSWORD"].encode()
 class Handler:
     def __init__(self):
         self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        # A mailbox the server refuses, for the refused-recipient tests.
+        if address.endswith("@refused.test"):
+            return "550 5.1.1 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
