@@ -29,7 +29,7 @@ struct Options : MonitorOptions {
     std::string soundText() override { return "not available"; }
 };
 
-struct Tree : HostTree {
+struct Tree : MonitorTree {
     std::mutex m;
     std::vector<TreeNode> nodes{{"IP", 0, 0}};
     int nodeCount() override { std::lock_guard l(m); return static_cast<int>(nodes.size()); }

@@ -59,7 +59,7 @@ private:
     std::string host_, msec_;
 };
 
-class NoTree : public HostTree {
+class NoTree : public MonitorTree {
 public:
     int nodeCount() override { return 1; }
     std::optional<TreeNode> node(int p) override {

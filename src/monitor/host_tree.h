@@ -20,9 +20,9 @@ struct TreeNode {
     int icon = kIconAvailable;
 };
 
-class HostTree {
+class MonitorTree {
 public:
-    virtual ~HostTree() = default;
+    virtual ~MonitorTree() = default;
     virtual int nodeCount() = 0;
     // The node at `position`; nullopt when there is none.
     virtual std::optional<TreeNode> node(int position) = 0;

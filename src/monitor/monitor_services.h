@@ -31,7 +31,7 @@ struct MonitorTiming {
 
 struct MonitorServices {
     MonitorOptions& options;
-    HostTree& tree;
+    MonitorTree& tree;
     MonitorSink& sink;
     RunGate& gate;
     Clock& clock;

@@ -97,7 +97,7 @@ private:
 };
 
 // The host tree in memory; icons change only while their epoch is current.
-class MemoryTree : public HostTree {
+class MemoryTree : public MonitorTree {
 public:
     explicit MemoryTree(RunGate& gate) : gate_(gate) { nodes_.push_back({"IP", 0, 0}); }
     // Appends a host entry (with its mode node); gives the entry's position.
