@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -250,6 +251,23 @@ private slots:
         QCOMPARE(d->windowOpacity(), 240 / 255.0);
         QCOMPARE(d->size(), QSize(652, 246));
         QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
+
+        // Placed like the main window, and dragged by its title.
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        const QPoint placed((screen.width() - 652 - 10) / 2, (screen.height() - 246 - 110) / 2);
+        QCOMPARE(d->pos(), placed);
+        QTest::mousePress(d->Label1, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(d->Label1, QPoint(40, 30));
+        QTest::mouseRelease(d->Label1, Qt::LeftButton, {}, QPoint(40, 30));
+        QCOMPARE(d->pos(), placed + QPoint(30, 20));
+
+        // OK and Exit are one row; the dialog's background ends every hover.
+        QTest::mouseMove(d->ImgOK, d->ImgOK->rect().center());
+        QVERIFY(d->ImgOK->isHovered());
+        QTest::mouseMove(d->ImgExit, d->ImgExit->rect().center());
+        QVERIFY(d->ImgExit->isHovered() && !d->ImgOK->isHovered());
+        QTest::mouseMove(d.get(), QPoint(300, 230));
+        QVERIFY(!d->ImgExit->isHovered());
     }
 
     void failureBoxTakesDigitsOnlyAndMirrors() {
