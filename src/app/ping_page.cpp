@@ -10,11 +10,16 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include "all_port_page.h"
 #include "clear_strip.h"
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
+#include "host_tree.h"
 #include "masked_number_edit.h"
+#include "monitor/monitor_sink.h"
+#include "ping_frm.h"
+#include "ping_monitor_bridge.h"
 #include "skin.h"
 #include "up_down.h"
 
@@ -29,6 +34,8 @@ PingPage::PingPage(AppContext& context, QWidget* parent)
     pingButtons->addBackground(GroupBox4);
     pingButtons->addBackground(GroupBox2);
 }
+
+PingPage::~PingPage() = default;
 
 void PingPage::buildPingGroup() {
     GroupBox4 = makeGroup(QStringLiteral("GroupBox4"), QStringLiteral("Ping"), {4, 2, 526, 56}, this);
@@ -154,15 +161,75 @@ bool PingPage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void PingPage::ImgPingEnterClick() {}
+PingMonitorBridge* PingPage::engines() {
+    if (!monitor_ && !closed_ && form_ && form_->hostTree())
+        monitor_ = std::make_unique<PingMonitorBridge>(*this, *form_->hostTree(), context_);
+    return monitor_.get();
+}
 
-void PingPage::ImgStopEnterClick() {}
+void PingPage::ImgPingEnterClick() {
+    PingMonitorBridge* bridge = engines();
+    if (!bridge) return;
+    try {
+        if (AllPortPage* scans = form_->allPortPage()) scans->CancelPortScan();
+        // A name becomes its address (empty when it does not resolve); an
+        // invalid address has shown "IP Error!".
+        const PingStart start = preparePingHost(edtHost->text().toStdString(), context_.prompter);
+        const QString box = QString::fromStdString(start.hostBox);
+        if (box != edtHost->text()) edtHost->setText(box);
+        if (start.start) bridge->control().startPing();
+    } catch (const std::exception&) {
+        // A start that fails ends quietly.
+    }
+}
 
-void PingPage::ImgPingAllEnterClick() {}
+void PingPage::ImgStopEnterClick() {
+    if (PingMonitorBridge* bridge = engines()) bridge->control().stop();
+}
 
-void PingPage::ImgStopAllEnterClick() {}
+void PingPage::ImgPingAllEnterClick() {
+    PingMonitorBridge* bridge = engines();
+    if (!bridge) return;
+    if (AllPortPage* scans = form_->allPortPage()) scans->CancelPortScan();
+    bridge->control().startPingAll();
+}
 
-bool PingPage::monitorRunning() const { return false; }
+void PingPage::ImgStopAllEnterClick() {
+    if (PingMonitorBridge* bridge = engines()) bridge->control().stopAll();
+}
+
+bool PingPage::monitorRunning() const { return monitor_ && monitor_->control().monitorActive(); }
+
+void PingPage::addMonitorRow(const MonitorRow& row) {
+    auto* item = new QTreeWidgetItem(QStringList{
+        QString::fromStdString(row.caption), QString::fromStdString(row.reserved),
+        QString::fromStdString(row.rrt), QString::fromStdString(row.ttl),
+        QString::fromStdString(row.time), QString::fromStdString(row.date)});
+    item->setIcon(0, ballIcon(row.image));
+    item->setData(0, kRowImageRole, row.image);
+    StatListView->addTopLevelItem(item);
+    StatListViewChange();
+    StatListView->scrollToItem(item);
+}
+
+void PingPage::StatListViewChange() {
+    while (StatListView->topLevelItemCount() > kMonitorRowLimit) delete StatListView->takeTopLevelItem(0);
+}
+
+void PingPage::insertTimeOutLine(const QString& line, bool trim) {
+    ListBox2->insertItem(0, line);
+    if (trim)
+        while (ListBox2->count() > kTimeOutLineLimit) delete ListBox2->takeItem(ListBox2->count() - 1);
+}
+
+void PingPage::requestStop() {
+    if (monitor_) monitor_->requestClose();
+}
+
+void PingPage::stopJobs() {
+    closed_ = true;
+    monitor_.reset(); // stops and joins every job
+}
 
 void PingPage::SpeedButton1Click() { ListBox2->clear(); }
 

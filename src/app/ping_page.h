@@ -2,6 +2,8 @@
 // The Ping page: the single-host ping and the monitor run, with their
 // options. The handlers of the two jobs are filled in by the ping and
 // monitor code; the page owns every control they read and write.
+#include <memory>
+
 #include "page_panel.h"
 
 class QCheckBox;
@@ -19,12 +21,15 @@ class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
 class MaskedNumberEdit;
+class PingMonitorBridge;
 class UpDown;
+struct MonitorRow;
 
 class PingPage : public PagePanel {
     Q_OBJECT
 public:
     explicit PingPage(AppContext& context, QWidget* parent = nullptr);
+    ~PingPage() override;
 
     // Group "Ping"
     QGroupBox* GroupBox4;
@@ -68,20 +73,41 @@ public slots:
     void SpeedButton2Click();
     // CboSound is usable exactly while ChkSound is checked.
     void ChkSoundClick();
+    // StatListView keeps its newest rows only, whichever job fills it.
+    void StatListViewChange();
 
 public:
     // Whether a monitor run (Ping all) is active; the host options dialog
     // stops it while open and starts it again on close.
     bool monitorRunning() const;
 
+    // The image index (0 reply, 1 no reply) of a StatListView row.
+    static constexpr int kRowImageRole = Qt::UserRole;
+
+    // The views the jobs report to (called on the UI thread).
+    void addMonitorRow(const MonitorRow& row);
+    // Newest line first; with `trim` the oldest lines beyond 50 go.
+    void insertTimeOutLine(const QString& line, bool trim);
+
+    // The engines behind the buttons; created on first use, once the page
+    // belongs to the window. Null before that and after the close.
+    PingMonitorBridge* monitor() const { return monitor_.get(); }
+
+    void requestStop() override;
+    void stopJobs() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    PingMonitorBridge* engines();
     void buildPingGroup();
     void buildMonitorGroup();
     void buildTimeOutGroup();
     void buildOptionGroup();
+
+    std::unique_ptr<PingMonitorBridge> monitor_;
+    bool closed_ = false;
 };
 
 } // namespace corvane
