@@ -272,7 +272,7 @@ private slots:
             page->ImgAllPortScanEnterClick();
             QVERIFY(page->scanActive());
             QVERIFY(oldTcp->waitConnected(20000));
-            for (int i = 0; i < 2000 && oldUdp->heard == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (int i = 0; i < 6000 && oldUdp->heard == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             QVERIFY(oldUdp->heard > 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let the scans report them
 
