@@ -240,16 +240,24 @@ private slots:
         page->LabelSystem->setText(QStringLiteral("(Linux/Unix)"));
         page->edtHost->setText(QStringLiteral("localhost")); // a name becomes its address
 
+        // Ping ends a monitor run first (the tree holds only the root).
+        press(page->ImgPingAll);
+        QVERIFY(page->monitorRunning());
+
         StallMeter meter;
         meter.start();
         QElapsedTimer call;
         call.start();
         press(page->ImgPing);
         QVERIFY2(call.elapsed() < 1000, "the start delay does not block the window");
+        QVERIFY(!page->monitorRunning());
+        QVERIFY(w->hostTree()->Delete1->isEnabled());
         QCOMPARE(page->edtHost->text(), QStringLiteral("127.0.0.1"));
         QTest::qWait(1000); // inside the 1500 ms start delay
         QCOMPARE(page->StatListView->topLevelItemCount(), 0);
+        qInfo("longest event-loop stall in the start delay: %.1f ms", meter.longestMs());
         QVERIFY2(meter.longestMs() < 1000, "the event loop runs during the start delay");
+        meter.start();
 
         QTRY_VERIFY_WITH_TIMEOUT(readLines(f.logPath()).size() > 60 &&
                                      page->StatListView->topLevelItemCount() == kMonitorRowLimit,
@@ -257,6 +265,7 @@ private slots:
         QVERIFY(page->AniPing->isActive());
         QVERIFY(page->StatListView->topLevelItemCount() <= kMonitorRowLimit);
         press(page->ImgStop);
+        qInfo("longest event-loop stall while pinging without a pause: %.1f ms", meter.longestMs());
         QVERIFY(!page->AniPing->isActive());
         const int logged = readLines(f.logPath()).size();
         QTest::qWait(500);
