@@ -148,6 +148,7 @@ WindowRun scanThroughWindow(corvane::TPingFrm& window) {
     run.seconds = seconds(start);
     tick.stop();
     run.longestStallMs = static_cast<double>(longestNs) / 1e6;
+    if (run.lastHandedOut < 0) run.lastHandedOut = run.seconds; // shown in the last turn
     run.rows = page->TcpListView->topLevelItemCount();
     run.complete = page->EdtOfTCP->text() == QStringLiteral("65535") && !page->scanActive();
     return run;

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 namespace corvane {
 
@@ -14,7 +15,10 @@ template <class Fill> void PortScanRelay::queue(Fill fill) {
     QObject* receiver = receiver_.data();
     if (!receiver) return;
     drainPosted_ = true;
-    QMetaObject::invokeMethod(receiver, [this] { drain(); }, Qt::QueuedConnection);
+    // The timer must live on the UI thread, so it is started from there.
+    QMetaObject::invokeMethod(
+        receiver, [this, receiver] { QTimer::singleShot(kPace, receiver, [this] { drain(); }); },
+        Qt::QueuedConnection);
 }
 
 void PortScanRelay::drain() {

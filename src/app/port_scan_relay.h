@@ -3,9 +3,10 @@
 //
 // The scans report far faster than a window can redraw (the UDP scan gives
 // 65,536 results in a fraction of a second), so the relay never posts one
-// event per report: reports go into one queue, and one drain per event-loop
-// turn hands them to the page in the order they were made. Posting never
-// waits for the UI thread, so a stop that joins the scans cannot deadlock.
+// event per report: reports go into one queue, and one drain hands them to
+// the page in the order they were made. Posting never waits for the UI
+// thread, so a stop that joins the scans cannot deadlock.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -41,6 +42,11 @@ public:
     void udpCompleted(std::uint64_t run) override;
     void udpFinished(std::uint64_t run, bool stopped) override;
 
+    // A drain follows the first report after the last drain by this much:
+    // on a two-core machine the scan's loops need both cores, and waking
+    // the window for every batch slowed the scan by a fifth. Still far
+    // quicker than the eye.
+    static constexpr std::chrono::milliseconds kPace{10};
     // Reports handed over per turn at most, so a flood of rows cannot hold
     // the event loop; the rest follow on the next turn.
     static constexpr std::size_t kReportsPerTurn = 4096;

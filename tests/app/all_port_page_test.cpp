@@ -159,14 +159,16 @@ QStringList modelRows(const std::vector<PortRow>& rows) {
 
 // Records every value a progress box shows, once per event-loop turn.
 struct ProgressSampler {
+    QLineEdit* box;
     QTimer timer;
     std::vector<int> values;
-    explicit ProgressSampler(QLineEdit* box) {
-        QObject::connect(&timer, &QTimer::timeout, [this, box] {
-            if (!box->text().isEmpty() && (values.empty() || values.back() != box->text().toInt()))
-                values.push_back(box->text().toInt());
-        });
+    explicit ProgressSampler(QLineEdit* b) : box(b) {
+        QObject::connect(&timer, &QTimer::timeout, [this] { sample(); });
         timer.start(0);
+    }
+    void sample() {
+        if (!box->text().isEmpty() && (values.empty() || values.back() != box->text().toInt()))
+            values.push_back(box->text().toInt());
     }
 };
 
@@ -252,6 +254,8 @@ private slots:
         QCOMPARE(page->EdtOfUDP->text(), QStringLiteral("65535"));
         QCOMPARE(page->EdtMaxPortTCP->text(), QStringLiteral("65535"));
         // Both boxes rose through intermediate values, never fell.
+        tcpProgress.sample();
+        udpProgress.sample();
         for (auto* seen : {&tcpProgress.values, &udpProgress.values}) {
             QVERIFY(seen->size() > 2);
             QVERIFY(std::is_sorted(seen->begin(), seen->end()));
