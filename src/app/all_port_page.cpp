@@ -63,9 +63,9 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     EdtPortIP = makeEdit(QStringLiteral("EdtPortIP"), {32, 22, 126, 22}, GroupBox6);
 
     scanButtons = new ImageButtonRow(this);
-    struct Spec { ImageButton** slot; const char* name; const char* enter; const char* click;
+    struct ButtonSpec { ImageButton** slot; const char* name; const char* enter; const char* click;
                   const char* caption; void (AllPortPage::*handler)(); };
-    const Spec specs[] = {
+    const ButtonSpec buttons[] = {
         {&ImgAllPortScan, "ImgAllPortScan", "ImgAllPortScanEnter", "ImgAllPortScanClick", "Start",
          &AllPortPage::ImgAllPortScanEnterClick},
         {&ImgAllPortScanStop, "ImgAllPortScanStop", "ImgAllPortScanStopEnter", "ImgAllPortScanStopClick",
@@ -74,7 +74,7 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
          &AllPortPage::ImgSaveToFile_enterClick},
     };
     int x = 166;
-    for (const Spec& s : specs) {
+    for (const ButtonSpec& s : buttons) {
         auto* button = new ImageButton(QString::fromLatin1(s.name), QString::fromLatin1(s.enter),
                                        QString::fromLatin1(s.click), QString::fromLatin1(s.caption), GroupBox6);
         button->move(x, 22);

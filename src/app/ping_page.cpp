@@ -46,15 +46,15 @@ void PingPage::buildPingGroup() {
     edtHost->installEventFilter(this);
 
     pingButtons = new ImageButtonRow(this);
-    struct Spec { ImageButton** slot; const char* name; const char* caption; void (PingPage::*handler)(); };
-    const Spec specs[] = {
+    struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (PingPage::*handler)(); };
+    const ButtonSpec buttons[] = {
         {&ImgPing, "ImgPing", "Ping", &PingPage::ImgPingEnterClick},
         {&ImgStop, "ImgStop", "Stop", &PingPage::ImgStopEnterClick},
         {&ImgPingAll, "ImgPingAll", "Ping All", &PingPage::ImgPingAllEnterClick},
         {&ImgStopAll, "ImgStopAll", "Stop All", &PingPage::ImgStopAllEnterClick},
     };
     int x = 160;
-    for (const Spec& s : specs) {
+    for (const ButtonSpec& s : buttons) {
         const QString name = QString::fromLatin1(s.name);
         auto* button = new ImageButton(name, name + QStringLiteral("Enter"), name + QStringLiteral("Click"),
                                        QString::fromLatin1(s.caption), GroupBox4);
@@ -171,7 +171,7 @@ void PingPage::ImgPingEnterClick() {
     PingMonitorBridge* bridge = engines();
     if (!bridge) return;
     try {
-        if (AllPortPage* scans = form_->allPortPage()) scans->CancelPortScan();
+        if (AllPortPage* scans = form_->allPortPage()) scans->ImgAllPortScanStopEnterClick();
         // A name becomes its address (empty when it does not resolve); an
         // invalid address has shown "IP Error!".
         const PingStart start = preparePingHost(edtHost->text().toStdString(), context_.prompter);
@@ -190,7 +190,7 @@ void PingPage::ImgStopEnterClick() {
 void PingPage::ImgPingAllEnterClick() {
     PingMonitorBridge* bridge = engines();
     if (!bridge) return;
-    if (AllPortPage* scans = form_->allPortPage()) scans->CancelPortScan();
+    if (AllPortPage* scans = form_->allPortPage()) scans->ImgAllPortScanStopEnterClick();
     bridge->control().startPingAll();
 }
 
