@@ -7,11 +7,42 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
+#include "scan/service_range.h"
+#include "scan/service_scan.h"
+#include "service_frm.h"
+#include "ui_dispatch.h"
 
 namespace corvane {
+
+// The scan's reports, carried to the UI thread without waiting; a report of
+// an earlier run (before the last Start) is dropped there.
+class ServicePage::GridSink : public ServiceScanSink {
+public:
+    GridSink(ServicePage& page, UiChannel& channel) : page_(page), channel_(channel) {}
+    void setEpoch(std::uint64_t epoch) { epoch_ = epoch; }
+
+    void setRowCount(int rows) override {
+        channel_.post(epoch_, [page = &page_, rows] { page->applyRowCount(rows); });
+    }
+    void setCell(int row, int column, const std::string& text) override {
+        channel_.post(epoch_, [page = &page_, row, column, text] { page->applyCell(row, column, text); });
+    }
+    void scanCompleted() override {
+        channel_.post(epoch_, [page = &page_] { page->AniScanService->stop(); });
+    }
+
+private:
+    ServicePage& page_;
+    UiChannel& channel_;
+    std::atomic<std::uint64_t> epoch_{0};
+};
 
 ServicePage::ServicePage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelServiceScan"), parent) {
@@ -76,7 +107,15 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     sgrid->horizontalHeader()->setDefaultSectionSize(50);
     sgrid->verticalHeader()->setDefaultSectionSize(20);
     sgrid->verticalHeader()->setMinimumSectionSize(20);
+    sgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    channel_ = std::make_unique<UiChannel>(this);
+    sink_ = std::make_unique<GridSink>(*this, *channel_);
+    scan_ = std::make_unique<ScanServiceTh>(*sink_, &context_.opener);
+    showGrid();
 }
+
+ServicePage::~ServicePage() { stopJobs(); }
 
 QSpinBox* ServicePage::makeOctet(const char* name, int maximum, int value, int x, int y) {
     auto* box = new QSpinBox(GroupBox7);
@@ -88,13 +127,102 @@ QSpinBox* ServicePage::makeOctet(const char* name, int maximum, int value, int x
     return box;
 }
 
-void ServicePage::CreateServiceLists() {}
+void ServicePage::CreateServiceLists() {
+    serviceLists_ = {};
+    if (!ServiceFrm) {
+        ServiceFrm = new TServiceFrm(serviceLists_, this);
+        ServiceFrm->hide();
+    }
+}
 
-void ServicePage::ImgServiceScanEnterClick() {}
+bool ServicePage::scanRunning() const { return scan_->running(); }
 
-void ServicePage::ImgServiceScanStopEnterClick() {}
+void ServicePage::ImgServiceScanEnterClick() {
+    const ServiceRangeCheck check =
+        checkServiceRange(EdtFromA->text().toStdString(), EdtFromB->text().toStdString(),
+                          EdtFromC->text().toStdString(), EdtFromD->text().toStdString(),
+                          EdtToD->text().toStdString());
+    if (!check.ok) {
+        context_.prompter.showMessage(check.message);
+        return;
+    }
+    // Two scans never write the log together: a running one ends first, and
+    // whatever it still had on its way to the grid is dropped.
+    if (scan_->running()) {
+        scan_->stopAndJoin();
+        AniScanService->stop();
+    }
+    sink_->setEpoch(channel_->begin());
+    grid_.clearResults();
+    showGrid();
+    if (grid_.columnCount() == 1) {
+        ImgServiceScanOptionEnterClick();
+        if (grid_.columnCount() == 1) return;
+    }
 
-void ServicePage::ImgServiceScanOptionEnterClick() {}
+    ServiceScanJob job;
+    job.range = check.range;
+    job.services = serviceLists_;
+    std::error_code ec;
+    const std::filesystem::path log = std::filesystem::absolute("service.log", ec);
+    job.logPath = ec ? std::filesystem::path("service.log") : log;
+    AniScanService->start();
+    scan_->start(std::move(job));
+}
+
+void ServicePage::ImgServiceScanStopEnterClick() {
+    // The scan finishes the probe in flight, closes its log unfinished and opens it.
+    scan_->stop();
+    AniScanService->stop();
+}
+
+void ServicePage::ImgServiceScanOptionEnterClick() {
+    if (!ServiceFrm) CreateServiceLists();
+    ServiceFrm->exec();
+    grid_.setServices(serviceLists_);
+    showGrid();
+}
+
+void ServicePage::requestStop() { scan_->stop(); }
+
+void ServicePage::stopJobs() {
+    scan_->stopAndJoin();
+    channel_->cancel();
+    AniScanService->stop();
+}
+
+void ServicePage::showGrid() {
+    sgrid->setRowCount(grid_.rowCount());
+    sgrid->setColumnCount(grid_.columnCount());
+    for (int r = 0; r < grid_.rowCount(); ++r)
+        for (int c = 0; c < grid_.columnCount(); ++c) showCell(r, c);
+    sgrid->setColumnWidth(0, ServiceGrid::kAddressColumnWidth);
+    for (int c = 1; c < grid_.columnCount(); ++c) sgrid->setColumnWidth(c, ServiceGrid::kColumnWidth);
+}
+
+void ServicePage::showCell(int row, int column) {
+    const std::string& text = grid_.cell(row, column);
+    QTableWidgetItem* item = sgrid->item(row, column);
+    if (!item) {
+        if (text.empty()) return;
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        sgrid->setItem(row, column, item);
+    }
+    item->setText(QString::fromStdString(text));
+    // A name wider than its 50 px column is shortened; the tip shows it whole.
+    item->setToolTip(item->text());
+}
+
+void ServicePage::applyRowCount(int rows) {
+    grid_.setRowCount(rows);
+    sgrid->setRowCount(grid_.rowCount());
+}
+
+void ServicePage::applyCell(int row, int column, const std::string& text) {
+    grid_.setCell(row, column, text);
+    if (row < sgrid->rowCount() && column < sgrid->columnCount()) showCell(row, column);
+}
 
 void ServicePage::EdtFromAChange() { EdtToA->setValue(EdtFromA->value()); }
 

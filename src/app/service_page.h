@@ -1,8 +1,13 @@
 #pragma once
 // The Service Scan page: a range of addresses sharing their first three
-// octets, probed for the chosen services, results in the grid sgrid. The
-// scan and options handlers are filled in by the service scan code.
+// octets, probed for the chosen services, results in the grid sgrid and in
+// "service.log". The scan runs on its own thread; its reports reach the
+// grid through a UI channel, and only those of the current run are shown.
+#include <memory>
+
 #include "page_panel.h"
+#include "scan/service_grid.h"
+#include "scan/service_table.h"
 
 class QGroupBox;
 class QSpinBox;
@@ -13,11 +18,15 @@ namespace corvane {
 class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
+class ScanServiceTh;
+class TServiceFrm;
+class UiChannel;
 
 class ServicePage : public PagePanel {
     Q_OBJECT
 public:
     explicit ServicePage(AppContext& context, QWidget* parent = nullptr);
+    ~ServicePage() override;
 
     QGroupBox* GroupBox7;
     QSpinBox* EdtFromA;
@@ -35,8 +44,19 @@ public:
     FindComputerAnimation* AniScanService;
     QTableWidget* sgrid;
 
-    // Start-up: creates the empty lists of chosen services.
+    // Start-up: creates the empty lists of chosen services and the service
+    // options dialog, hidden, which lives as long as the page.
     void CreateServiceLists();
+
+    // ServiceNames and ServicePorts: what the options dialog's OK wrote last.
+    const ServiceLists& serviceLists() const { return serviceLists_; }
+    TServiceFrm* serviceFrm() const { return ServiceFrm; }
+    // What sgrid shows.
+    const ServiceGrid& grid() const { return grid_; }
+    bool scanRunning() const;
+
+    void requestStop() override;
+    void stopJobs() override;
 
 public slots:
     void ImgServiceScanEnterClick();
@@ -48,7 +68,22 @@ public slots:
     void EdtFromCChange();
 
 private:
+    class GridSink;
+
     QSpinBox* makeOctet(const char* name, int maximum, int value, int x, int y);
+    // sgrid takes the model's shape and texts.
+    void showGrid();
+    void showCell(int row, int column);
+    void applyRowCount(int rows);
+    void applyCell(int row, int column, const std::string& text);
+
+    ServiceLists serviceLists_;
+    ServiceGrid grid_;
+    TServiceFrm* ServiceFrm = nullptr;
+    // Declared in this order so the scan ends before its sink and channel go.
+    std::unique_ptr<UiChannel> channel_;
+    std::unique_ptr<GridSink> sink_;
+    std::unique_ptr<ScanServiceTh> scan_;
 };
 
 } // namespace corvane

@@ -1,0 +1,217 @@
+#include "service_frm.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "image_button.h"
+#include "image_button_row.h"
+#include "skin.h"
+#include "skin_picture.h"
+#include "window_placement.h"
+
+namespace corvane {
+
+namespace {
+constexpr int kTitleHeight = 30;
+constexpr int kFrameWidth = 9;
+constexpr int kButtonWidth = 48;
+constexpr int kButtonHeight = 21;
+constexpr int kButtonY = 283;
+constexpr int kColumnX[3] = {23, 152, 281};
+constexpr int kSelectAllY = 38;
+constexpr int kFirstServiceY = 60;
+constexpr int kServiceSpacing = 16;
+constexpr int kColumnWidth = 113;
+// Drawn at 240 of 255.
+constexpr double kOpacity = 240.0 / 255.0;
+
+int columnIndex(char column) { return column - 'A'; }
+} // namespace
+
+TServiceFrm::TServiceFrm(ServiceLists& lists, QWidget* parent) : QDialog(parent), lists_(lists) {
+    setObjectName(QStringLiteral("ServiceFrm"));
+    setWindowTitle(QStringLiteral("Service Option"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setModal(true);
+    setFont(uiFont());
+    setFixedSize(kClientWidth, kClientHeight);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    buildFrame();
+    buildColumns();
+    ImgOK = makeButton("ImgOK", "OK", 332);
+    ImgExit = makeButton("ImgExit", "Exit", 384);
+    connect(ImgOK, &ImageButton::clicked, this, &TServiceFrm::ImgOKEnterClick);
+    connect(ImgExit, &ImageButton::clicked, this, &TServiceFrm::ImgExitEnterClick);
+    buttonRow = new ImageButtonRow(this);
+    buttonRow->addButton(ImgOK);
+    buttonRow->addButton(ImgExit);
+    // The dialog itself is the row's background.
+    buttonRow->addBackground(this);
+
+    FormCreate();
+}
+
+void TServiceFrm::FormCreate() {
+    setWindowOpacity(kOpacity);
+    if (QScreen* s = screen()) move(windowPlacement(s->geometry().size(), size()));
+    // The outline: the full rectangle with each corner pixel cut, as an
+    // ellipse of 2 by 2 pixels cuts it.
+    QRegion outline(rect());
+    const int r = width() - 1, b = height() - 1;
+    for (QPoint corner : {QPoint(0, 0), QPoint(r, 0), QPoint(0, b), QPoint(r, b)})
+        outline -= QRegion(corner.x(), corner.y(), 1, 1);
+    setMask(outline);
+}
+
+void TServiceFrm::buildFrame() {
+    Image1 = new SkinPicture(QStringLiteral("title"), this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, kClientWidth, kTitleHeight);
+    auto* bottom = new SkinPicture(QStringLiteral("frame_bottom"), this);
+    bottom->setObjectName(QStringLiteral("Image2"));
+    bottom->setGeometry(0, kClientHeight - kFrameWidth, kClientWidth, kFrameWidth);
+    auto* left = new SkinPicture(QStringLiteral("frame_side"), this);
+    left->setObjectName(QStringLiteral("Image3"));
+    left->setGeometry(0, kTitleHeight, kFrameWidth, kClientHeight - kTitleHeight - kFrameWidth);
+    auto* right = new SkinPicture(QStringLiteral("frame_side"), this);
+    right->setObjectName(QStringLiteral("Image4"));
+    right->setGeometry(kClientWidth - kFrameWidth, kTitleHeight, kFrameWidth,
+                       kClientHeight - kTitleHeight - kFrameWidth);
+
+    Label1 = new QLabel(QStringLiteral("Service Option"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont title = uiBoldFont();
+    title.setPixelSize(16);
+    Label1->setFont(title);
+    Label1->setStyleSheet(QStringLiteral("color: #000080;"));
+    Label1->setGeometry(12, 3, 200, 24);
+    // Dragging the title moves the dialog, as its caption bar would.
+    Image1->installEventFilter(this);
+    Label1->installEventFilter(this);
+}
+
+void TServiceFrm::buildColumns() {
+    QCheckBox** selectAll[3] = {&ChkA, &ChkB, &ChkC};
+    void (TServiceFrm::*handlers[3])() = {&TServiceFrm::ChkAClick, &TServiceFrm::ChkBClick,
+                                          &TServiceFrm::ChkCClick};
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QString::fromLatin1(kSelectAllNames[i].data(), kSelectAllNames[i].size());
+        auto* box = new QCheckBox(QString(QChar(u'A' + i)), this);
+        box->setObjectName(name);
+        box->setGeometry(kColumnX[i], kSelectAllY, 60, 16);
+        connect(box, &QCheckBox::clicked, this, handlers[i]);
+        *selectAll[i] = box;
+        boxes_.push_back(box);
+        // The thin line under the select-all box.
+        auto* line = new QFrame(this);
+        line->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        line->setFrameShape(QFrame::StyledPanel);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setGeometry(kColumnX[i], kSelectAllY + 17, kColumnWidth, 3);
+    }
+    // Rows per column: a caption may run into the next column where that
+    // column has no box on its row.
+    int rows[3] = {};
+    for (const ServiceSpec& spec : serviceTable())
+        rows[columnIndex(spec.column)] = std::max(rows[columnIndex(spec.column)], spec.row + 1);
+    for (const ServiceSpec& spec : serviceTable()) {
+        const QString name = QString::fromLatin1(spec.component.data(), spec.component.size());
+        auto* box = new QCheckBox(QString::fromLatin1(spec.caption.data(), spec.caption.size()), this);
+        box->setObjectName(name);
+        box->setProperty("port", spec.port);
+        const int column = columnIndex(spec.column);
+        const int x = kColumnX[column];
+        int room = kClientWidth - kFrameWidth - 2 - x;
+        for (int next = column + 1; next < 3; ++next)
+            if (spec.row < rows[next]) {
+                room = kColumnX[next] - 4 - x;
+                break;
+            }
+        // A long caption is set a little narrower rather than cut.
+        if (box->sizeHint().width() > room) {
+            QFont narrow = box->font();
+            narrow.setStretch(QFont::Condensed);
+            box->setFont(narrow);
+            if (box->sizeHint().width() > room) {
+                narrow.setPixelSize(narrow.pixelSize() - 1);
+                box->setFont(narrow);
+            }
+        }
+        if (box->sizeHint().width() > room) box->setToolTip(box->text());
+        box->setGeometry(x, kFirstServiceY + spec.row * kServiceSpacing, std::min(box->sizeHint().width(), room), 16);
+        const std::string component(spec.component);
+        connect(box, &QCheckBox::clicked, this,
+                [this, component](bool checked) { selection_.setChecked(component, checked); });
+        boxes_.push_back(box);
+    }
+}
+
+ImageButton* TServiceFrm::makeButton(const char* name, const char* caption, int x) {
+    const QString normal = QString::fromLatin1(name);
+    auto* button = new ImageButton(normal, normal + QStringLiteral("Enter"), normal + QStringLiteral("Click"),
+                                   QString::fromLatin1(caption), this);
+    // The dialog's buttons are a little smaller than the pages'.
+    button->setFixedSize(kButtonWidth, kButtonHeight + 1);
+    button->normalPicture()->setGeometry(0, 0, kButtonWidth, kButtonHeight);
+    button->hoverPicture()->setGeometry(0, 0, kButtonWidth, kButtonHeight);
+    button->pressedPicture()->setGeometry(0, 1, kButtonWidth, kButtonHeight);
+    button->move(x, kButtonY);
+    return button;
+}
+
+QCheckBox* TServiceFrm::box(const QString& name) const {
+    for (QCheckBox* b : boxes_)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+void TServiceFrm::selectAll(QCheckBox* selectAllBox) {
+    const std::string name = selectAllBox->objectName().toStdString();
+    selection_.setChecked(name, selectAllBox->isChecked());
+    selection_.selectAll(name);
+    showSelection();
+}
+
+void TServiceFrm::showSelection() {
+    for (QCheckBox* b : boxes_) b->setChecked(selection_.isChecked(b->objectName().toStdString()));
+}
+
+void TServiceFrm::ChkAClick() { selectAll(ChkA); }
+void TServiceFrm::ChkBClick() { selectAll(ChkB); }
+void TServiceFrm::ChkCClick() { selectAll(ChkC); }
+
+void TServiceFrm::ImgOKEnterClick() {
+    lists_ = selection_.chosen();
+    accept();
+}
+
+void TServiceFrm::ImgExitEnterClick() { reject(); }
+
+bool TServiceFrm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && (watched == Image1 || watched == Label1)) {
+        if (QWindow* w = windowHandle()) w->startSystemMove();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TServiceFrm::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    // A thin outline, so the borderless dialog stands off the window behind it.
+    QPainter p(this);
+    p.setPen(QColor(0x3c, 0x5a, 0x8a));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+} // namespace corvane

@@ -1,0 +1,383 @@
+// The service options dialog and the Service Scan page on the real window
+// under the offscreen platform. The scan runs against listeners on
+// 127.77.3.x, inside a network namespace of the test's own where it can
+// make one, so no other process answers there.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "find_computer_animation.h"
+#include "gui_fixture.h"
+#include "image_button.h"
+#include "loopback_peers.h"
+#include "scan/service_table.h"
+#include "service_frm.h"
+#include "service_page.h"
+#include "skin_picture.h"
+
+// Waits for the scan to end and open its log (the count-th opening), then
+// lets the window apply the scan's last reports.
+#define WAIT_LOG_OPENED(count)                                        \
+    do {                                                              \
+        QTRY_VERIFY_WITH_TIMEOUT(scanEnded(count), 60000);            \
+        QCoreApplication::processEvents();                            \
+        QCOMPARE(fx->opener.opened().size(), size_t(count));          \
+    } while (false)
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+bool g_isolated = false;
+
+// The operator's way: point at the button, press and release. The move
+// goes to the button itself: the offscreen platform hands a pointer move
+// to the main window even where the dialog lies on top of it.
+void click(ImageButton* b) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(b->rect().center()), b->mapToGlobal(QPointF(b->rect().center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &move);
+    QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+    QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+}
+
+// A click on a check box's indicator.
+void press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QStringList gridRow(QTableWidget* grid, int row) {
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c) out << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+    return out;
+}
+
+} // namespace
+
+class ServicePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GuiFixture> fx;
+    std::unique_ptr<TPingFrm> window;
+    ServicePage* page = nullptr;
+    TServiceFrm* frm = nullptr;
+    QString oldDir;
+
+    std::filesystem::path logFile() const { return std::filesystem::path(fx->dir.path().toStdString()) / "service.log"; }
+
+    // Opens the options dialog through the page's button and runs `act` on
+    // it while it is shown; `act` ends it with OK or Exit.
+    bool withOptions(const std::function<void(TServiceFrm*)>& act, bool viaStart = false) {
+        bool shown = false;
+        // Pointing at the button already turns the event loop, so wait for
+        // the dialog itself to show.
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, frm, [&] {
+            if (!frm->isVisible()) return;
+            poll.stop();
+            shown = frm->isModal();
+            act(frm);
+            if (frm->isVisible()) frm->reject(); // a failed check must not leave it open
+        });
+        poll.start();
+        if (viaStart)
+            page->ImgServiceScanEnterClick();
+        else
+            click(page->ImgServiceScanOption);
+        poll.stop();
+        return shown && frm->isHidden();
+    }
+
+    void choose(const QStringList& components) {
+        QVERIFY(withOptions([&](TServiceFrm* d) {
+            for (QCheckBox* b : d->findChildren<QCheckBox*>())
+                if (b->isChecked() != components.contains(b->objectName())) press(b);
+            click(d->ImgOK);
+        }));
+    }
+
+    void setRange(int a, int b, int c, int firstD, int lastD) {
+        page->EdtFromA->setValue(a);
+        page->EdtFromB->setValue(b);
+        page->EdtFromC->setValue(c);
+        page->EdtFromD->setValue(firstD);
+        page->EdtToD->setValue(lastD);
+    }
+
+    bool scanEnded(size_t opened) const { return fx->opener.opened().size() >= opened && !page->scanRunning(); }
+
+private slots:
+    void init() {
+        fx = std::make_unique<GuiFixture>();
+        oldDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(fx->dir.path()));
+        window = fx->makeWindow();
+        page = window->servicePage();
+        frm = page->serviceFrm();
+        QVERIFY(frm);
+        // The buttons take the pointer only where they can be seen.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        page->raise();
+    }
+    void cleanup() {
+        window.reset();
+        QDir::setCurrent(oldDir);
+        fx.reset();
+    }
+
+    // Made at start, hidden, every box unchecked, the select-all boxes
+    // above their columns and the services in the order of the table.
+    void dialogAtStart() {
+        QVERIFY(frm->isHidden());
+        QCOMPARE(frm->size(), QSize(451, 318));
+        QVERIFY(frm->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(qRound(frm->windowOpacity() * 255), 240);
+        QVERIFY(!frm->mask().contains(QPoint(0, 0)));
+        QVERIFY(frm->mask().contains(QPoint(1, 0)));
+        QCOMPARE(frm->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Service Option"));
+        QCOMPARE(frm->ImgOK->geometry().topLeft().x(), 332);
+        QCOMPARE(frm->ImgExit->geometry().topLeft().x(), 384);
+        QCOMPARE(frm->ImgOK->normalPicture()->size(), QSize(48, 21));
+
+        const QList<QCheckBox*> boxes = frm->findChildren<QCheckBox*>();
+        QCOMPARE(boxes.size(), 30);
+        for (QCheckBox* b : boxes) QVERIFY(!b->isChecked());
+        for (const char* name : {"ChkA", "ChkB", "ChkC"}) QCOMPARE(frm->box(QLatin1String(name))->y(), 38);
+        QCOMPARE(frm->box(QStringLiteral("ChkC1"))->text(), QStringLiteral("Wingate "));
+        QCOMPARE(frm->box(QStringLiteral("ChkA13"))->property("port").toInt(), 139);
+        // Columns on screen: A from the top Echo .. WINS; B Oracle ..; C Wingate ..
+        QCOMPARE(frm->box(QStringLiteral("ChkA1"))->geometry().topLeft(), QPoint(23, 60));
+        QCOMPARE(frm->box(QStringLiteral("ChkA15"))->geometry().topLeft(), QPoint(23, 60 + 14 * 16));
+        QCOMPARE(frm->box(QStringLiteral("ChkB1"))->geometry().topLeft(), QPoint(152, 60));
+        QCOMPARE(frm->box(QStringLiteral("ChkC7"))->geometry().topLeft(), QPoint(281, 60 + 6 * 16));
+        QVERIFY(page->serviceLists().empty());
+    }
+
+    // "A" reaches all fifteen of its column, WINS included, and nothing of
+    // B or C; unchecking it clears them again. OK writes the chosen ones in
+    // creation order, and the grid's header follows.
+    void selectAllAndOk() {
+        QVERIFY(withOptions([](TServiceFrm* d) {
+            press(d->box(QStringLiteral("ChkC2"))); // QQ, left alone by "A"
+            press(d->ChkA);
+            for (QCheckBox* b : d->findChildren<QCheckBox*>()) {
+                const QString n = b->objectName();
+                if (n.startsWith(QLatin1String("ChkA"))) QVERIFY2(b->isChecked(), qPrintable(n));
+                else QCOMPARE(b->isChecked(), n == QLatin1String("ChkC2"));
+            }
+            QVERIFY(d->box(QStringLiteral("ChkA15"))->isChecked());
+            press(d->ChkA);
+            for (QCheckBox* b : d->findChildren<QCheckBox*>())
+                QCOMPARE(b->isChecked(), b->objectName() == QLatin1String("ChkC2"));
+            press(d->box(QStringLiteral("ChkC2")));
+            // Echo, FTP, WINS, clicked in screen order.
+            for (const char* n : {"ChkA1", "ChkA3", "ChkA15"}) press(d->box(QLatin1String(n)));
+            click(d->ImgOK);
+        }));
+        QCOMPARE(page->serviceLists().names, (std::vector<std::string>{"WINS", "FTP", "Echo"}));
+        QCOMPARE(page->serviceLists().ports, (std::vector<std::string>{"42", "21", "7"}));
+        QCOMPARE(gridRow(page->sgrid, 0), (QStringList{QString(), "WINS", "FTP", "Echo"}));
+        QCOMPARE(page->sgrid->columnWidth(0), 100);
+        QCOMPARE(page->sgrid->columnWidth(3), 50);
+
+        // OK with nothing checked empties both lists.
+        QVERIFY(withOptions([](TServiceFrm* d) {
+            for (const char* n : {"ChkA1", "ChkA3", "ChkA15"}) press(d->box(QLatin1String(n)));
+            click(d->ImgOK);
+        }));
+        QVERIFY(page->serviceLists().names.empty() && page->serviceLists().ports.empty());
+        QCOMPARE(page->sgrid->columnCount(), 1);
+    }
+
+    // Exit keeps the boxes as the operator left them but not the lists;
+    // the next showing presents the changed boxes.
+    void exitKeepsTheListsButNotTheBoxes() {
+        choose({QStringLiteral("ChkC1")});
+        const ServiceLists before = page->serviceLists();
+        QCOMPARE(before.names, std::vector<std::string>{"Wingate "});
+        QVERIFY(withOptions([](TServiceFrm* d) {
+            press(d->box(QStringLiteral("ChkC7")));
+            press(d->ChkB);
+            click(d->ImgExit);
+        }));
+        QCOMPARE(page->serviceLists().names, before.names);
+        QCOMPARE(page->serviceLists().ports, before.ports);
+        QVERIFY(withOptions([](TServiceFrm* d) {
+            QVERIFY(d->box(QStringLiteral("ChkC7"))->isChecked());
+            QVERIFY(d->box(QStringLiteral("ChkB3"))->isChecked());
+            QVERIFY(d->box(QStringLiteral("ChkC1"))->isChecked());
+            if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR"))
+                d->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_frm.png"));
+            click(d->ImgExit);
+        }));
+    }
+
+    // Bad ranges stop Start with their message and nothing else; with no
+    // service chosen Start opens the dialog, and choosing none ends it quietly.
+    void startRefusals() {
+        page->ImgServiceScanEnterClick(); // the boxes as they start: 0.0.0.1 to 0.0.0.254
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Error IP."});
+        QCOMPARE(page->EdtToD->value(), 254);
+        page->EdtFromB->setValue(168);
+        QCOMPARE(page->EdtToB->value(), 168);
+        page->EdtFromB->setValue(0);
+
+        struct Case { int a, firstD, lastD; const char* emptied; std::string message; };
+        const Case cases[] = {
+            {0, 1, 254, nullptr, "Error IP."},
+            {127, 0, 4, nullptr, "Error IP."},
+            {127, 5, 4, nullptr, "Error IP."},
+            {127, 1, 4, "EdtFromC", "'' is not a valid integer value"},
+        };
+        choose({QStringLiteral("ChkA1")});
+        for (const Case& c : cases) {
+            setRange(c.a, 77, 3, c.firstD, c.lastD);
+            if (c.emptied) page->findChild<QSpinBox*>(QLatin1String(c.emptied))->findChild<QLineEdit*>()->clear();
+            const size_t shown = fx->prompter.messages().size();
+            page->ImgServiceScanEnterClick();
+            QCOMPARE(fx->prompter.messages().size(), shown + 1);
+            QCOMPARE(fx->prompter.messages().back(), c.message);
+            QVERIFY(!page->scanRunning());
+            QVERIFY(!page->AniScanService->isActive());
+        }
+        QVERIFY(!std::filesystem::exists(logFile()));
+
+        choose({});
+        setRange(127, 77, 3, 1, 2);
+        QVERIFY(withOptions([](TServiceFrm* d) { click(d->ImgOK); }, true));
+        QVERIFY(!page->scanRunning());
+        QVERIFY(!page->AniScanService->isActive());
+        QVERIFY(!std::filesystem::exists(logFile()));
+        QVERIFY(fx->opener.opened().empty());
+    }
+
+    // A range and then a single address: grid and log hold exactly the
+    // answers of the listeners, the log is opened at the end, and the rows
+    // of the longer scan are gone after the shorter one.
+    void scanFillsGridAndLog() {
+        Listener wingate1("127.77.3.1", 1080), tomcat1("127.77.3.1", 8080), mysql3("127.77.3.3", 3306);
+        if (!wingate1.ok() || !tomcat1.ok() || !mysql3.ok()) QSKIP("a service port is taken on this machine");
+        choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5"), QStringLiteral("ChkC7")});
+        QCOMPARE(gridRow(page->sgrid, 0), (QStringList{QString(), "Wingate ", "MySQL", "Tomcat"}));
+
+        struct Case { int firstD, lastD; std::vector<QStringList> rows; std::string log; };
+        const Case cases[] = {
+            {1, 4,
+             {{"127.77.3.1", "Wingate ", "-", "Tomcat"},
+              {"127.77.3.2", "-", "-", "-"},
+              {"127.77.3.3", "-", "MySQL", "-"},
+              {"127.77.3.4", "-", "-", "-"}},
+             "From:127.77.3.1  To:127.77.3.4\r\n-,Wingate ,MySQL,Tomcat,\r\n127.77.3.1,Y,N,Y,\r\n"
+             "127.77.3.2,N,N,N,\r\n127.77.3.3,N,Y,N,\r\n127.77.3.4,N,N,N,\r\nEnd.\r\n"},
+            {3, 3,
+             {{"127.77.3.3", "-", "MySQL", "-"}},
+             "From:127.77.3.3  To:127.77.3.3\r\n-,Wingate ,MySQL,Tomcat,\r\n127.77.3.3,N,Y,N,\r\nEnd.\r\n"},
+        };
+        size_t opened = 0;
+        for (const Case& c : cases) {
+            setRange(127, 77, 3, c.firstD, c.lastD);
+            QCOMPARE(page->EdtToC->value(), 3);
+            click(page->ImgServiceScan);
+            QVERIFY(page->AniScanService->isActive());
+            ++opened;
+            WAIT_LOG_OPENED(opened);
+            QCOMPARE(fx->opener.opened().back(), logFile().string());
+            QVERIFY(!page->AniScanService->isActive());
+            QCOMPARE(page->sgrid->rowCount(), 2 + c.lastD - c.firstD);
+            QCOMPARE(page->grid().rowCount(), page->sgrid->rowCount());
+            QCOMPARE(gridRow(page->sgrid, 0), (QStringList{QString(), "Wingate ", "MySQL", "Tomcat"}));
+            for (size_t r = 0; r < c.rows.size(); ++r) QCOMPARE(gridRow(page->sgrid, int(r) + 1), c.rows[r]);
+            QCOMPARE(readFile(logFile()), c.log);
+        }
+
+        // Options rebuilds the header and empties the results; the row count stays.
+        choose({QStringLiteral("ChkA1"), QStringLiteral("ChkA3")});
+        QCOMPARE(page->sgrid->columnCount(), 3);
+        QCOMPARE(page->sgrid->rowCount(), 2);
+        QCOMPARE(gridRow(page->sgrid, 0), (QStringList{QString(), "FTP", "Echo"}));
+        QCOMPARE(gridRow(page->sgrid, 1), (QStringList{QString(), QString(), QString()}));
+
+        if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR")) {
+            choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5"), QStringLiteral("ChkC7")});
+            setRange(127, 77, 3, 1, 4);
+            page->ImgServiceScanEnterClick();
+            ++opened;
+            WAIT_LOG_OPENED(opened);
+            window->show();
+            page->raise();
+            window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_page.png"));
+        }
+    }
+
+    // A probe that gets no answer keeps the scan at the second address:
+    // a second Start ends that scan (its log opened) before it begins
+    // anew; Stop leaves the log unfinished and opens it.
+    void stopAndRestartMidScan() {
+        Listener wingate1("127.77.3.1", 1080);
+        SilentListener wingate2("127.77.3.2", 1080);
+        if (!wingate1.ok() || !wingate2.ok()) QSKIP("the Wingate port is taken on this machine");
+        choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5")});
+        setRange(127, 77, 3, 1, 9);
+        const std::string unfinished =
+            "From:127.77.3.1  To:127.77.3.9\r\n-,Wingate ,MySQL,\r\n127.77.3.1,Y,N,\r\n127.77.3.2,";
+        auto waitForSecondAddress = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(page->grid().cell(2, 0) == "127.77.3.2", 20000);
+        };
+
+        page->ImgServiceScanEnterClick();
+        waitForSecondAddress();
+        QVERIFY(page->scanRunning());
+        page->ImgServiceScanEnterClick(); // ends the first scan, then starts again
+        QCOMPARE(fx->opener.opened().size(), size_t(1));
+        QVERIFY(page->scanRunning());
+        QVERIFY(page->AniScanService->isActive());
+        waitForSecondAddress();
+        QCOMPARE(page->sgrid->rowCount(), 10);
+        QCOMPARE(gridRow(page->sgrid, 1), (QStringList{"127.77.3.1", "Wingate ", "-"}));
+
+        click(page->ImgServiceScanStop);
+        QVERIFY(!page->AniScanService->isActive());
+        WAIT_LOG_OPENED(2);
+        QCOMPARE(readFile(logFile()), unfinished);
+        QCOMPARE(gridRow(page->sgrid, 2), (QStringList{"127.77.3.2", QString(), QString()}));
+        QCOMPARE(gridRow(page->sgrid, 3), (QStringList{QString(), QString(), QString()}));
+        QVERIFY(!page->AniScanService->isActive());
+
+        // Closing the window mid-scan ends the scan and joins it.
+        page->ImgServiceScanEnterClick();
+        waitForSecondAddress();
+        window->close();
+        QVERIFY(!page->scanRunning());
+    }
+};
+
+int main(int argc, char** argv) {
+    // Before any thread exists, so every thread of the test shares it.
+    g_isolated = enterPrivateNetwork();
+    if (!g_isolated) qWarning("no private network namespace: the services' ports must be free here");
+    QApplication app(argc, argv);
+    ServicePageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "service_page_test.moc"
