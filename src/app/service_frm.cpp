@@ -115,7 +115,7 @@ void TServiceFrm::buildColumns() {
         boxes_.push_back(box);
         // The thin line under the select-all box.
         auto* line = new QFrame(this);
-        line->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        line->setObjectName(QStringLiteral("PanelLine") + QChar(u'A' + i));
         line->setFrameShape(QFrame::StyledPanel);
         line->setFrameShadow(QFrame::Sunken);
         line->setGeometry(kColumnX[i], kSelectAllY + 17, kColumnWidth, 3);

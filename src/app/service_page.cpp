@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <cstdint>
@@ -115,7 +116,11 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     showGrid();
 }
 
-ServicePage::~ServicePage() { stopJobs(); }
+ServicePage::~ServicePage() {
+    stopJobs();
+    // The dialog writes into serviceLists_, so it goes first.
+    ServiceFrm.reset();
+}
 
 QSpinBox* ServicePage::makeOctet(const char* name, int maximum, int value, int x, int y) {
     auto* box = new QSpinBox(GroupBox7);
@@ -129,10 +134,7 @@ QSpinBox* ServicePage::makeOctet(const char* name, int maximum, int value, int x
 
 void ServicePage::CreateServiceLists() {
     serviceLists_ = {};
-    if (!ServiceFrm) {
-        ServiceFrm = new TServiceFrm(serviceLists_, this);
-        ServiceFrm->hide();
-    }
+    if (!ServiceFrm) ServiceFrm = std::make_unique<TServiceFrm>(serviceLists_);
 }
 
 bool ServicePage::scanRunning() const { return scan_->running(); }
@@ -178,6 +180,11 @@ void ServicePage::ImgServiceScanStopEnterClick() {
 
 void ServicePage::ImgServiceScanOptionEnterClick() {
     if (!ServiceFrm) CreateServiceLists();
+    // Kept above the main window while it is shown.
+    if (QWindow* main = window()->windowHandle()) {
+        ServiceFrm->winId();
+        ServiceFrm->windowHandle()->setTransientParent(main);
+    }
     ServiceFrm->exec();
     grid_.setServices(serviceLists_);
     showGrid();

@@ -50,7 +50,7 @@ public:
 
     // ServiceNames and ServicePorts: what the options dialog's OK wrote last.
     const ServiceLists& serviceLists() const { return serviceLists_; }
-    TServiceFrm* serviceFrm() const { return ServiceFrm; }
+    TServiceFrm* serviceFrm() const { return ServiceFrm.get(); }
     // What sgrid shows.
     const ServiceGrid& grid() const { return grid_; }
     bool scanRunning() const;
@@ -79,7 +79,9 @@ private:
 
     ServiceLists serviceLists_;
     ServiceGrid grid_;
-    TServiceFrm* ServiceFrm = nullptr;
+    // A window of its own, outside the main window's widget tree, so its
+    // component names (Image1, Label1, ...) stay apart from the window's.
+    std::unique_ptr<TServiceFrm> ServiceFrm;
     // Declared in this order so the scan ends before its sink and channel go.
     std::unique_ptr<UiChannel> channel_;
     std::unique_ptr<GridSink> sink_;
