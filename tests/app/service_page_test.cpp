@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -158,6 +159,9 @@ private slots:
         QCOMPARE(frm->ImgOK->geometry().topLeft().x(), 332);
         QCOMPARE(frm->ImgExit->geometry().topLeft().x(), 384);
         QCOMPARE(frm->ImgOK->normalPicture()->size(), QSize(48, 21));
+        // Placed as the main window is: 5 px left of and 55 px above the screen's centre.
+        const QSize screen = frm->screen()->geometry().size();
+        QCOMPARE(frm->pos(), QPoint((screen.width() - 451 - 10) / 2, (screen.height() - 318 - 110) / 2));
 
         const QList<QCheckBox*> boxes = frm->findChildren<QCheckBox*>();
         QCOMPARE(boxes.size(), 30);
@@ -190,6 +194,16 @@ private slots:
             for (QCheckBox* b : d->findChildren<QCheckBox*>())
                 QCOMPARE(b->isChecked(), b->objectName() == QLatin1String("ChkC2"));
             press(d->box(QStringLiteral("ChkC2")));
+            // OK and Exit are one row of image buttons on the dialog's background.
+            QMouseEvent over(QEvent::MouseMove, QPointF(5, 5), d->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QMouseEvent onOk(QEvent::MouseMove, QPointF(d->ImgOK->rect().center()),
+                             d->ImgOK->mapToGlobal(QPointF(d->ImgOK->rect().center())), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(d->ImgOK, &onOk);
+            QVERIFY(d->ImgOK->isHovered());
+            QCoreApplication::sendEvent(d, &over);
+            QVERIFY(!d->ImgOK->isHovered() && !d->ImgExit->isHovered());
             // Echo, FTP, WINS, clicked in screen order.
             for (const char* n : {"ChkA1", "ChkA3", "ChkA15"}) press(d->box(QLatin1String(n)));
             click(d->ImgOK);

@@ -84,8 +84,8 @@ class SinglePortPageTest : public QObject {
     std::unique_ptr<TPingFrm> window;
     SinglePortPage* page = nullptr;
 
-    void connectTo(int port, const QString& portText = {}) {
-        page->EdtSPortIP->setText(QStringLiteral("127.0.0.1"));
+    void connectTo(int port, const QString& portText = {}, const QString& host = QStringLiteral("127.0.0.1")) {
+        page->EdtSPortIP->setText(host);
         page->EdtSPort->setText(portText.isEmpty() ? QString::number(port) : portText);
         click(page->ImgConnect);
     }
@@ -107,17 +107,18 @@ private slots:
     // A greeting is shown as it came, or up to its first zero byte, and
     // the client closes at once; the port box is rewritten as its number.
     void firstDataThenTheClientCloses() {
-        struct Case { std::string sent; QString shown; };
+        struct Case { std::string sent; QString shown; QString host; };
         const Case cases[] = {
-            {"220 corvane test ready\r\n", QStringLiteral("220 corvane test ready\r\n")},
-            {std::string("abc\0def", 7), QStringLiteral("abc")},
+            {"220 corvane test ready\r\n", QStringLiteral("220 corvane test ready\r\n"), QStringLiteral("127.0.0.1")},
+            // A host name goes to the client as typed.
+            {std::string("abc\0def", 7), QStringLiteral("abc"), QStringLiteral("localhost")},
         };
         for (const Case& c : cases) {
             Peer peer(c.sent);
             QVERIFY(peer.listener.ok());
             const QString port = QString::number(peer.listener.port);
             const qsizetype before = page->entries().size();
-            connectTo(peer.listener.port, QStringLiteral(" 0") + port);
+            connectTo(peer.listener.port, QStringLiteral(" 0") + port, c.host);
             QCOMPARE(page->EdtSPort->text(), port);
             QTRY_VERIFY_WITH_TIMEOUT(page->entries().size() == size_t(before + 5), 20000);
             const QStringList got = entries(page).mid(0, 5);
