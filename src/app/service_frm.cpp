@@ -123,18 +123,18 @@ void TServiceFrm::buildColumns() {
     // Rows per column: a caption may run into the next column where that
     // column has no box on its row.
     int rows[3] = {};
-    for (const ServiceSpec& spec : serviceTable())
-        rows[columnIndex(spec.column)] = std::max(rows[columnIndex(spec.column)], spec.row + 1);
-    for (const ServiceSpec& spec : serviceTable()) {
-        const QString name = QString::fromLatin1(spec.component.data(), spec.component.size());
-        auto* box = new QCheckBox(QString::fromLatin1(spec.caption.data(), spec.caption.size()), this);
+    for (const ServiceSpec& service : serviceTable())
+        rows[columnIndex(service.column)] = std::max(rows[columnIndex(service.column)], service.row + 1);
+    for (const ServiceSpec& service : serviceTable()) {
+        const QString name = QString::fromLatin1(service.component.data(), service.component.size());
+        auto* box = new QCheckBox(QString::fromLatin1(service.caption.data(), service.caption.size()), this);
         box->setObjectName(name);
-        box->setProperty("port", spec.port);
-        const int column = columnIndex(spec.column);
+        box->setProperty("port", service.port);
+        const int column = columnIndex(service.column);
         const int x = kColumnX[column];
         int room = kClientWidth - kFrameWidth - 2 - x;
         for (int next = column + 1; next < 3; ++next)
-            if (spec.row < rows[next]) {
+            if (service.row < rows[next]) {
                 room = kColumnX[next] - 4 - x;
                 break;
             }
@@ -149,8 +149,8 @@ void TServiceFrm::buildColumns() {
             }
         }
         if (box->sizeHint().width() > room) box->setToolTip(box->text());
-        box->setGeometry(x, kFirstServiceY + spec.row * kServiceSpacing, std::min(box->sizeHint().width(), room), 16);
-        const std::string component(spec.component);
+        box->setGeometry(x, kFirstServiceY + service.row * kServiceSpacing, std::min(box->sizeHint().width(), room), 16);
+        const std::string component(service.component);
         connect(box, &QCheckBox::clicked, this,
                 [this, component](bool checked) { selection_.setChecked(component, checked); });
         boxes_.push_back(box);

@@ -78,14 +78,14 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     connect(EdtFromC, &QSpinBox::textChanged, this, &ServicePage::EdtFromCChange);
 
     serviceButtons = new ImageButtonRow(this);
-    struct Spec { ImageButton** slot; const char* name; const char* caption; void (ServicePage::*handler)(); };
-    const Spec specs[] = {
+    struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (ServicePage::*handler)(); };
+    const ButtonSpec buttons[] = {
         {&ImgServiceScan, "ImgServiceScan", "Start", &ServicePage::ImgServiceScanEnterClick},
         {&ImgServiceScanStop, "ImgServiceScanStop", "Stop", &ServicePage::ImgServiceScanStopEnterClick},
         {&ImgServiceScanOption, "ImgServiceScanOption", "Option", &ServicePage::ImgServiceScanOptionEnterClick},
     };
     int x = 276;
-    for (const Spec& s : specs) {
+    for (const ButtonSpec& s : buttons) {
         const QString name = QString::fromLatin1(s.name);
         auto* button = new ImageButton(name, name + QStringLiteral("Enter"), name + QStringLiteral("Click"),
                                        QString::fromLatin1(s.caption), GroupBox7);
