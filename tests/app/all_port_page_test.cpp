@@ -28,6 +28,7 @@
 #include "all_port_page.h"
 #include "find_computer_animation.h"
 #include "gui_fixture.h"
+#include "support/netns.h"
 #include "probes/address.h"
 #include "scan/port_tables.h"
 #include "single_port_page.h"
@@ -38,19 +39,6 @@ using namespace corvane::test;
 namespace {
 
 bool g_isolated = false;
-
-bool enterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) return false;
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    ok = ok && ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(s);
-    return ok;
-}
 
 sockaddr_in loopback(int port) {
     sockaddr_in a{};

@@ -13,22 +13,9 @@
 #include <cstring>
 #include <string>
 
-namespace corvane::test {
+#include "support/netns.h"
 
-// Moves the process into a network namespace with only its loopback, up.
-// Call before any thread exists. False without the privilege for it.
-inline bool enterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) return false;
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return false;
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(s, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    ok = ok && ::ioctl(s, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(s);
-    return ok;
-}
+namespace corvane::test {
 
 inline sockaddr_in socketAddress(const std::string& address, int port) {
     sockaddr_in a{};

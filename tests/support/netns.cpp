@@ -34,6 +34,8 @@ bool writeFile(const char* path, const char* text) {
 }
 } // namespace
 
+bool enterPrivateNetwork() { return ::unshare(CLONE_NEWNET) == 0 && loopbackUp(); }
+
 std::optional<std::string> inNetworkNamespace(const std::function<std::string()>& body, bool ignoreEcho) {
     int pipefd[2];
     if (::pipe(pipefd) != 0) return std::nullopt;
@@ -42,7 +44,7 @@ std::optional<std::string> inNetworkNamespace(const std::function<std::string()>
     if (pid == 0) {
         ::close(pipefd[0]);
         std::string out = "\x01"; // marks "namespace not available"
-        if (::unshare(CLONE_NEWNET) == 0 && loopbackUp() &&
+        if (enterPrivateNetwork() &&
             (!ignoreEcho || writeFile("/proc/sys/net/ipv4/icmp_echo_ignore_all", "1")))
             out = "\x02" + body();
         [[maybe_unused]] auto n = ::write(pipefd[1], out.data(), out.size());

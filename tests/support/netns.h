@@ -8,6 +8,11 @@
 
 namespace corvane::test {
 
+// Moves the calling process into a network namespace of its own with only
+// its loopback, up. Call before any thread exists. False without the
+// privilege for it.
+bool enterPrivateNetwork();
+
 // The child's text result, or nullopt when the namespace could not be made
 // (the caller skips the test then).
 std::optional<std::string> inNetworkNamespace(const std::function<std::string()>& body,
