@@ -64,15 +64,11 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent) : QMainWindow(parent), 
 TPingFrm::~TPingFrm() { FormClose(); }
 
 void TPingFrm::buildFrame(QWidget* client) {
-    Image1 = new SkinPicture(QStringLiteral("title"), client);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, kClientWidth, kTitleHeight);
-    Image2 = new SkinPicture(QStringLiteral("frame_bottom"), client);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(0, kClientHeight - kBottomStrip, kClientWidth, kBottomStrip);
-    Image3 = new SkinPicture(QStringLiteral("frame_side"), client);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, kTitleHeight, kSideStrip, kClientHeight - kTitleHeight - kBottomStrip);
+    const SkinFrame frame = buildSkinFrame(client, kClientWidth, kClientHeight, kTitleHeight, kBottomStrip, kSideStrip);
+    Image1 = frame.title;
+    Image2 = frame.bottom;
+    Image3 = frame.left;
+    Image4 = frame.right;
     Image4 = new SkinPicture(QStringLiteral("frame_side"), client);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setGeometry(kClientWidth - kSideStrip, kTitleHeight, kSideStrip,

@@ -75,15 +75,7 @@ void TServiceFrm::FormCreate() {
 }
 
 void TServiceFrm::buildFrame() {
-    Image1 = new SkinPicture(QStringLiteral("title"), this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, kClientWidth, kTitleHeight);
-    auto* bottom = new SkinPicture(QStringLiteral("frame_bottom"), this);
-    bottom->setObjectName(QStringLiteral("Image2"));
-    bottom->setGeometry(0, kClientHeight - kFrameWidth, kClientWidth, kFrameWidth);
-    auto* left = new SkinPicture(QStringLiteral("frame_side"), this);
-    left->setObjectName(QStringLiteral("Image3"));
-    left->setGeometry(0, kTitleHeight, kFrameWidth, kClientHeight - kTitleHeight - kFrameWidth);
+    Image1 = buildSkinFrame(this, kClientWidth, kClientHeight, kTitleHeight, kFrameWidth, kFrameWidth).title;
     auto* right = new SkinPicture(QStringLiteral("frame_side"), this);
     right->setObjectName(QStringLiteral("Image4"));
     right->setGeometry(kClientWidth - kFrameWidth, kTitleHeight, kFrameWidth,

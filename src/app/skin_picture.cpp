@@ -23,4 +23,19 @@ void SkinPicture::paintEvent(QPaintEvent*) {
     }
 }
 
+SkinFrame buildSkinFrame(QWidget* parent, int clientWidth, int clientHeight, int titleHeight,
+                         int bottomHeight, int sideWidth) {
+    auto make = [parent](const char* svg, const char* name, QRect where) {
+        auto* picture = new SkinPicture(QString::fromLatin1(svg), parent);
+        picture->setObjectName(QString::fromLatin1(name));
+        picture->setGeometry(where);
+        return picture;
+    };
+    const int sideHeight = clientHeight - titleHeight - bottomHeight;
+    return {make("title", "Image1", {0, 0, clientWidth, titleHeight}),
+            make("frame_bottom", "Image2", {0, clientHeight - bottomHeight, clientWidth, bottomHeight}),
+            make("frame_side", "Image3", {0, titleHeight, sideWidth, sideHeight}),
+            make("frame_side", "Image4", {clientWidth - sideWidth, titleHeight, sideWidth, sideHeight})};
+}
+
 } // namespace corvane

@@ -26,4 +26,15 @@ private:
     QColor captionColor_;
 };
 
+// The title picture and the three frame strips of a skinned window, named
+// Image1 (title), Image2 (bottom), Image3 (left) and Image4 (right).
+struct SkinFrame {
+    SkinPicture* title;
+    SkinPicture* bottom;
+    SkinPicture* left;
+    SkinPicture* right;
+};
+SkinFrame buildSkinFrame(QWidget* parent, int clientWidth, int clientHeight, int titleHeight,
+                         int bottomHeight, int sideWidth);
+
 } // namespace corvane

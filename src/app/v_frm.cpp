@@ -90,15 +90,11 @@ TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, Q
 TVFrm::~TVFrm() = default;
 
 void TVFrm::buildFrame() {
-    Image1 = new SkinPicture(QStringLiteral("title"), this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, kClientWidth, kTitleHeight);
-    Image2 = new SkinPicture(QStringLiteral("frame_bottom"), this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(0, kClientHeight - kBottomStrip, kClientWidth, kBottomStrip);
-    Image3 = new SkinPicture(QStringLiteral("frame_side"), this);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setGeometry(0, kTitleHeight, kSideStrip, kClientHeight - kTitleHeight - kBottomStrip);
+    const SkinFrame frame = buildSkinFrame(this, kClientWidth, kClientHeight, kTitleHeight, kBottomStrip, kSideStrip);
+    Image1 = frame.title;
+    Image2 = frame.bottom;
+    Image3 = frame.left;
+    Image4 = frame.right;
     Image4 = new SkinPicture(QStringLiteral("frame_side"), this);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setGeometry(kClientWidth - kSideStrip, kTitleHeight, kSideStrip,
