@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/python_fixture.h"
+
 namespace corvane::test {
 
 struct ReceivedMail {
@@ -26,22 +28,18 @@ struct ReceivedMail {
 class RealSmtpServer {
 public:
     RealSmtpServer(const std::string& user, const std::string& password);
-    ~RealSmtpServer();
     RealSmtpServer(const RealSmtpServer&) = delete;
     RealSmtpServer& operator=(const RealSmtpServer&) = delete;
 
-    bool running() const { return port_ != 0; }
-    std::uint16_t port() const { return port_; }
+    bool running() const { return server_.running(); }
+    std::uint16_t port() const { return server_.port(); }
     // The n-th message (from 1), waiting for it up to `limit`; false when none came.
     bool mail(int n, ReceivedMail& out, std::chrono::milliseconds limit);
     // Folders of messages taken so far.
     int count() const;
 
 private:
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
-    std::uint16_t port_ = 0;
+    PythonFixture server_;
 };
 
 std::string readFile(const std::filesystem::path& p);

@@ -18,79 +18,17 @@ extern char** environ;
 namespace corvane::test {
 namespace fs = std::filesystem;
 
-SmtpSink::SmtpSink(const std::string& user, const std::string& password) {
-    std::string pattern = (fs::temp_directory_path() / "corvane-smtp-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return;
-    dir_ = pattern;
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string log = (dir_ / "server.log").string();
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back("SINK_USER=" + user);
-    env.push_back("SINK_PASSWORD=" + password);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string python = "/usr/bin/python3";
-    std::string script = std::string(MONITOR_TEST_DIR) + "/smtp_sink.py";
-    std::string outdir = dir_.string();
-    char* argv[] = {python.data(), script.data(), outdir.data(), nullptr};
-    const int rc = ::posix_spawn(&pid_, python.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    stdinFd_ = in[1];
-    if (rc != 0) {
-        pid_ = -1;
-        ::close(out[0]);
-        return;
-    }
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 200) <= 0) continue;
-        char buf[64];
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, static_cast<size_t>(n));
-    }
-    ::close(out[0]);
-    if (got.rfind("PORT ", 0) == 0) port_ = static_cast<std::uint16_t>(std::atoi(got.c_str() + 5));
-}
-
-SmtpSink::~SmtpSink() {
-    if (stdinFd_ >= 0) ::close(stdinFd_); // the server ends when its stdin closes
-    if (pid_ > 0) {
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 100 && !ended; ++i) {
-            ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!ended) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-        }
-    }
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-}
+SmtpSink::SmtpSink(const std::string& user, const std::string& password)
+    : server_(fs::path(MONITOR_TEST_DIR) / "smtp_sink.py", {{"SINK_USER", user}, {"SINK_PASSWORD", password}}) {}
 
 int SmtpSink::count() const {
     int n = 0;
-    while (fs::exists(dir_ / (std::to_string(n + 1) + ".txt"))) ++n;
+    while (fs::exists(server_.dir() / (std::to_string(n + 1) + ".txt"))) ++n;
     return n;
 }
 
 std::string SmtpSink::mail(int n, std::chrono::milliseconds limit) const {
-    const fs::path file = dir_ / (std::to_string(n) + ".txt");
+    const fs::path file = server_.dir() / (std::to_string(n) + ".txt");
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!fs::exists(file)) {
         if (std::chrono::steady_clock::now() >= deadline) return {};

@@ -8,17 +8,18 @@
 #include <string>
 #include <sys/types.h>
 
+#include "support/python_fixture.h"
+
 namespace corvane::test {
 
 class SmtpSink {
 public:
     SmtpSink(const std::string& user, const std::string& password);
-    ~SmtpSink();
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;
 
-    bool running() const { return port_ != 0; }
-    std::uint16_t port() const { return port_; }
+    bool running() const { return server_.running(); }
+    std::uint16_t port() const { return server_.port(); }
     // Messages taken so far.
     int count() const;
     // The n-th message (from 1) as smtp_sink.py writes it, waiting up to
@@ -26,10 +27,7 @@ public:
     std::string mail(int n, std::chrono::milliseconds limit) const;
 
 private:
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
-    std::uint16_t port_ = 0;
+    PythonFixture server_;
 };
 
 } // namespace corvane::test
