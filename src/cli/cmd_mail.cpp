@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cli_command.h"
+#include "signal_stop.h"
 #include "mail/mail_errors.h"
 #include "mail/mox_smtp.h"
 
@@ -23,34 +24,6 @@ std::string readPassword(const std::string& path) {
     size_t end = text.find_first_of("\r\n");
     return end == std::string::npos ? text : text.substr(0, end);
 }
-
-// Ctrl-C or SIGTERM asks the session to stop: it closes at once.
-class SignalStop {
-public:
-    SignalStop() {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set_, &old_);
-        watcher_ = std::jthread([this](std::stop_token done) {
-            timespec tick{0, 100 * 1000 * 1000};
-            while (!done.stop_requested()) {
-                if (sigtimedwait(&set_, nullptr, &tick) > 0) source_.request_stop();
-            }
-        });
-    }
-    ~SignalStop() {
-        watcher_.request_stop();
-        watcher_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    std::stop_token token() const { return source_.get_token(); }
-
-private:
-    sigset_t set_, old_;
-    std::stop_source source_;
-    std::jthread watcher_;
-};
 
 int runMail(const Args& args) {
     Options opt(args, {"host", "port", "user", "password-file", "to", "subject", "message", "timeout"});

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli_command.h"
+#include "signal_stop.h"
 #include "monitor/monitor_control.h"
 #include "monitor/ping_th.h"
 #include "platform/clock.h"
@@ -14,33 +15,6 @@
 
 namespace corvane::cli {
 namespace {
-
-// Ctrl-C or SIGTERM stops the run: the echo under way is abandoned.
-class SignalStop {
-public:
-    SignalStop() {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set_, &old_);
-        watcher_ = std::jthread([this](std::stop_token done) {
-            timespec tick{0, 100 * 1000 * 1000};
-            while (!done.stop_requested())
-                if (sigtimedwait(&set_, nullptr, &tick) > 0) source_.request_stop();
-        });
-    }
-    ~SignalStop() {
-        watcher_.request_stop();
-        watcher_.join();
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    std::stop_token token() const { return source_.get_token(); }
-
-private:
-    sigset_t set_, old_;
-    std::stop_source source_;
-    std::jthread watcher_;
-};
 
 // The Ping page's options with the form's defaults; no pause after the last echo.
 class TerminalOptions : public MonitorOptions {

@@ -12,6 +12,7 @@
 
 #include "base64_stream.h"
 #include "mail_errors.h"
+#include "mail_util.h"
 
 namespace corvane {
 namespace {
@@ -69,22 +70,6 @@ ssize_t readBlock(int fd, char* buf, size_t size) {
         got += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(got);
-}
-
-// The lines of `text`, split at "\r\n"; no empty last line.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
 }
 
 } // namespace
@@ -148,7 +133,7 @@ void TAttachedFile::Encode(const std::function<void()>& processMessages) {
         text.append(block, static_cast<size_t>(n));
         if (static_cast<size_t>(n) < sizeof block) break;
     }
-    EncodedLines = splitLines(text);
+    EncodedLines = splitCrlf(text);
     if (!fromData) Data = std::move(loaded);
 }
 

@@ -153,4 +153,19 @@ void RefuseLineBreak(std::string_view field, std::string_view value) {
         throw ELineBreakError("The \"" + std::string(field) + "\" field contains a line break.");
 }
 
+std::vector<std::string> splitCrlf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
 } // namespace corvane

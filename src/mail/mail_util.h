@@ -43,4 +43,7 @@ bool HasLineBreak(std::string_view s);
 // The value itself is never put into the message.
 void RefuseLineBreak(std::string_view field, std::string_view value);
 
+// The lines of `text`, split at "\r\n"; no empty last line.
+std::vector<std::string> splitCrlf(const std::string& text);
+
 } // namespace corvane

@@ -24,21 +24,6 @@ std::string encodeThroughStream(const std::string& bytes) {
     return out.str();
 }
 
-std::vector<std::string> splitCrlf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 // The encoded words of a subject (RFC 2047, "B" encoding).
 std::vector<std::string> encodedSubject(const std::string& subject, const std::string& charSet) {
     std::vector<std::string> words;
