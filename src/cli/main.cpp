@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
         try {
             return c.run(Args(argv + 2, argv + argc));
         } catch (const UsageError& e) {
-            std::fprintf(stderr, "corvane-cli: %s\nusage: corvane-cli %s %s\n", e.what(), name.c_str(), c.usage.c_str());
+            std::fprintf(stderr, "corvane-cli: %s (usage: corvane-cli %s %s)\n", e.what(), name.c_str(), c.usage.c_str());
             return 2;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "corvane-cli: %s\n", e.what());

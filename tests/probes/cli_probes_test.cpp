@@ -1,0 +1,67 @@
+// corvane-cli resolve, echo and probe-tcp: what they print and how they exit.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <regex>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+};
+
+CliRun cli(const std::string& args) {
+    CliRun r{-1, {}};
+    std::FILE* p = ::popen(("'" CORVANE_CLI_PATH "' " + args + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int raw = ::pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+} // namespace
+
+TEST(CliProbes, AnswersAndExitStatus) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string open = std::to_string(ntohs(a.sin_port));
+
+    struct Case { std::string args; int status; std::string pattern; };
+    const Case cases[] = {
+        {"resolve localhost", 0, "127\\.0\\.0\\.1\n"},
+        {"resolve 'localhost/a/b'", 0, "127\\.0\\.0\\.1/a/b\n"},
+        {"resolve 123", 1, "IP Error!\nerror\n|error\nIP Error!\n"},
+        {"probe-tcp 127.0.0.1 " + open, 0, "1\n"},
+        {"probe-tcp error 80", 0, "-2\n"},
+        {"echo 127.0.0.1 --count 2 --timeout 2000", 0,
+         "(Status=127\\.0\\.0\\.1 Size=17 RTT=\\d+ms TTL=64\n){2}"},
+        {"echo error", 1, "Status=Invalid IP Address Size= RTT= TTL=\n"},
+        // Bad arguments: a non-zero status and one line saying what is wrong.
+        {"probe-tcp 127.0.0.1", 2, "corvane-cli: [^\n]+\n"},
+        {"probe-tcp 127.0.0.1 http", 2, "corvane-cli: [^\n]+\n"},
+        {"echo 127.0.0.1 --count", 2, "corvane-cli: [^\n]+\n"},
+        {"echo 127.0.0.1 --timeout 70000", 2, "corvane-cli: [^\n]+\n"},
+        {"no-such-command", 2, "corvane-cli: [^\n]+\n"},
+    };
+    for (const auto& c : cases) {
+        CliRun r = cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_TRUE(std::regex_match(r.out, std::regex(c.pattern))) << c.args << "\n" << r.out;
+    }
+    ::close(listener);
+}
