@@ -17,14 +17,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_timing.h"
 #include "scan/tcp_port_scan.h"
 #include "scan/udp_port_scan.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace corvane::bench;
+
 using corvane::PortResult;
 
 class CountingSink : public corvane::PortScanSink {
@@ -59,8 +59,6 @@ private:
     bool finished_ = false;
 };
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 double engineTcp() {
     CountingSink sink;
     corvane::TcpPortScan scan;
@@ -83,32 +81,6 @@ double engineUdp() {
     const double t = seconds(start);
     if (sink.results != 65536) std::fprintf(stderr, "engine udp: %zu results\n", sink.results);
     return t;
-}
-
-// Runs a program (no shell) with its output discarded; the wall time, or a
-// negative value when it could not run or failed.
-double timed(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const auto start = Clock::now();
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const double t = seconds(start);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 struct Row {
