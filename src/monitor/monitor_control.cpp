@@ -110,6 +110,15 @@ void MonitorControl::launch(Epoch epoch, bool monitor) {
     });
 }
 
+Epoch MonitorControl::retireJobs(bool watchdog) {
+    const Epoch epoch = s_.gate.advance();
+    retire(launcher_);
+    if (watchdog) retire(watchdog_);
+    retire(runner_);
+    retire(pinger_);
+    return epoch;
+}
+
 void MonitorControl::startPing() {
     stopAll();
     std::lock_guard lock(mutex_);
@@ -120,10 +129,7 @@ void MonitorControl::stop() {
     Epoch epoch;
     {
         std::lock_guard lock(mutex_);
-        epoch = s_.gate.advance();
-        retire(launcher_);
-        retire(runner_);
-        retire(pinger_);
+        epoch = retireJobs(false);
     }
     s_.sink.setAnimation(epoch, false);
 }
@@ -132,11 +138,7 @@ void MonitorControl::startPingAll() {
     Epoch epoch;
     {
         std::lock_guard lock(mutex_);
-        epoch = s_.gate.advance();
-        retire(launcher_);
-        retire(watchdog_);
-        retire(runner_);
-        retire(pinger_);
+        epoch = retireJobs(true);
         monitorRun_ = true;
         launch(epoch, true);
     }
@@ -147,11 +149,7 @@ void MonitorControl::stopAll() {
     Epoch epoch;
     {
         std::lock_guard lock(mutex_);
-        epoch = s_.gate.advance();
-        retire(launcher_);
-        retire(watchdog_);
-        retire(runner_);
-        retire(pinger_);
+        epoch = retireJobs(true);
         monitorRun_ = false;
     }
     s_.sink.setAnimation(epoch, false);

@@ -75,6 +75,9 @@ private:
     void watchdog(std::stop_token stop);
     // With mutex_ held: ask the job to stop and keep it until it has ended.
     void retire(Job& job);
+    // Advances the epoch and lets go of the current jobs (the watchdog too
+    // when asked); called with mutex_ held.
+    Epoch retireJobs(bool watchdog);
     void launch(Epoch epoch, bool monitor);
 
     MonitorServices s_;
