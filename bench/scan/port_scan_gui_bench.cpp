@@ -31,6 +31,7 @@
 #include <mutex>
 
 #include "bench_timing.h"
+#include "engine_timing.h"
 #include "all_port_page.h"
 #include "app_context.h"
 #include "ping_frm.h"
@@ -39,39 +40,6 @@
 namespace {
 
 using namespace corvane::bench;
-
-// The engine alone, its reports counted and dropped: what the window adds
-// is the difference.
-class CountingSink : public corvane::TcpScanSink {
-public:
-    void tcpResults(std::uint64_t, const std::vector<corvane::PortResult>& batch) override { results += batch.size(); }
-    void tcpLastPortHandedOut(std::uint64_t) override {}
-    void tcpFinished(std::uint64_t, bool) override {
-        std::lock_guard lock(mutex_);
-        finished_ = true;
-        cv_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return finished_; });
-    }
-    std::size_t results = 0;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool finished_ = false;
-};
-
-double engineAlone() {
-    CountingSink sink;
-    corvane::TcpPortScan scan;
-    const auto start = Clock::now();
-    scan.start("127.0.0.1", {}, sink);
-    sink.wait();
-    scan.wait();
-    return seconds(start);
-}
 
 struct WindowRun {
     double seconds = -1;
@@ -164,7 +132,7 @@ int main(int argc, char** argv) {
         stalls.push_back(run.longestStallMs);
         rows = run.rows;
         complete = complete && run.complete;
-        engineTimes.push_back(engineAlone());
+        engineTimes.push_back(engineTcp());
         nmapTimes.push_back(timed({"nmap", "-sT", "-p0-65535", "-n", "-Pn", "127.0.0.1"}));
         std::printf("  round %d: window %.3f s (\"65535\" at %.3f s, stall %.1f ms ending at %.3f s), engine alone %.3f s, nmap %.3f s\n",
                     r + 1, run.seconds, run.lastHandedOut, run.longestStallMs, run.stallEndedAt, engineTimes.back(), nmapTimes.back());
