@@ -128,9 +128,9 @@ int runMail(const Args& args) {
 
     smtp.Connect();
     if (smtp.Failed()) {
-        if (smtp.ReplyCode().empty() || !smtp.ErrorText().empty())
+        if (!smtp.ErrorText().empty())
             std::fprintf(stderr, "corvane-cli: %s\n", smtp.ErrorText().c_str());
-        if (!smtp.ReplyCode().empty())
+        else // the server refused a step: its reply says why
             std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
         return 1;
     }

@@ -147,14 +147,10 @@ void TMoxSMTP::closeSession() {
     }
 }
 
-void TMoxSMTP::Fail() {
-    if (errorText_.empty()) errorText_ = "The server refused: " + replyCode_ + " " + replyText_;
-    Fail(TErrorSource::Client, replyCodeValue(replyCode_), replyText_);
-}
+void TMoxSMTP::Fail() { Fail(TErrorSource::Client, replyCodeValue(replyCode_), replyText_); }
 
 void TMoxSMTP::Fail(TErrorSource source, int error, const std::string& msg) {
     failed_ = true;
-    if (errorText_.empty()) errorText_ = msg;
     closeSession();
     if (OnError) OnError(*this, source, error, msg);
 }
@@ -213,6 +209,9 @@ std::string TMoxSMTP::ReadReply() {
             }
         }
         if (received_.size() > kMaxReplyLine) received_.resize(kMaxReplyLine);
+        // A server that never stops sending never makes a read wait, so the
+        // deadline is checked here too, not only while waiting.
+        if (std::chrono::steady_clock::now() >= io.deadline) socketFailure(IoStatus::Timeout, ETIMEDOUT);
         pump();
         char block[kReceiveBlock];
         size_t got = 0;

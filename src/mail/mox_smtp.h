@@ -101,9 +101,11 @@ public:
     bool Connected() const { return connected_; }
     const std::string& ReplyCode() const { return replyCode_; } // "250"
     const std::string& ReplyText() const { return replyText_; } // text after the code, at most 64 characters
-    // Why the session failed, in words ("Cannot connect to ...", "No reply
-    // from the server within ...", "The server refused ..."); empty while
-    // nothing failed. Set by every failure, cleared by Connect.
+    // Why the session failed when no server reply tells it, in words
+    // ("Cannot connect to ...", "No secure connection to ...", "No reply
+    // from the server within ..."); empty while nothing failed and when the
+    // server refused a step (ReplyCode and ReplyText tell that). Cleared by
+    // Connect.
     const std::string& ErrorText() const { return errorText_; }
     // The session runs over TLS now.
     bool Secure() const { return socket_.secure(); }
