@@ -20,8 +20,14 @@ struct CliResult {
     std::string output;
 };
 
-inline CliResult runCorvaneCli(const std::vector<std::string>& args,
-                               const std::vector<std::pair<std::string, std::string>>& env = {}) {
+// A started corvane-cli: its process and the read end of its output.
+struct RunningCli {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+inline RunningCli startCorvaneCli(const std::vector<std::string>& args,
+                                  const std::vector<std::pair<std::string, std::string>>& env = {}) {
     std::vector<std::string> all{CORVANE_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -40,28 +46,41 @@ inline CliResult runCorvaneCli(const std::vector<std::string>& args,
     envp.push_back(nullptr);
 
     int out[2];
-    CliResult r;
-    if (::pipe2(out, O_CLOEXEC) != 0) return r;
+    RunningCli running;
+    if (::pipe2(out, O_CLOEXEC) != 0) return running;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = ::posix_spawn(&running.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (rc != 0) {
         ::close(out[0]);
-        return r;
+        running.pid = -1;
+        return running;
     }
+    running.output = out[0];
+    return running;
+}
+
+// Reads the output to its end and waits for the exit.
+inline CliResult finishCorvaneCli(RunningCli running) {
+    CliResult r;
+    if (running.pid < 0) return r;
     char buf[4096];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
-    ::close(out[0]);
+    for (ssize_t n; (n = ::read(running.output, buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<size_t>(n));
+    ::close(running.output);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    ::waitpid(running.pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+inline CliResult runCorvaneCli(const std::vector<std::string>& args,
+                               const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    return finishCorvaneCli(startCorvaneCli(args, env));
 }
 
 } // namespace corvane::test
