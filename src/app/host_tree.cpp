@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
-#include "host_alert_settings.h"
+#include "monitor/host_alert_settings.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"

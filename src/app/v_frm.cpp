@@ -15,7 +15,7 @@
 #include <QTreeWidgetItem>
 #include <QWindow>
 
-#include "host_alert_settings.h"
+#include "monitor/host_alert_settings.h"
 #include "host_tree.h"
 #include "image_button.h"
 #include "image_button_row.h"

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "cli_command.h"
+#include "password_input.h"
 #include "signal_stop.h"
 #include "mail/mail_errors.h"
 #include "mail/mail_util.h"
@@ -19,44 +20,6 @@
 
 namespace corvane::cli {
 namespace {
-
-// A password line longer than this is refused rather than read on.
-constexpr size_t kMaxPasswordLine = 1024;
-
-// The first line of the file, at most kMaxPasswordLine bytes, read without
-// blocking the stop: Ctrl-C ends the wait on a FIFO that nobody writes.
-// The password never goes to the terminal.
-std::string readPassword(const std::string& path, std::stop_token stop) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw std::runtime_error("cannot read the password file " + path);
-    std::string line;
-    bool ended = false;
-    while (!ended) {
-        const WaitResult w = waitFd(fd, POLLIN, std::chrono::milliseconds(-1), stop);
-        if (w == WaitResult::Stopped) {
-            ::close(fd);
-            throw std::runtime_error("stopped while reading the password file");
-        }
-        char block[256];
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (w == WaitResult::Ready) ::usleep(10000); // hung-up FIFO without data: ends at read 0
-            continue;
-        }
-        if (n <= 0) break; // end of the file
-        for (ssize_t i = 0; i < n && !ended; ++i) {
-            if (block[i] == '\n' || block[i] == '\r') ended = true;
-            else line.push_back(block[i]);
-        }
-        if (line.size() > kMaxPasswordLine) {
-            ::close(fd);
-            throw std::runtime_error("the first line of the password file is longer than " +
-                                     std::to_string(kMaxPasswordLine) + " bytes");
-        }
-    }
-    ::close(fd);
-    return line;
-}
 
 bool hasControl(const std::string& s, bool tabAllowed) {
     for (char c : s) {

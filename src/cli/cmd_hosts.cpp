@@ -1,0 +1,135 @@
+// hosts: the host list of the settings store, edited from the terminal with
+// the window's rules and messages ("IP Error!", "Input error!", "Error
+// Record."). The window and a running monitor see the changes: the window
+// when it next loads its tree, the monitor at its next pass.
+#include <cstdio>
+#include <optional>
+
+#include "cli_command.h"
+#include "host_mode.h"
+#include "json_text.h"
+#include "monitor/host_alert_settings.h"
+#include "monitor/stored_host_list.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "probes/address.h"
+
+namespace corvane::cli {
+namespace {
+
+std::string alertList(SettingsStore& store, const std::string& host, bool json) {
+    HostAlertSettings alerts(store, host);
+    std::string out;
+    for (int n = 1; n <= 2; ++n) {
+        AlertConfiguration c;
+        if (!alerts.load(n, c)) continue;
+        if (!out.empty()) out += ",";
+        out += std::to_string(n);
+    }
+    if (json) return "[" + out + "]";
+    return out.empty() ? "-" : "mail " + out;
+}
+
+int list(SettingsStore& store, bool json) {
+    StoredHostList hosts(store);
+    const auto all = hosts.hosts();
+    if (json) {
+        std::printf("[");
+        for (size_t i = 0; i < all.size(); ++i) {
+            const StoredHost& h = all[i];
+            std::printf("%s{\"host\":%s,\"mode\":%s,\"stored_mode\":%s,\"enabled\":%s,\"alerts\":%s}", i ? "," : "",
+                        jsonString(h.text).c_str(), jsonString(modeName(h.mode)).c_str(),
+                        jsonString(h.mode).c_str(), h.enabled ? "true" : "false",
+                        alertList(store, h.text, true).c_str());
+        }
+        std::printf("]\n");
+        return 0;
+    }
+    for (const StoredHost& h : all)
+        std::printf("%-30s %-12s %-9s %s\n", h.text.c_str(), modeName(h.mode).c_str(),
+                    h.enabled ? "enabled" : "disabled", alertList(store, h.text, false).c_str());
+    return 0;
+}
+
+// The stored name HOST stands for; a refusal on stderr when there is none.
+std::optional<std::string> known(StoredHostList& hosts, const std::string& text) {
+    auto name = hosts.find(text);
+    if (!name) std::fprintf(stderr, "corvane-cli: %s is not in the host list\n", text.c_str());
+    return name;
+}
+
+int runHosts(const Args& args) {
+    Options opt(args, {"mode"}, {"json"});
+    const auto& pos = opt.positional();
+    if (pos.empty()) throw UsageError("expected list, add, remove, disable, enable, rename or mode");
+    const std::string& verb = pos[0];
+    auto expect = [&](size_t count) {
+        if (pos.size() != count + 1) throw UsageError(verb + " takes " + std::to_string(count) +
+                                                      (count == 1 ? " host" : " hosts"));
+    };
+    if ((opt.has("json") && verb != "list") || (opt.has("mode") && verb != "add"))
+        throw UsageError("--json goes with list, --mode with add");
+
+    if (verb == "list") {
+        expect(0);
+        SettingsStore store;
+        return list(store, opt.has("json"));
+    }
+    if (verb == "add") {
+        expect(1);
+        if (pos[1].size() > kHostTextLimit)
+            throw UsageError("a host text has at most " + std::to_string(kHostTextLimit) + " characters");
+        const std::string mode = opt.has("mode") ? storedMode(opt.value("mode")) : std::string();
+        SettingsStore store;
+        StoredHostList hosts(store);
+        StderrPrompter prompter;
+        if (!hosts.add(pos[1], prompter)) return 1;
+        if (!mode.empty()) hosts.setMode(pos[1], mode);
+        return 0;
+    }
+    if (verb == "mode") {
+        if (pos.size() != 3) throw UsageError("mode takes a host and ping, port:N or both:N");
+        const std::string mode = storedMode(pos[2]);
+        SettingsStore store;
+        StoredHostList hosts(store);
+        auto name = known(hosts, pos[1]);
+        if (!name) return 1;
+        hosts.setMode(*name, mode);
+        return 0;
+    }
+    if (verb == "remove" || verb == "disable" || verb == "enable") {
+        expect(1);
+        SettingsStore store;
+        StoredHostList hosts(store);
+        auto name = known(hosts, pos[1]);
+        if (!name) return 1;
+        if (verb == "remove") hosts.remove(*name);
+        else hosts.setEnabled(*name, verb == "enable");
+        return 0;
+    }
+    if (verb == "rename") {
+        expect(2);
+        if (trimBlanks(pos[2]).empty()) throw UsageError("the new host text is blank");
+        SettingsStore store;
+        StoredHostList hosts(store);
+        auto name = known(hosts, pos[1]);
+        if (!name) return 1;
+        if (hosts.rename(*name, pos[2]) == StoredHostList::Rename::Taken) {
+            std::fprintf(stderr, "corvane-cli: %s is in the host list already; nothing renamed\n", pos[2].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    throw UsageError("unknown hosts command " + verb);
+}
+
+Registration hosts({"hosts",
+                    "list [--json] | add HOST [--mode ping|port:N|both:N] | mode HOST ping|port:N|both:N | "
+                    "remove HOST | disable HOST | enable HOST | rename OLD NEW",
+                    "the host list of the settings store, with the window's checks: an added host must resolve "
+                    "(\"Input error!\") and be new (\"Error Record.\"); a rename takes the host's mode, state, "
+                    "alert settings and passwords along; exit status 1 when refused",
+                    runHosts});
+
+} // namespace
+} // namespace corvane::cli

@@ -1,0 +1,72 @@
+#include "stored_host_list.h"
+
+#include <set>
+
+#include "monitor/host_alert_settings.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+#include "probes/address.h"
+
+namespace corvane {
+
+std::vector<StoredHost> StoredHostList::hosts() {
+    std::set<std::string> disabled;
+    for (const std::string& name : store_.valueNames(hostStateKey())) disabled.insert(name);
+    std::vector<StoredHost> out;
+    for (auto& [name, mode] : store_.values(hostListKey())) out.push_back({name, mode, !disabled.count(name)});
+    return out;
+}
+
+bool StoredHostList::add(const std::string& text, Prompter& prompter) {
+    if (resolveAddress(text, prompter) == kAddressError) {
+        prompter.showMessage("Input error!");
+        return false;
+    }
+    // The window compares with every node of its tree, mode nodes included.
+    const std::string wanted = trimBlanks(text);
+    for (const StoredHost& h : hosts()) {
+        if (trimBlanks(h.text) == wanted || (!h.mode.empty() && trimBlanks(h.mode) == wanted)) {
+            prompter.showMessage("Error Record.");
+            return false;
+        }
+    }
+    store_.writeValue(hostListKey(), text, "");
+    // A new host starts enabled, whatever an earlier host of that name was.
+    store_.deleteValue(hostStateKey(), text);
+    return true;
+}
+
+std::optional<std::string> StoredHostList::find(const std::string& text) {
+    if (store_.valueExists(hostListKey(), text)) return text;
+    const std::string wanted = trimBlanks(text);
+    for (const std::string& name : store_.valueNames(hostListKey()))
+        if (trimBlanks(name) == wanted) return name;
+    return std::nullopt;
+}
+
+bool StoredHostList::remove(const std::string& host) {
+    const bool removed = store_.deleteValue(hostListKey(), host);
+    store_.deleteValue(hostStateKey(), host);
+    return removed;
+}
+
+void StoredHostList::setEnabled(const std::string& host, bool enabled) {
+    if (enabled)
+        store_.deleteValue(hostStateKey(), host);
+    else
+        store_.writeValue(hostStateKey(), host, kHostDisabled);
+}
+
+void StoredHostList::setMode(const std::string& host, const std::string& mode) {
+    store_.writeValue(hostListKey(), host, mode);
+}
+
+StoredHostList::Rename StoredHostList::rename(const std::string& host, const std::string& newText) {
+    if (!store_.valueExists(hostListKey(), host)) return Rename::Missing;
+    if (!store_.renameValue(hostListKey(), host, newText)) return Rename::Taken;
+    store_.renameValue(hostStateKey(), host, newText);
+    HostAlertSettings(store_, host).moveTo(newText);
+    return Rename::Renamed;
+}
+
+} // namespace corvane
