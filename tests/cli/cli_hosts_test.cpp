@@ -1,0 +1,151 @@
+// corvane-cli hosts and alert on a real settings store: the window's texts
+// for refused adds, disable, a rename that takes the alert settings and the
+// stored password along, remove.
+#include <gtest/gtest.h>
+
+#include "cli/headless_cli.h"
+#include "monitor/host_alert_settings.h"
+#include "platform/settings_store.h"
+#include "support/temp_dir.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // expected standard error, whole
+    std::string list; // `hosts list` afterwards, whole
+};
+
+TEST(CliHosts, CommandsFollowTheWindowsRules) {
+    TempDir dir;
+    const std::string thirtyOne(31, 'a');
+    const std::vector<Step> steps{
+        {{"hosts", "add", "127.0.0.1"}, 0, "", "127.0.0.1                      ping         enabled   -\n"},
+        // The window's duplicate check compares trimmed texts.
+        {{"hosts", "add", " 127.0.0.1 "}, 1, "Error Record.\n", "127.0.0.1                      ping         enabled   -\n"},
+        // Digits only: not an address ("IP Error!"), so nothing is added ("Input error!").
+        {{"hosts", "add", "999"}, 1, "IP Error!\nInput error!\n", "127.0.0.1                      ping         enabled   -\n"},
+        {{"hosts", "add", "localhost", "--mode", "port:25"}, 0, "",
+         "127.0.0.1                      ping         enabled   -\n"
+         "localhost                      port:25      enabled   -\n"},
+        {{"hosts", "add", "localhost"}, 1, "Error Record.\n",
+         "127.0.0.1                      ping         enabled   -\n"
+         "localhost                      port:25      enabled   -\n"},
+        {{"hosts", "disable", "localhost"}, 0, "",
+         "127.0.0.1                      ping         enabled   -\n"
+         "localhost                      port:25      disabled  -\n"},
+        {{"hosts", "mode", "127.0.0.1", "both:80"}, 0, "",
+         "127.0.0.1                      both:80      enabled   -\n"
+         "localhost                      port:25      disabled  -\n"},
+        {{"hosts", "disable", "10.1.1.1"}, 1, "corvane-cli: 10.1.1.1 is not in the host list\n",
+         "127.0.0.1                      both:80      enabled   -\n"
+         "localhost                      port:25      disabled  -\n"},
+        {{"hosts", "rename", "localhost", "127.0.0.1"}, 1,
+         "corvane-cli: 127.0.0.1 is in the host list already; nothing renamed\n",
+         "127.0.0.1                      both:80      enabled   -\n"
+         "localhost                      port:25      disabled  -\n"},
+        {{"hosts", "remove", "127.0.0.1"}, 0, "", "localhost                      port:25      disabled  -\n"},
+        {{"hosts", "enable", "localhost"}, 0, "", "localhost                      port:25      enabled   -\n"},
+        {{"hosts", "remove", "127.0.0.1"}, 1, "corvane-cli: 127.0.0.1 is not in the host list\n",
+         "localhost                      port:25      enabled   -\n"},
+    };
+    for (const Step& s : steps) {
+        std::string shown;
+        for (auto& a : s.args) shown += a + " ";
+        const CliOutcome r = runCli(s.args, dir.path());
+        EXPECT_EQ(r.status, s.status) << shown << r.err;
+        EXPECT_EQ(r.err, s.err) << shown;
+        EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, s.list) << shown;
+    }
+}
+
+TEST(CliHosts, BadArgumentsAreUsageErrors) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> cases{
+        {"hosts"},
+        {"hosts", "add"},
+        {"hosts", "add", std::string(31, 'a')}, // the add box holds 30 characters
+        {"hosts", "add", "127.0.0.1", "--mode", "port:65536"},
+        {"hosts", "add", "127.0.0.1", "--mode", "scan:80"},
+        {"hosts", "rename", "a", "  "},
+        {"hosts", "list", "--mode", "ping"},
+        {"alert", "127.0.0.1"},
+    };
+    for (const auto& args : cases) {
+        const CliOutcome r = runCli(args, dir.path());
+        EXPECT_EQ(r.status, 2) << args.back() << r.err;
+        EXPECT_NE(r.err.find("usage: corvane-cli"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, "");
+}
+
+TEST(CliHosts, RenameTakesAlertSettingsAndStoredPasswordAlong) {
+    TempDir dir;
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1", "--mode", "port:25"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"hosts", "disable", "127.0.0.1"}, dir.path()).status, 0);
+    const CliOutcome set = runCli({"alert", "127.0.0.1", "set", "1", "--threshold", "3", "--smtp-host", "127.0.0.1",
+                                   "--smtp-port", "2525", "--security", "starttls", "--user", "ops@corvane.test",
+                                   "--subject", "down", "--message", "host down", "--password-file", "-"},
+                                  dir.path(), "s3cret\n");
+    ASSERT_EQ(set.status, 0) << set.err;
+    ASSERT_EQ(runCli({"alert", "127.0.0.1", "set", "--recovery-mail", "on", "--min-interval", "15"}, dir.path()).status, 0);
+
+    const CliOutcome renamed = runCli({"hosts", "rename", "127.0.0.1", "127.0.0.7"}, dir.path());
+    ASSERT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out,
+              "127.0.0.7                      port:25      disabled  mail 1\n");
+
+    // The store as the window reads it: the new name's key, the password behind it.
+    SettingsStore store(dir / "settings.db");
+    EXPECT_FALSE(store.keyExists(hostAlertKey("127.0.0.1")));
+    HostAlertSettings moved(store, "127.0.0.7");
+    AlertConfiguration c;
+    ASSERT_TRUE(moved.load(1, c));
+    EXPECT_EQ(c.password, "s3cret");
+    EXPECT_EQ(c.failure, "3");
+    EXPECT_EQ(c.smtpPort, "2525");
+    EXPECT_EQ(c.security, "starttls");
+    EXPECT_EQ(c.sendTo, "ops@corvane.test"); // the user fills Send To, as in the dialog
+    EXPECT_TRUE(moved.choices().recoveryMail);
+    EXPECT_EQ(moved.choices().minInterval, "15");
+    // The password is never in the key itself, nor shown.
+    EXPECT_EQ(store.readString(hostAlertKey("127.0.0.7"), "Password_1").find("s3cret"), std::string::npos);
+    const CliOutcome shown = runCli({"alert", "127.0.0.7", "show"}, dir.path());
+    EXPECT_EQ(shown.out.find("s3cret"), std::string::npos);
+    EXPECT_NE(shown.out.find("  password   stored\n"), std::string::npos) << shown.out;
+
+    ASSERT_EQ(runCli({"hosts", "remove", "127.0.0.7"}, dir.path()).status, 0);
+    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, "");
+}
+
+TEST(CliAlert, BlankFieldIsTheDialogsInputErrorAndWritesNothing) {
+    TempDir dir;
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
+    // The dialog's order: Failure, Smtp Host, Smtp Port, UserID, Send To, Subject, Message.
+    const CliOutcome r = runCli({"alert", "127.0.0.1", "set", "2", "--threshold", "2", "--user", "a@corvane.test",
+                                 "--subject", "down"},
+                                dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Input error\ncorvane-cli: --smtp-host is blank\n");
+    SettingsStore store(dir / "settings.db");
+    EXPECT_FALSE(store.keyExists(hostAlertKey("127.0.0.1")));
+
+    // Both configurations on keep one threshold; clearing both deletes the key.
+    for (const char* n : {"1", "2"})
+        ASSERT_EQ(runCli({"alert", "127.0.0.1", "set", n, "--threshold", n, "--smtp-host", "127.0.0.1", "--user",
+                          "a@corvane.test", "--subject", "s", "--message", "m"},
+                         dir.path()).status, 0);
+    EXPECT_EQ(store.readString(hostAlertKey("127.0.0.1"), "Failure_1"), "2");
+    EXPECT_EQ(store.readString(hostAlertKey("127.0.0.1"), "Failure_2"), "2");
+    ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "1"}, dir.path()).status, 0);
+    EXPECT_EQ(store.readString(hostAlertKey("127.0.0.1"), "UserID_1"), "");
+    EXPECT_TRUE(store.keyExists(hostAlertKey("127.0.0.1")));
+    ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "2"}, dir.path()).status, 0);
+    EXPECT_FALSE(store.keyExists(hostAlertKey("127.0.0.1")));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// corvane-cli monitor on the stored host tree: ping.log lines and stdout
+// lines of two passes over loopback hosts, an alert mail to a real SMTP
+// server, JSON lines, a stop in the middle of a check, one monitor per store.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "cli/headless_cli.h"
+#include "loopback.h"
+#include "smtp_sink.h"
+#include "support/temp_dir.h"
+
+using namespace corvane::test;
+
+namespace {
+
+std::vector<std::string> fileLines(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return splitLines(text);
+}
+
+void cli(const std::vector<std::string>& args, const std::filesystem::path& dir, const std::string& input = {}) {
+    const CliOutcome r = runCli(args, dir, input);
+    ASSERT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
+}
+
+// Four loopback hosts and one disabled: a reply, an open port, a refused
+// port, and an echo that answers before its fallback port is tried.
+struct LoopbackTree {
+    Listener open{"127.0.0.2"};
+    int closed = closedPort();
+    explicit LoopbackTree(const std::filesystem::path& dir) {
+        cli({"hosts", "add", "127.0.0.1"}, dir);
+        cli({"hosts", "add", "127.0.0.2", "--mode", "port:" + std::to_string(open.port())}, dir);
+        cli({"hosts", "add", "127.0.0.3", "--mode", "port:" + std::to_string(closed)}, dir);
+        cli({"hosts", "add", "127.0.0.4"}, dir);
+        cli({"hosts", "disable", "127.0.0.4"}, dir);
+        cli({"hosts", "add", "localhost", "--mode", "both:" + std::to_string(closed)}, dir);
+    }
+    // One pass as ping.log has it; date and time are any two words.
+    std::vector<std::regex> pass() const {
+        const std::string stamp = "\\S+ \\S+ ";
+        return {std::regex(" " + stamp + "127\\.0\\.0\\.1 17Bytes \\d+ms 64"),
+                std::regex(" " + stamp + "127\\.0\\.0\\.2 \\(S:" + std::to_string(open.port()) + " port OK\\)"),
+                std::regex("\\*" + stamp + "127\\.0\\.0\\.3 \\(S:" + std::to_string(closed) + " port close\\)"),
+                std::regex(" " + stamp + "localhost 17Bytes \\d+ms 64")};
+    }
+};
+
+TEST(CliMonitor, TwoPassesWriteTheLinesOfPingLogAndSendTheAlert) {
+    TempDir dir;
+    LoopbackTree tree(dir.path());
+    SmtpSink sink("monitor@corvane.test", "pw-123");
+    ASSERT_TRUE(sink.running());
+    // Threshold 2: the refused port's second failure, in the second pass, mails.
+    cli({"alert", "127.0.0.3", "set", "1", "--threshold", "2", "--smtp-host", "127.0.0.1", "--smtp-port",
+         std::to_string(sink.port()), "--user", "monitor@corvane.test", "--to", "ops@corvane.test", "--subject",
+         "port down", "--message", "127.0.0.3 refuses", "--password-file", "-"},
+        dir.path(), "pw-123\n");
+
+    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    const auto log = fileLines(dir / "ping.log");
+    ASSERT_EQ(log.size(), 8u) << r.out;
+    const auto pass = tree.pass();
+    for (size_t i = 0; i < log.size(); ++i)
+        EXPECT_TRUE(std::regex_match(log[i], pass[i % pass.size()])) << i << ": " << log[i];
+    // Each check's line on stdout is its ping.log line.
+    EXPECT_EQ(splitLines(r.out), log);
+
+    ASSERT_EQ(sink.count(), 1);
+    const std::string mail = sink.mail(1, std::chrono::seconds(10));
+    EXPECT_NE(mail.find("from monitor@corvane.test\nto ops@corvane.test\nauth monitor@corvane.test\n"),
+              std::string::npos) << mail;
+    EXPECT_TRUE(std::regex_search(mail, std::regex("\nsubject \\S+ \\S+ \\(127\\.0\\.0\\.3\\) port down\n")))
+        << mail;
+    EXPECT_NE(mail.find("\n\n127.0.0.3 refuses"), std::string::npos) << mail;
+}
+
+TEST(CliMonitor, JsonIsOneObjectPerCheck) {
+    TempDir dir;
+    LoopbackTree tree(dir.path());
+    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0", "--json"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ofstream(dir / "out.jsonl") << r.out;
+    // Debian's Python parses every line on its own and says what it found.
+    const std::string script =
+        "import json,sys\n"
+        "for l in open(sys.argv[1]):\n"
+        "    o=json.loads(l)\n"
+        "    print(o['host'],o['mode'],o['check'],o['ok'],o['line']==o['line'].strip('\\n'))\n";
+    std::ofstream(dir / "parse.py") << script;
+    const std::string command = "/usr/bin/python3 '" + (dir / "parse.py").string() + "' '" +
+                                (dir / "out.jsonl").string() + "'";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string parsed;
+    char buf[512];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) parsed.append(buf, n);
+    ASSERT_EQ(::pclose(p), 0) << r.out;
+    const std::string port = std::to_string(tree.open.port()), closed = std::to_string(tree.closed);
+    const std::string one = "127.0.0.1  ping True True\n127.0.0.2 S:" + port + " port True True\n127.0.0.3 S:" +
+                            closed + " port False True\nlocalhost A:" + closed + " ping True True\n";
+    EXPECT_EQ(parsed, one + one);
+    // The objects' lines are the lines of ping.log.
+    EXPECT_EQ(fileLines(dir / "ping.log").size(), 8u);
+}
+
+// A check under way: the alert mail's SMTP session waits on a server that
+// takes the connection and never greets. The signal ends the run at once,
+// and nothing of the check is reported, on stdout or in ping.log.
+TEST(CliMonitor, SignalDuringACheckStopsAtOnceWithNothingAfter) {
+    for (int sig : {SIGINT, SIGTERM}) {
+        TempDir dir;
+        Listener silent; // accepts into its backlog, says nothing
+        cli({"hosts", "add", "127.0.0.3", "--mode", "port:" + std::to_string(closedPort())}, dir.path());
+        cli({"alert", "127.0.0.3", "set", "1", "--threshold", "1", "--smtp-host", "127.0.0.1", "--smtp-port",
+             std::to_string(silent.port()), "--user", "monitor@corvane.test", "--subject", "down", "--message", "m"},
+            dir.path());
+        HeadlessCli monitor({"monitor", "--msec", "0"}, dir.path());
+        pollfd pending{silent.fd(), POLLIN, 0};
+        ASSERT_EQ(::poll(&pending, 1, 30000), 1) << "the alert session never connected";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well inside the session's wait
+        const auto signalled = std::chrono::steady_clock::now();
+        monitor.signal(sig);
+        const CliOutcome r = monitor.finish(std::chrono::seconds(60));
+        // The session's own time-out is 60 s: ending far sooner means the stop closed it.
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(20));
+        EXPECT_EQ(r.status, 0) << sig;
+        EXPECT_EQ(r.out, "") << sig;
+        EXPECT_EQ(r.err, "") << sig;
+        EXPECT_TRUE(fileLines(dir / "ping.log").empty()) << sig;
+    }
+}
+
+TEST(CliMonitor, SecondMonitorOnTheSameStoreRefuses) {
+    TempDir dir;
+    cli({"hosts", "add", "127.0.0.1"}, dir.path());
+    HeadlessCli first({"monitor", "--msec", "50"}, dir.path());
+    for (int i = 0; i < 600 && first.outSoFar().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(first.outSoFar().empty());
+
+    const CliOutcome second = runCli({"monitor", "--passes", "1"}, dir.path());
+    EXPECT_EQ(second.status, 3);
+    EXPECT_EQ(second.err, "corvane-cli: another monitor is running on " + (dir / "settings.db").string() + "\n");
+    EXPECT_EQ(second.out, "");
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.finish().status, 0);
+    // Its lock went with it.
+    EXPECT_EQ(runCli({"monitor", "--passes", "1", "--msec", "0"}, dir.path()).status, 0);
+}
+
+} // namespace
