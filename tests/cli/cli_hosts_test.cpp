@@ -3,6 +3,9 @@
 // stored password along, remove.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "cli/headless_cli.h"
 #include "monitor/host_alert_settings.h"
 #include "platform/settings_store.h"
@@ -146,6 +149,35 @@ TEST(CliAlert, BlankFieldIsTheDialogsInputErrorAndWritesNothing) {
     EXPECT_TRUE(store.keyExists(hostAlertKey("127.0.0.1")));
     ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "2"}, dir.path()).status, 0);
     EXPECT_FALSE(store.keyExists(hostAlertKey("127.0.0.1")));
+}
+
+} // namespace
+
+namespace {
+
+// Debian's Python reads `text` as one JSON document and prints it back.
+std::string pythonReads(const std::filesystem::path& dir, const std::string& text) {
+    std::ofstream(dir / "doc.json", std::ios::binary) << text;
+    const std::string command = "/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1], "
+                                "encoding=\"utf-8\")))' '" + (dir / "doc.json").string() + "' 2>&1";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    std::string out;
+    char buf[512];
+    for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    if (p) ::pclose(p);
+    return out;
+}
+
+TEST(CliHosts, JsonListParsesWhateverTheHostTextHolds) {
+    TempDir dir;
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
+    // A rename is not checked, as in the window: quote, tab, a Latin-1 byte, UTF-8.
+    ASSERT_EQ(runCli({"hosts", "rename", "127.0.0.1", "a\"b\tc\xe9 \xc3\xa9"}, dir.path()).status, 0);
+    const CliOutcome r = runCli({"hosts", "list", "--json"}, dir.path());
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(pythonReads(dir.path(), r.out),
+              "[{'host': 'a\"b\\tc\xef\xbf\xbd \xc3\xa9', 'mode': 'ping', 'stored_mode': '', 'enabled': True, "
+              "'alerts': []}]\n");
 }
 
 } // namespace
