@@ -159,3 +159,28 @@ TEST(CliMonitor, SecondMonitorOnTheSameStoreRefuses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliAlert, TestMailGoesOutAsTheDialogsTestButtonSendsIt) {
+    TempDir dir;
+    SmtpSink sink("monitor@corvane.test", "pw-123");
+    ASSERT_TRUE(sink.running());
+    cli({"hosts", "add", "127.0.0.1"}, dir.path());
+    cli({"alert", "127.0.0.1", "set", "2", "--threshold", "1", "--smtp-host", "127.0.0.1", "--smtp-port",
+         std::to_string(sink.port()), "--user", "monitor@corvane.test", "--subject", "just a test", "--message",
+         "hello", "--password-file", "-"},
+        dir.path(), "pw-123\n");
+    const CliOutcome r = runCli({"alert", "127.0.0.1", "test", "2"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("Reply:.* Code:250\n"))) << r.out;
+    const std::string mail = sink.mail(1, std::chrono::seconds(10));
+    // The subject as typed: no date, time or host before it.
+    EXPECT_NE(mail.find("auth monitor@corvane.test\nsubject just a test\n\nhello"), std::string::npos) << mail;
+
+    const CliOutcome off = runCli({"alert", "127.0.0.1", "test", "1"}, dir.path());
+    EXPECT_EQ(off.status, 1);
+    EXPECT_EQ(off.err, "corvane-cli: alert 1 of 127.0.0.1 is off\n");
+}
+
+} // namespace
