@@ -107,10 +107,15 @@ long long SettingsStore::keyId(const SettingsKey& key, bool create) {
         if (q.step()) return q.integer(0);
     }
     if (!create) return -1;
-    Statement ins(db_, "INSERT INTO keys(kind, name) VALUES(?1, ?2)");
+    // Another process may create the same key between the look-up and the
+    // insert: the key is then there all the same.
+    Statement ins(db_, "INSERT OR IGNORE INTO keys(kind, name) VALUES(?1, ?2)");
     ins.bind(1, key.kind).bind(2, key.name);
     ins.step();
-    return sqlite3_last_insert_rowid(db_);
+    Statement q(db_, "SELECT id FROM keys WHERE kind = ?1 AND name = ?2");
+    q.bind(1, key.kind).bind(2, key.name);
+    if (q.step()) return q.integer(0);
+    throw SettingsError("key not created");
 }
 
 bool SettingsStore::keyExists(const SettingsKey& key) {

@@ -184,3 +184,41 @@ TEST(CliAlert, TestMailGoesOutAsTheDialogsTestButtonSendsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The monitor reads the stored list at every pass: a host added and one
+// disabled from another terminal count from the next pass on.
+TEST(CliMonitor, ChangesToTheStoreCountFromTheNextPass) {
+    TempDir dir;
+    cli({"hosts", "add", "127.0.0.1"}, dir.path());
+    HeadlessCli monitor({"monitor", "--msec", "100"}, dir.path());
+    auto waitFor = [&](const std::string& text) {
+        for (int i = 0; i < 600; ++i) {
+            if (monitor.outSoFar().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor("127.0.0.1"));
+    cli({"hosts", "add", "127.0.0.5"}, dir.path());
+    cli({"hosts", "disable", "127.0.0.1"}, dir.path());
+    ASSERT_TRUE(waitFor(" 127.0.0.5 "));
+    // From the end of the first line of the new host on: two more lines.
+    std::string out = monitor.outSoFar();
+    for (int i = 0; i < 600 && out.find('\n', out.find(" 127.0.0.5 ")) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        out = monitor.outSoFar();
+    }
+    const std::size_t seen = out.find('\n', out.find(" 127.0.0.5 ")) + 1;
+    for (int i = 0; i < 600 && splitLines(monitor.outSoFar().substr(seen)).size() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    monitor.signal(SIGINT);
+    const CliOutcome r = monitor.finish();
+    EXPECT_EQ(r.status, 0);
+    const auto later = splitLines(r.out.substr(seen));
+    ASSERT_GE(later.size(), 2u) << r.out;
+    for (const std::string& line : later) EXPECT_NE(line.find(" 127.0.0.5 "), std::string::npos) << line;
+}
+
+} // namespace
