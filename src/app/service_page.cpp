@@ -205,6 +205,10 @@ void ServicePage::showGrid() {
         for (int c = 0; c < grid_.columnCount(); ++c) showCell(r, c);
     sgrid->setColumnWidth(0, ServiceGrid::kAddressColumnWidth);
     for (int c = 1; c < grid_.columnCount(); ++c) sgrid->setColumnWidth(c, ServiceGrid::kColumnWidth);
+    // Before any service is chosen the grid's one cell holds nothing: it
+    // stays out of sight rather than stand as a stray empty box.
+    const bool blank = grid_.rowCount() == 1 && grid_.columnCount() == 1 && grid_.cell(0, 0).empty();
+    sgrid->setRowHidden(0, blank);
 }
 
 void ServicePage::showCell(int row, int column) {

@@ -98,9 +98,10 @@ private slots:
 
     void windowShape() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Corvane V2.6 (K)"));
+        // Built at 760 by 405; it may grow and maximise, never shrink below that.
         QCOMPARE(w->centralWidget()->size(), QSize(760, 405));
-        QCOMPARE(w->minimumSize(), w->maximumSize());
-        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w->centralWidget()->minimumSize(), QSize(760, 405));
+        QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
         auto* title = qobject_cast<QLabel*>(find(w.get(), "Label5"));
         QCOMPARE(title->text(), QStringLiteral("Corvane Ver 2.6"));
