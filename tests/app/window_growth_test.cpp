@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include "ping_page.h"
 #include "service_page.h"
 #include "single_port_page.h"
+#include "skin.h"
 #include "skin_picture.h"
 #include "skin_tab.h"
 #include "tab_strip.h"
@@ -301,6 +303,75 @@ private slots:
         const QColor fixed = readableOn(QColor(0, 255, 255), Qt::white);
         QVERIFY(contrastRatio(fixed, Qt::white) >= 4.5);
         QCOMPARE(fixed.toHsl().hslHue(), 180);
+    }
+
+    // Pictures for a person to look at: every page at the built size and at
+    // 1920 by 1080, and the endpoint sheets in a light and a dark palette.
+    // Written to $CORVANE_SCREENSHOT_DIR when set, else to a temporary folder.
+    void screenshots() {
+        QString out = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (out.isEmpty()) out = fx->dir.filePath(QStringLiteral("shots"));
+        QDir().mkpath(out);
+        const QString scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                  ? QStringLiteral("-x") + qEnvironmentVariable("QT_SCALE_FACTOR")
+                                  : QString();
+        fx->settings->writeValue(hostListKey(), "127.0.0.1", "");
+        fx->settings->writeValue(hostListKey(), "localhost", "S:80");
+        fx->settings->writeValue(hostListKey(), "a-rather-long-host-name.corvane.example", "A:25");
+        fx->settings->writeValue(hostStateKey(), "localhost", "disabled");
+        w->hostTree()->LoadHostTree();
+        showWindow();
+        PingPage* ping = w->pingPage();
+        ping->edtHost->setText(QStringLiteral("127.0.0.1"));
+        for (int i = 0; i < 3; ++i) {
+            auto* row = new QTreeWidgetItem(ping->StatListView, {"127.0.0.1", "32Bytes", "0ms", "64", "21:14:3" + QString::number(i), "12/12/26"});
+            row->setIcon(0, ballIcon(0));
+        }
+        ping->insertTimeOutLine(QStringLiteral("12/12/26 21:14:40 [a-rather-long-host-name.corvane.example] ping timeout..."), true);
+        auto* all = w->allPortPage();
+        for (auto [port, desc] : {std::pair{"21", " File Transfer [Control] (FTP) "}, {"22", " SSH Remote Login Protocol "},
+                                  {"631", " IPP (Internet Printing Protocol) "}}) {
+            auto* item = new QTreeWidgetItem(all->TcpListView, {port, "Open", desc});
+            item->setIcon(0, ballIcon(0));
+        }
+        auto* udp = new QTreeWidgetItem(all->UdpListView, {"5353", "Open", " Multicast DNS "});
+        udp->setIcon(0, ballIcon(0));
+        w->singlePortPage()->MemoSPort->setPlainText(QStringLiteral("SSH-2.0-OpenSSH_9.2p1 Debian-2\n127.0.0.1:22 Connected."));
+        QCoreApplication::processEvents();
+
+        const char* names[] = {"ping", "all-port-scan", "single-port-scan", "service-scan"};
+        for (QSize size : {builtSize(), QSize(1920, 1080)}) {
+            w->resize(size);
+            QCoreApplication::processEvents();
+            const QString tag = size == builtSize() ? QStringLiteral("default") : QStringLiteral("1920x1080");
+            for (int i = 0; i < 4; ++i) {
+                SkinTab* tab = w->tabStrip()->tabs()[size_t(i)];
+                QTest::mouseMove(tab);
+                QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+                QCoreApplication::processEvents();
+                QVERIFY(w->grab().save(out + QStringLiteral("/%1-%2%3.png").arg(QLatin1String(names[i]), tag, scale)));
+            }
+        }
+
+        NetStatSheets* sheets = w->netStatSheets();
+        w->NetworkStatistics1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(sheets));
+        sheets->BtnTcpNetStatClick();
+        sheets->Button2Click();
+        const QPalette light = QApplication::style()->standardPalette();
+        for (auto [palette, tag] : {std::pair{light, "light"}, std::pair{darkPalette(), "dark"}}) {
+            sheets->setPalette(palette);
+            for (int sheet : {4, 5}) {
+                sheets->setCurrentIndex(sheet);
+                // A selected row, so its colours are in the picture too.
+                QTableWidget* grid = sheet == 4 ? sheets->TCPGrid : sheets->UDPGrid;
+                if (grid->rowCount() > 1) grid->selectRow(1);
+                QCoreApplication::processEvents();
+                QVERIFY(sheets->grab().save(out + QStringLiteral("/netstat-%1-%2%3.png")
+                                                      .arg(sheet == 4 ? "tcp" : "udp", QLatin1String(tag), scale)));
+            }
+        }
+        qInfo("screenshots in %s", qPrintable(out));
     }
 };
 
