@@ -39,6 +39,8 @@ void GuiPrompter::showMessage(const std::string& text, const std::string& captio
         QMessageBox box(QMessageBox::Information, captionOf(caption), QString::fromStdString(text), QMessageBox::Ok,
                         QApplication::activeWindow());
         fitCaption(box);
+        // A path in the text can be copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
         box.exec();
         return true;
     });

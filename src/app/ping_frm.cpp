@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "about_frm.h"
@@ -19,6 +20,7 @@
 #include "single_port_page.h"
 #include "skin.h"
 #include "skin_picture.h"
+#include "skin_tab.h"
 #include "tab_strip.h"
 #include "v_frm.h"
 #include "window_growth.h"
@@ -137,6 +139,11 @@ void TPingFrm::buildPages(QWidget* client) {
                      PanelSinglePortScan);
     PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122,
                      PanelServiceScan);
+    // Ctrl+1 to Ctrl+4 choose the pages from the keyboard.
+    for (int i = 0; i < 4; ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        connect(key, &QShortcut::activated, PanelTab->tabs()[size_t(i)], &SkinTab::choose);
+    }
     for (QWidget* background : {client, static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
                                 static_cast<QWidget*>(Image3), static_cast<QWidget*>(Image4)})
         PanelTab->watchBackground(background);
@@ -147,11 +154,13 @@ void TPingFrm::buildPages(QWidget* client) {
 }
 
 void TPingFrm::buildMenus() {
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    // Alt with the underlined letter opens a menu from the keyboard; the
+    // captions read "File", "View" and "Help" as before.
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    View1 = menuBar()->addMenu(QStringLiteral("View"));
+    View1 = menuBar()->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
-    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TPingFrm::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(text));

@@ -469,8 +469,9 @@ private slots:
 
     void menus() {
         QCOMPARE(w->menuBar()->actions().size(), 3); // File, View (the endpoint sheets), Help
-        QCOMPARE(w->File1->title(), QStringLiteral("File"));
-        QCOMPARE(w->Help1->title(), QStringLiteral("Help"));
+        // "File" and "Help", each opened by Alt and its first letter.
+        QCOMPARE(w->File1->title(), QStringLiteral("&File"));
+        QCOMPARE(w->Help1->title(), QStringLiteral("&Help"));
         QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Exit"}));
         QCOMPARE(menuTexts(w->Help1), QStringList({"Help  Topics", "Home Page", "About"}));
     }

@@ -9,12 +9,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "gui_fixture.h"
 #include "gui_prompter.h"
 #include "host_tree.h"
+#include "image_button.h"
+#include "skin_tab.h"
+#include "tab_strip.h"
+#include "all_port_page.h"
 #include "open_failure_box.h"
 #include "ping_page.h"
 #include "support/netns.h"
@@ -114,6 +119,33 @@ private slots:
         key(edit, QEvent::KeyRelease);
         QCOMPARE(fx.hosts().size(), size_t(2));
         QCOMPARE(boxes.texts.size(), size_t(1));
+    }
+
+    void buttonsAndPagesAnswerTheKeyboard() {
+        GuiFixture fx;
+        auto w = fx.makeWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ImageButton* stop = w->pingPage()->ImgStop;
+        QCOMPARE(stop->focusPolicy(), Qt::TabFocus);
+        QSignalSpy clicks(stop, &ImageButton::clicked);
+        stop->setFocus(Qt::TabFocusReason);
+        QVERIFY(stop->findChild<QWidget*>(QStringLiteral("ImgStopFocus"))->isVisible());
+        QTest::keyClick(stop, Qt::Key_Space);
+        QCOMPARE(clicks.count(), 1);
+        // Enter held down: one command; its release (or that of a box's Enter) none.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        for (QKeyEvent* e : {&press, &repeat, &repeat, &release}) QCoreApplication::sendEvent(stop, e);
+        QCOMPARE(clicks.count(), 2);
+
+        // Ctrl+2 chooses the All Port Scan page, as a click on its tab does.
+        w->activateWindow();
+        QTest::keyClick(w.get(), Qt::Key_2, Qt::ControlModifier);
+        QTRY_VERIFY(w->allPortPage()->isVisible());
+        QVERIFY(w->pingPage()->isHidden());
+        QVERIFY(w->tabStrip()->tabs()[1]->isSelected());
     }
 
     void yesNoBoxIsWideEnoughForItsCaption() {
