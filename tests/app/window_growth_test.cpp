@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QSpinBox>
+#include <QTimer>
+#include <QCheckBox>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -23,6 +26,7 @@
 #include "host_tree_view.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
+#include "service_frm.h"
 #include "service_page.h"
 #include "single_port_page.h"
 #include "skin.h"
@@ -336,6 +340,24 @@ private slots:
         }
         auto* udp = new QTreeWidgetItem(all->UdpListView, {"5353", "Open", " Multicast DNS "});
         udp->setIcon(0, ballIcon(0));
+        // The service grid after a short scan of loopback addresses (refused at once).
+        ServicePage* service = w->servicePage();
+        const QString oldDir = QDir::currentPath();
+        QDir::setCurrent(fx->dir.path()); // service.log goes there
+        QTimer::singleShot(0, [service] {
+            TServiceFrm* d = service->serviceFrm();
+            d->ChkB->click();
+            d->ChkC->click();
+            d->ImgOKEnterClick();
+        });
+        service->ImgServiceScanOptionEnterClick();
+        service->EdtFromA->setValue(127);
+        service->EdtFromD->setValue(1);
+        service->EdtToD->setValue(4);
+        service->ImgServiceScanEnterClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!service->scanRunning(), 30000);
+        QTest::qWait(100);
+        QDir::setCurrent(oldDir);
         w->singlePortPage()->MemoSPort->setPlainText(QStringLiteral("SSH-2.0-OpenSSH_9.2p1 Debian-2\n127.0.0.1:22 Connected."));
         QCoreApplication::processEvents();
 
