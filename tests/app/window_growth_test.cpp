@@ -227,6 +227,7 @@ private slots:
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->columnCount(), 1);
         QVERIFY(grid->isRowHidden(0));
+        QVERIFY(grid->horizontalHeader()->isHidden());
     }
 
     void sizeIsRememberedAcrossARestart() {
