@@ -9,17 +9,6 @@
 
 namespace corvane {
 
-namespace {
-// QAbstractItemView::sizeHintForColumn is protected; the views' own
-// public overrides (tree, table) answer the same question.
-class HintAccess : public QAbstractItemView {
-public:
-    static int contentWidth(QAbstractItemView* view, int column) {
-        return static_cast<HintAccess*>(view)->sizeHintForColumn(column);
-    }
-};
-} // namespace
-
 ColumnFit::ColumnFit(QAbstractItemView* view, QHeaderView* header, int spareColumn)
     : QObject(view), view_(view), header_(header), spare_(spareColumn), pending_(new QTimer(this)) {
     for (int c = 0; c < header_->count(); ++c) built_.push_back(header_->sectionSize(c));
@@ -50,7 +39,7 @@ void ColumnFit::fit() {
     int total = 0;
     for (int c = 0; c < columns; ++c) {
         if (header_->isSectionHidden(c)) continue;
-        int width = std::max(leastWidth(c), HintAccess::contentWidth(view_, c));
+        int width = std::max(leastWidth(c), view_->sizeHintForColumn(c));
         if (!header_->isHidden()) width = std::max(width, header_->sectionSizeHint(c));
         widths[size_t(c)] = width;
         total += width;

@@ -173,8 +173,8 @@ private slots:
         QFETCH(bool, told);
         GuiFixture fx;
         FakeOpener fake(fx.dir.path(), exitCode);
+        QObject uiThread; // outlives the opener, whose reports it receives
         DesktopOpener opener;
-        QObject uiThread;
         reportOpenFailures(opener, fx.prompter, &uiThread);
         AppContext& c = *fx.context;
         AppContext context{c.prompter, opener, c.tone, c.settings, c.log, c.askText, c.helpDir};
