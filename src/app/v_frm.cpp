@@ -301,7 +301,10 @@ void TVFrm::buildHostChoices(int y) {
                                            "send a mail through each alert that is on."));
     auto* interval = new QLabel(QStringLiteral("Alert at most every"), this);
     interval->setObjectName(QStringLiteral("HostChoice"));
-    interval->setGeometry(x + 126, y + 2, 112, 18);
+    // Right-aligned, ending a few pixels before its box, however wide the font makes it.
+    interval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int intervalWidth = std::max(108, interval->fontMetrics().horizontalAdvance(interval->text()) + 2);
+    interval->setGeometry(x + 236 - intervalWidth, y + 2, intervalWidth, 18);
     EdtMinInterval = new QLineEdit(this);
     EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
     EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);
