@@ -368,9 +368,7 @@ private slots:
             QCoreApplication::processEvents();
             const QString tag = size == builtSize() ? QStringLiteral("default") : QStringLiteral("1920x1080");
             for (int i = 0; i < 4; ++i) {
-                SkinTab* tab = w->tabStrip()->tabs()[size_t(i)];
-                QTest::mouseMove(tab);
-                QTest::mouseClick(tab, Qt::LeftButton, {}, tab->rect().center());
+                w->tabStrip()->tabs()[size_t(i)]->choose();
                 QCoreApplication::processEvents();
                 QVERIFY(w->grab().save(out + QStringLiteral("/%1-%2%3.png").arg(QLatin1String(names[i]), tag, scale)));
             }
