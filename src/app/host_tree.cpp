@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
-#include "monitor/host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"

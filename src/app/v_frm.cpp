@@ -17,7 +17,7 @@
 #include <QTreeWidgetItem>
 #include <QWindow>
 
-#include "monitor/host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "host_tree.h"
 #include "image_button.h"
 #include "image_button_row.h"

@@ -13,7 +13,7 @@
 #include "mail/mox_msg.h"
 #include "mail/mox_smtp.h"
 #include "mail/smtp_security.h"
-#include "monitor/host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "monitor/stored_host_list.h"
 #include "platform/settings_store.h"
 #include "probes/address.h"

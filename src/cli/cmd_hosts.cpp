@@ -8,7 +8,7 @@
 #include "cli_command.h"
 #include "host_mode.h"
 #include "json_text.h"
-#include "monitor/host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "monitor/stored_host_list.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"

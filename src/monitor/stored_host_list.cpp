@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "monitor/host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "probes/address.h"

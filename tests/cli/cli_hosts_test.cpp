@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "cli/headless_cli.h"
-#include "monitor/host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
 

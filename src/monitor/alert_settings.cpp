@@ -1,4 +1,4 @@
-#include "host_alert_settings.h"
+#include "alert_settings.h"
 
 #include <utility>
 #include <vector>
