@@ -1,7 +1,7 @@
 // A monitor pass through the window (offscreen): HOSTS loopback entries
 // (127.0.x.y, each in port mode "S:<port>" on a listener of its own) in the
-// host list, Ping all, and the time from the start of the first pass until
-// CHECKS checks have written their log line (min(3 x HOSTS, 200)), per check. The pauses after each check and each tree
+// host list, Ping all, and the time from the click until 200 checks have
+// written their log line, per check. The pauses after each check and each tree
 // position are set to nothing, so what is left is the probe and what it
 // costs to read the options and the tree and to report. The probe alone
 // (one TCP connect on loopback) is measured in the same run as the peer.
@@ -144,20 +144,19 @@ PassFigures measure(int hosts) {
     AppContext context{prompter, opener, tone, settings, log,
                        [](const QString&, const QString&, const QString& initial) { return initial; },
                        dir.filePath(QStringLiteral("help"))};
-    auto window = std::make_unique<TPingFrm>(context);
+    MonitorTiming timing;
+    timing.startDelay = std::chrono::milliseconds(0);
+    timing.positionPause = std::chrono::milliseconds(0);
+    auto window = makeWindow(context, timing);
     window->show();
     PingPage* page = window->pingPage();
     page->EdtMsec->setText(QStringLiteral("    0")); // no pause after a check
 
-    // The first pass starts by clearing the monitor list; every check
-    // writes one line to the activity log.
-    const int checks = std::min(3 * hosts, 200);
+    // Every check writes one line to the activity log.
+    const int checks = 200;
     const QString logPath = dir.filePath(QStringLiteral("ping.log"));
     std::optional<Steady::time_point> firstPass, last;
     QEventLoop loop;
-    QObject::connect(page->StatListView->model(), &QAbstractItemModel::modelReset, &loop, [&] {
-        if (!firstPass) firstPass = Steady::now();
-    });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         QFile file(logPath);
@@ -170,10 +169,8 @@ PassFigures measure(int hosts) {
     poll.start(2);
     QTimer::singleShot(600000, &loop, &QEventLoop::quit);
 
-    MonitorTiming timing;
-    timing.startDelay = std::chrono::milliseconds(0);
-    timing.positionPause = std::chrono::milliseconds(0);
-    auto run = startMonitorRun(*window, context, timing);
+    firstPass = Steady::now();
+    auto run = startMonitorRun(*window);
     loop.exec();
     run.reset();
 

@@ -22,7 +22,7 @@
 #include "mail/mox_msg.h"
 #include "mail/mox_smtp.h"
 #include "ping_frm.h"
-#include "ping_page.h"
+#include "coordinator/coordinator.h"
 #include "platform/settings_store.h"
 #include "skin.h"
 #include "skin_picture.h"
@@ -326,10 +326,11 @@ void TVFrm::prepareMode(const std::optional<QString>& modeText) {
 
 void TVFrm::open(TPingFrm& form, QTreeWidgetItem* hostEntry) {
     if (!hostEntry || HostTree::nodeLevel(hostEntry) != 1) return;
-    PingPage* page = form.pingPage();
+    Coordinator& jobs = form.coordinator();
     HostTree* tree = form.hostTree();
-    HostOptionsLinks links{[page] { return page->monitorRunning(); }, [page] { page->ImgStopAllEnterClick(); },
-                           [page] { page->ImgPingAllEnterClick(); }, [tree] { tree->LoadHostTree(); }};
+    HostOptionsLinks links{[&jobs] { return jobs.monitorActive(); },
+                           [&jobs] { jobs.applyStops(Action::HostOptionsOpen); }, [&jobs] { jobs.pingAll(); },
+                           [tree] { tree->LoadHostTree(); }};
     try {
         TVFrm dialog(form.context(), hostEntry->text(0), std::move(links), &form);
         std::optional<QString> mode;

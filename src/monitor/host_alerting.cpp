@@ -9,14 +9,7 @@ void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::
                                   bool succeeded) {
     processAlert(epoch, stop, host, succeeded);
     if (stop.stop_requested()) throw CheckAbandoned{};
-    const std::string wanted = trimBlanks(host);
-    const int count = s_.tree.nodeCount();
-    for (int p = 1; p < count; ++p) {
-        auto node = s_.tree.node(p);
-        if (!node) break;
-        if (node->level != 2 && node->icon != kIconDisabled && trimBlanks(node->text) == wanted)
-            s_.tree.setIcon(epoch, p, succeeded ? kIconAvailable : kIconNotAvailable);
-    }
+    s_.tree.markHost(epoch, host, succeeded ? kIconAvailable : kIconNotAvailable);
 }
 
 void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host,

@@ -55,16 +55,17 @@ void PingAllTh::runPass(std::stop_token stop) {
 void PingAllTh::check(std::stop_token stop, const std::string& host,
                       const std::optional<std::string>& mode) {
     if (!mode) {
-        pingCheck(stop, host, false);
+        pingCheck(stop, host, {}, false);
     } else if (!mode->empty() && mode->front() == 'S') {
         portCheck(stop, host, *mode);
     } else if (!mode->empty() && mode->front() == 'A') {
-        if (!pingCheck(stop, host, true)) portCheck(stop, host, *mode);
+        if (!pingCheck(stop, host, *mode, true)) portCheck(stop, host, *mode);
     }
     // Any other mode letter: no check, the pauses still apply.
 }
 
-bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fallbackToPort) {
+bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, const std::string& mode,
+                          bool fallbackToPort) {
     const std::string address = resolveAddress(host, s_.prompter);
     std::string status, size, rtt, ttl;
     icmpPing(address, s_.timing.echoTimeoutMs, status, size, rtt, ttl, stop);
@@ -93,6 +94,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fa
         s_.sink.addRow(epoch_, row);
         if (auto label = systemFamilyLabel(ttl)) s_.sink.setSystemLabel(epoch_, *label);
         log(lines::replyLog(now, host, size, rtt, ttl));
+        done(host, mode, true, now.when, rtt, ttl);
         return true;
     }
 
@@ -105,6 +107,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fa
     const Stamp now(s_.clock.now());
     s_.sink.insertTimeOutLine(epoch_, lines::echoTimeOut(now, host), true);
     log(lines::echoTimeOutLog(now, host));
+    done(host, mode, false, now.when);
     beepFor(false);
     return false;
 }
@@ -123,7 +126,13 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
         s_.sink.insertTimeOutLine(epoch_, lines::portFailure(now, host, mode), true);
         log(lines::portClosedLog(now, host, mode));
     }
+    done(host, mode, connected, now.when);
     beepFor(connected);
+}
+
+void PingAllTh::done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
+                     const std::string& rtt, const std::string& ttl) {
+    s_.sink.checkDone(epoch_, CheckResult{CheckResult::Monitor, when, host, mode, succeeded, rtt, ttl});
 }
 
 void PingAllTh::beepFor(bool available) {

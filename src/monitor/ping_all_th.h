@@ -26,8 +26,10 @@ private:
     void check(std::stop_token stop, const std::string& host, const std::optional<std::string>& mode);
     // The echo; true when it succeeded. Reports a success fully; a time-out
     // only as its row when `fallbackToPort`.
-    bool pingCheck(std::stop_token stop, const std::string& host, bool fallbackToPort);
+    bool pingCheck(std::stop_token stop, const std::string& host, const std::string& mode, bool fallbackToPort);
     void portCheck(std::stop_token stop, const std::string& host, const std::string& mode);
+    void done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
+              const std::string& rtt = {}, const std::string& ttl = {});
     void beepFor(bool available);
     void log(const std::string& line);
     void pause(std::chrono::milliseconds duration, std::stop_token stop);
