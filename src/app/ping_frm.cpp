@@ -47,7 +47,7 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
     : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
           RealClock::instance(), context.tone, context.log, context.prompter, &context.settings, mailer_.get(),
-          vaultPasswords(context.settings), timing})) {
+          vaultPasswords(context.settings), timing, &context.opener})) {
     pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
                            this);
     setObjectName(QStringLiteral("PingFrm"));
@@ -83,10 +83,6 @@ void TPingFrm::buildFrame(QWidget* client) {
     Image2 = frame.bottom;
     Image3 = frame.left;
     Image4 = frame.right;
-    Image4 = new SkinPicture(QStringLiteral("frame_side"), client);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setGeometry(kClientWidth - kSideStrip, kTitleHeight, kSideStrip,
-                        kClientHeight - kTitleHeight - kBottomStrip);
 
     Label5 = new QLabel(QString::fromLatin1(kTitleText), client);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -226,6 +222,7 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
     Panel2->applyReports(reports);
     PanelPing->applyReports(reports);
     PanelAllPortScan->applyReports(reports);
+    PanelServiceScan->applyReports(reports);
 }
 
 void TPingFrm::closeEvent(QCloseEvent* event) {

@@ -43,6 +43,24 @@ private:
     Outlet& outlet_;
 };
 
+// The service scan's grid, as events of the current service run.
+class Coordinator::ServiceReports final : public ServiceScanSink {
+public:
+    ServiceReports(Outlet& outlet, RunGate& gate) : outlet_(outlet), gate_(gate) {}
+    void setRowCount(int rows) override { post(event::ServiceRows{rows}); }
+    void setCell(int row, int column, const std::string& text) override {
+        post(event::ServiceCell{row, column, text});
+    }
+    void scanCompleted() override { post(event::ServiceCompleted{}); }
+
+private:
+    // The scan's thread belongs to the run current when it started; a new
+    // run joins it first, so the current run is the scan's.
+    void post(Event ev) { outlet_.post({Job::ServiceScan, gate_.current()}, std::move(ev)); }
+    Outlet& outlet_;
+    RunGate& gate_;
+};
+
 Coordinator::Coordinator(CoordinatorServices s)
     : outlet_(runs_),
       hosts_(monitorGate_,
@@ -50,12 +68,15 @@ Coordinator::Coordinator(CoordinatorServices s)
       jobPrompter_(s.prompter, closing_.get_token()),
       monitorReports_(std::make_unique<MonitorReports>(outlet_)),
       scanReports_(std::make_unique<ScanReports>(outlet_)),
+      serviceReports_(std::make_unique<ServiceReports>(outlet_, serviceGate_)),
       monitorServices_{options_, hosts_, *monitorReports_, monitorGate_, s.clock, s.tone, s.log,
                        jobPrompter_, s.settings, s.mailer, s.passwords, s.timing},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
-      scan_(std::make_unique<AllPortScan>(*scanReports_)) {
+      scan_(std::make_unique<AllPortScan>(*scanReports_)),
+      service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)) {
     runs_.track(Job::Monitor, [this] { return monitorGate_.current(); });
     runs_.track(Job::AllPortScan, [this] { return scan_->current(); });
+    runs_.track(Job::ServiceScan, [this] { return serviceGate_.current(); });
 }
 
 Coordinator::~Coordinator() { shutdown(); }
@@ -113,6 +134,13 @@ void Coordinator::endAllPortScan(bool animation) {
     scan_->CancelPortScan();
 }
 
+void Coordinator::newServiceRun() {
+    service_->stopAndJoin();
+    serviceGate_.advance();
+}
+
+void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::move(job)); }
+
 bool Coordinator::hostOptionsOpened() {
     if (!monitor_->monitorActive()) return false;
     applyStops(Action::HostOptionsOpen);
@@ -143,6 +171,10 @@ void Coordinator::requestClose() {
 void Coordinator::shutdown() {
     closing_.request_stop();
     if (scan_) scan_->CancelPortScan();
+    if (service_) {
+        service_->stopAndJoin();
+        serviceGate_.advance();
+    }
     monitor_.reset(); // advances the epoch, stops and joins every job
     outlet_.detach();
 }

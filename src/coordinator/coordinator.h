@@ -18,6 +18,7 @@
 #include "coordinator/stop_rules.h"
 #include "monitor/monitor_control.h"
 #include "scan/all_port_scan.h"
+#include "scan/service_scan.h"
 
 namespace corvane {
 
@@ -30,6 +31,7 @@ struct CoordinatorServices {
     AlertMailer* mailer;      // none: alerts are counted but never mailed
     PasswordLookup passwords;
     MonitorTiming timing{};
+    Opener* opener = nullptr; // opens the service scan's log at its end; none: not opened
 };
 
 class Coordinator {
@@ -74,6 +76,14 @@ public:
     bool udpScanRunning() const { return scan_->udpRunning(); }
     std::uint64_t currentScan() const { return scan_->current(); }
 
+    // The Service Scan page. A new run: whatever a running scan still has on
+    // its way is dropped; the running scan ends first (returns once it has).
+    void newServiceRun();
+    void startServiceScan(ServiceScanJob job);
+    // Asks the scan to stop; its last reports still arrive.
+    void stopServiceScan() { service_->stop(); }
+    bool serviceScanRunning() const { return service_->running(); }
+
     // The Single Port Scan page's Connect.
     void singlePortConnect() { applyStops(Action::SinglePortConnect); }
     // The host options dialog opens: a monitor run is stopped while it is
@@ -98,6 +108,7 @@ private:
 
     class MonitorReports;
     class ScanReports;
+    class ServiceReports;
 
     std::stop_source closing_;
     RunGate monitorGate_;
@@ -110,9 +121,12 @@ private:
     JobPrompter jobPrompter_;
     std::unique_ptr<MonitorReports> monitorReports_;
     std::unique_ptr<ScanReports> scanReports_;
+    RunGate serviceGate_;
+    std::unique_ptr<ServiceReports> serviceReports_;
     MonitorServices monitorServices_;
     std::unique_ptr<MonitorControl> monitor_;
     std::unique_ptr<AllPortScan> scan_;
+    std::unique_ptr<ScanServiceTh> service_;
 };
 
 } // namespace corvane

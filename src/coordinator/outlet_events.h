@@ -34,6 +34,11 @@ struct ScanStarted { bool tcp = true; bool udp = true; };
 // The scans were ended by a command: nothing more of this run comes.
 struct ScanCancelled { bool animation = true; };
 
+// The service scan's grid.
+struct ServiceRows { int rows = 0; };
+struct ServiceCell { int row = 0; int column = 0; std::string text; };
+struct ServiceCompleted {};
+
 } // namespace corvane::event
 
 namespace corvane {
@@ -41,7 +46,8 @@ namespace corvane {
 using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLabel, event::TimeOutLine,
                            event::PingAnimation, event::DeleteEnabled, event::CheckDone, event::HostIcon,
                            event::PortScanned, event::TcpLastPortHandedOut, event::UdpCompleted,
-                           event::ScanFinished, event::ScanStarted, event::ScanCancelled>;
+                           event::ScanFinished, event::ScanStarted, event::ScanCancelled,
+                           event::ServiceRows, event::ServiceCell, event::ServiceCompleted>;
 
 struct Report {
     RunTag run;

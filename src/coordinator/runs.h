@@ -13,6 +13,7 @@ enum class Job : std::uint8_t {
     HostList,      // changes of the host list model: never stale
     Monitor,       // the single-host ping and the monitor run (one epoch)
     AllPortScan,   // the TCP and UDP all-port scans under one Start
+    ServiceScan,   // the service scan
     Count
 };
 

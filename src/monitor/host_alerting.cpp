@@ -1,5 +1,7 @@
 #include "host_alerting.h"
 
+#include "monitor/alert_choices.h"
+#include "monitor/alert_settings.h"
 #include "monitor/monitor_lines.h"
 #include "probes/address.h"
 
@@ -15,59 +17,86 @@ void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::
 void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host,
                                 bool succeeded) {
     if (succeeded) {
-        s_.gate.apply(epoch, [&] { tally_.reset(host); });
+        bool recovered = false;
+        s_.gate.apply(epoch, [&] {
+            tally_.reset(host);
+            recovered = pacing_.answered(host);
+        });
+        if (recovered && s_.settings && HostAlertSettings(*s_.settings, host).exists() &&
+            HostAlertSettings(*s_.settings, host).choices().recoveryMail)
+            sendRound(epoch, stop, host, Kind::Recovery);
         return;
     }
     // Failures of hosts without alert settings are not counted.
-    if (!s_.settings || !s_.settings->keyExists(hostAlertKey(host))) return;
+    if (!s_.settings || !HostAlertSettings(*s_.settings, host).exists()) return;
     int count = 0;
     if (!s_.gate.apply(epoch, [&] { count = tally_.add(host); })) throw CheckAbandoned{};
     if (count < threshold(host)) return;
 
-    for (int n = 1; n <= 2; ++n) {
-        if (stop.stop_requested()) throw CheckAbandoned{};
-        const std::string userId = s_.settings->readString(hostAlertKey(host), "UserID_" + std::to_string(n));
-        if (trimBlanks(userId).empty()) continue;
-        if (!sendAlert(epoch, stop, host, n)) break;
+    if (!heldBack(host) && sendRound(epoch, stop, host, Kind::Alert)) {
+        const SystemTime now = s_.clock.now();
+        s_.gate.apply(epoch, [&] { pacing_.alerted(host, now); });
     }
     s_.gate.apply(epoch, [&] { tally_.reset(host); });
 }
 
-int HostAlerting::threshold(const std::string& host) {
-    for (const char* name : {"Failure_2", "Failure_1"}) {
-        const std::string text = s_.settings->readString(hostAlertKey(host), name);
-        if (!trimBlanks(text).empty()) return static_cast<int>(wholeNumber(trimBlanks(text)));
-    }
-    return 0;
+int HostAlerting::threshold(const std::string& host) { return HostAlertSettings(*s_.settings, host).threshold(); }
+
+bool HostAlerting::heldBack(const std::string& host) {
+    const std::string text = trimBlanks(HostAlertSettings(*s_.settings, host).choices().minInterval);
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::chrono::minutes interval(std::stol(text));
+    const auto last = pacing_.lastAlert(host);
+    return interval.count() > 0 && last && s_.clock.now() - *last < interval;
 }
 
-bool HostAlerting::sendAlert(Epoch epoch, std::stop_token stop, const std::string& host, int n) {
-    const SettingsKey key = hostAlertKey(host);
-    const std::string suffix = "_" + std::to_string(n);
-    auto value = [&](const char* name) { return s_.settings->readString(key, name + suffix); };
+bool HostAlerting::sendRound(Epoch epoch, std::stop_token stop, const std::string& host, Kind kind) {
+    bool sent = false;
+    for (int n = 1; n <= 2; ++n) {
+        if (stop.stop_requested()) throw CheckAbandoned{};
+        if (!HostAlertSettings(*s_.settings, host).isOn(n)) continue;
+        const Outcome outcome = sendMail(epoch, stop, host, n, kind);
+        sent = sent || outcome == Outcome::Sent;
+        if (outcome == Outcome::Ended) break;
+    }
+    return sent;
+}
 
+HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, const std::string& host, int n,
+                                             Kind kind) {
     AlertMailResult result;
     try {
+        const AlertConfiguration c = HostAlertSettings(*s_.settings, host).stored(n);
         AlertMail mail;
-        mail.smtpHost = value("SmtpHost");
-        mail.smtpPort = value("SmtpPort");
-        mail.userId = value("UserID");
-        mail.sendTo = value("SendTo");
+        mail.smtpHost = c.smtpHost;
+        mail.smtpPort = c.smtpPort;
+        mail.userId = c.userId;
+        mail.sendTo = c.sendTo;
+        mail.security = c.security;
         const Stamp now(s_.clock.now());
-        mail.subject = now.date + " " + now.time + " (" + host + ") " + value("Subject");
-        mail.message = value("Message");
-        mail.password = s_.passwords ? s_.passwords(host, n, value("Password")) : value("Password");
+        const std::string prefix = now.date + " " + now.time + " (" + host + ") ";
+        if (kind == Kind::Alert) {
+            mail.subject = prefix + c.subject;
+            mail.message = c.message;
+        } else {
+            mail.subject = prefix + "answers again: " + c.subject;
+            mail.message = host + " answers again.";
+        }
+        mail.password = s_.passwords ? s_.passwords(host, n, c.password) : c.password;
         if (s_.mailer) result = s_.mailer->send(mail, stop);
-    } catch (const std::exception&) {
-        result.kind = AlertMailResult::Error;
+    } catch (const std::exception& e) {
+        result = {AlertMailResult::Error, e.what()};
     }
     if (stop.stop_requested() || result.kind == AlertMailResult::Stopped) throw CheckAbandoned{};
-    if (result.kind != AlertMailResult::Error) return true;
+    if (result.kind == AlertMailResult::Sent) return Outcome::Sent;
 
+    // Never silent: a mail that did not go out is reported with its reason.
     const Stamp now(s_.clock.now());
     s_.sink.insertTimeOutLine(epoch, lines::mailFailure(now, result.replyText, host), false);
     s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
-    return false;
+    // A server that could not be reached leaves the other configuration
+    // its chance; any other error ends the round.
+    return result.kind == AlertMailResult::NotConnected ? Outcome::Reported : Outcome::Ended;
 }
 
 } // namespace corvane
