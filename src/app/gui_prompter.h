@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+class QMessageBox;
+
 #include "platform/prompter.h"
 
 namespace corvane {
@@ -21,6 +23,11 @@ public:
     void showMessage(const std::string& text, const std::string& caption = {}) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
     void showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) override;
+
+    // Widens `box` so the window manager can show its caption whole; the
+    // width a caption needs, with the icon and buttons beside it.
+    static void fitCaption(QMessageBox& box);
+    static int captionWidth(const QString& caption);
 
 private:
     // Runs `box` on the UI thread and returns its result; false when the

@@ -1,5 +1,7 @@
 #include "host_tree.h"
 
+#include <set>
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -161,6 +163,8 @@ void HostTree::AddHost() {
     addNode(items_.front(), Edit1->text(), kBallGreen);
     try {
         context_.settings.writeValue(hostListKey(), text, "");
+        // A new host starts enabled, whatever an earlier host of that name was.
+        context_.settings.deleteValue(hostStateKey(), text);
     } catch (const std::exception& e) {
         context_.prompter.showMessage(e.what());
     }
@@ -198,6 +202,7 @@ void HostTree::Diesable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallYellow);
         setNodeIcon(item, kBallYellow);
+        storeEnabled(item, false);
     }
 }
 
@@ -205,6 +210,20 @@ void HostTree::Enable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallGreen);
         setNodeIcon(item, kBallGreen);
+        storeEnabled(item, true);
+    }
+}
+
+void HostTree::storeEnabled(const QTreeWidgetItem* item, bool enabled) {
+    if (nodeLevel(item) != 1) return;
+    const std::string host = item->text(0).toStdString();
+    try {
+        if (enabled)
+            context_.settings.deleteValue(hostStateKey(), host);
+        else
+            context_.settings.writeValue(hostStateKey(), host, kHostDisabled);
+    } catch (const std::exception&) {
+        // The tree shows the state all the same; only the next start loses it.
     }
 }
 
@@ -216,9 +235,11 @@ void HostTree::Edit7Click() {
     if (answer.trimmed().isEmpty()) return;
     try {
         // Moves only when the old name exists and the new one does not; the
-        // host's alert settings and passwords go with it.
-        if (context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString()))
+        // host's alert settings, passwords and enabled state go with it.
+        if (context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString())) {
             HostAlertSettings(context_.settings, old.toStdString()).moveTo(answer.toStdString());
+            context_.settings.renameValue(hostStateKey(), old.toStdString(), answer.toStdString());
+        }
     } catch (const std::exception&) {
     }
     model_->rename(positionOf(item), answer.toStdString());
@@ -229,8 +250,10 @@ void HostTree::Delete1Click() {
     try {
         for (int p = nodeCount() - 1; p >= 1; --p) {
             QTreeWidgetItem* item = nodeAt(p);
-            if (item->isSelected() && nodeLevel(item) == 1)
+            if (item->isSelected() && nodeLevel(item) == 1) {
                 context_.settings.deleteValue(hostListKey(), item->text(0).toStdString());
+                context_.settings.deleteValue(hostStateKey(), item->text(0).toStdString());
+            }
         }
     } catch (const std::exception&) {
     }
@@ -241,9 +264,21 @@ void HostTree::Delete1Click() {
 void HostTree::ScanPort1Click() { TreeView1DblClick(); }
 
 bool HostTree::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) AddHost();
+    if (watched != Edit1) return false;
+    const auto type = event->type();
+    if (type == QEvent::FocusOut) enterPressed_ = false;
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    // The add runs when Enter comes up, and only for a press this box saw:
+    // the release of the Enter that dismissed a message box lands here too
+    // once the box has gone. Held down, the key repeats; it adds once.
+    if (key->isAutoRepeat()) return false;
+    if (type == QEvent::KeyPress) {
+        enterPressed_ = true;
+    } else if (enterPressed_) {
+        enterPressed_ = false;
+        AddHost();
     }
     return false;
 }

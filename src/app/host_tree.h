@@ -8,7 +8,8 @@
 // position 0, one level-1 node per host in the store's order, and under a
 // host at most one mode node. Other code addresses nodes by position (root
 // 0, then every node in display order). Icons 0/1/2 (available, failed,
-// disabled) are kept by the model.
+// disabled) are kept by the model; which hosts are disabled is also kept in
+// the store and comes back with every load.
 #include <memory>
 #include <vector>
 
@@ -94,12 +95,16 @@ private:
     void render();
     void buildAddBar();
     void buildPopup();
+    // Keeps a host entry's enabled state in the store (disabled: a value).
+    void storeEnabled(const QTreeWidgetItem* item, bool enabled);
 
     AppContext& context_;
     std::unique_ptr<RunGate> ownGate_;
     std::unique_ptr<HostList> ownModel_;
     HostList* model_;
     std::vector<QTreeWidgetItem*> items_; // by position
+    // Enter went down in Edit1 and has not come up yet.
+    bool enterPressed_ = false;
 };
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "host_list.h"
 
+#include <set>
+
 #include "platform/settings_store.h"
 #include "probes/address.h"
 
@@ -9,8 +11,11 @@ void HostList::load(SettingsStore& store) {
     std::vector<TreeNode> nodes{TreeNode{"IP", 0, kIconAvailable}};
     try {
         store.createKey(hostListKey());
+        // Which hosts are disabled is kept in the store too.
+        std::set<std::string> disabled;
+        for (const std::string& name : store.valueNames(hostStateKey())) disabled.insert(name);
         for (const auto& [name, mode] : store.values(hostListKey())) {
-            nodes.push_back({name, 1, kIconAvailable});
+            nodes.push_back({name, 1, disabled.count(name) ? kIconDisabled : kIconAvailable});
             if (!mode.empty()) nodes.push_back({mode, 2, kIconAvailable});
         }
     } catch (const std::exception&) {

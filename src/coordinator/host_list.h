@@ -4,8 +4,8 @@
 // and its icon (available, failed, disabled). The window's tree renders
 // it; the monitor reads it by tree position (root "IP" at 0, then every
 // node in display order, mode nodes included) and marks hosts in it.
-// Icons live here only: a rebuild from the store makes every host
-// available again.
+// A rebuild from the store makes every host available again, except those
+// the store keeps disabled.
 #include <functional>
 #include <mutex>
 #include <optional>
