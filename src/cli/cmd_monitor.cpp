@@ -12,7 +12,7 @@
 #include "cli_command.h"
 #include "json_text.h"
 #include "signal_stop.h"
-#include "stored_host_tree.h"
+#include "coordinator/host_list.h"
 #include "monitor/monitor_control.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
@@ -97,17 +97,20 @@ std::string isoTime(SystemTime when) {
 // the run is stopped nothing more appears. Runs on the pass runner.
 class TerminalReports final : public MonitorSink {
 public:
-    TerminalReports(RunGate& gate, StoredHostTree& tree, const CommandLineOptions& options, bool json)
-        : gate_(gate), tree_(tree), options_(options), json_(json) {}
+    TerminalReports(RunGate& gate, HostList& hosts, SettingsStore& store, const CommandLineOptions& options,
+                    bool json)
+        : gate_(gate), hosts_(hosts), store_(store), options_(options), json_(json) {}
 
     void clearRows(Epoch epoch) override {
-        // A pass begins: it walks the store as it is now. None begins after the last.
+        // A pass begins: it walks the stored list as it is now, so hosts
+        // added, removed, disabled or given another mode by the window or
+        // another command count from the next pass. None begins after the last.
         if (options_.lastPassEnded()) {
             std::unique_lock lock(holdMutex_);
             hold_.wait(lock, [&] { return !gate_.isCurrent(epoch); });
             return;
         }
-        tree_.reload();
+        hosts_.load(store_);
     }
     void addRow(Epoch, const MonitorRow& row) override { lastRow_ = row; }
     void setSystemLabel(Epoch, const std::string&) override {}
@@ -159,7 +162,8 @@ public:
 
 private:
     RunGate& gate_;
-    StoredHostTree& tree_;
+    HostList& hosts_;
+    SettingsStore& store_;
     const CommandLineOptions& options_;
     bool json_;
     MonitorRow lastRow_;
@@ -220,15 +224,15 @@ int runMonitor(const Args& args) {
 
     Ending ending;
     CommandLineOptions options(msec, degree, minutes, passes, ending);
-    StoredHostTree tree(store);
     RunGate gate;
-    TerminalReports reports(gate, tree, options, opt.has("json"));
+    HostList hosts(gate); // the coordinator's host list model; no icons to show here
+    TerminalReports reports(gate, hosts, store, options, opt.has("json"));
     RunPrompter prompter(gate);
     NoTone tone;
     SmtpAlertMailer mailer;
     MonitorTiming timing;
     timing.startDelay = std::chrono::milliseconds(0); // no button to let go of
-    MonitorServices services{options, tree, reports, gate, RealClock::instance(), tone, ActivityLog("ping.log"),
+    MonitorServices services{options, hosts, reports, gate, RealClock::instance(), tone, ActivityLog("ping.log"),
                              prompter, &store, &mailer, vaultPasswords(store), timing};
     {
         MonitorControl control(services);
