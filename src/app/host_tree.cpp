@@ -10,7 +10,7 @@
 
 #include "coordinator/host_list.h"
 #include "coordinator/outlet_events.h"
-#include "monitor/alert_settings.h"
+#include "monitor/stored_host_list.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -218,10 +218,7 @@ void HostTree::storeEnabled(const QTreeWidgetItem* item, bool enabled) {
     if (nodeLevel(item) != 1) return;
     const std::string host = item->text(0).toStdString();
     try {
-        if (enabled)
-            context_.settings.deleteValue(hostStateKey(), host);
-        else
-            context_.settings.writeValue(hostStateKey(), host, kHostDisabled);
+        StoredHostList(context_.settings).setEnabled(host, enabled);
     } catch (const std::exception&) {
         // The tree shows the state all the same; only the next start loses it.
     }
@@ -236,10 +233,7 @@ void HostTree::Edit7Click() {
     try {
         // Moves only when the old name exists and the new one does not; the
         // host's alert settings, passwords and enabled state go with it.
-        if (context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString())) {
-            HostAlertSettings(context_.settings, old.toStdString()).moveTo(answer.toStdString());
-            context_.settings.renameValue(hostStateKey(), old.toStdString(), answer.toStdString());
-        }
+        StoredHostList(context_.settings).rename(old.toStdString(), answer.toStdString());
     } catch (const std::exception&) {
     }
     model_->rename(positionOf(item), answer.toStdString());
@@ -250,10 +244,8 @@ void HostTree::Delete1Click() {
     try {
         for (int p = nodeCount() - 1; p >= 1; --p) {
             QTreeWidgetItem* item = nodeAt(p);
-            if (item->isSelected() && nodeLevel(item) == 1) {
-                context_.settings.deleteValue(hostListKey(), item->text(0).toStdString());
-                context_.settings.deleteValue(hostStateKey(), item->text(0).toStdString());
-            }
+            if (item->isSelected() && nodeLevel(item) == 1)
+                StoredHostList(context_.settings).remove(item->text(0).toStdString());
         }
     } catch (const std::exception&) {
     }
