@@ -109,25 +109,4 @@ void GuiPrompter::fitCaption(QMessageBox& box) {
 
 
 
-int GuiPrompter::captionWidth(const QString& caption) {
-    // Window managers draw captions bold and a little larger than the text
-    // of the window, beside an icon and up to three buttons.
-    QFont font = QApplication::font();
-    font.setBold(true);
-    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.25);
-    else font.setPixelSize(font.pixelSize() * 5 / 4);
-    constexpr int kIconAndButtons = 150;
-    return QFontMetrics(font).horizontalAdvance(caption) + kIconAndButtons;
-}
-
-void GuiPrompter::fitCaption(QMessageBox& box) {
-    // A message box is as narrow as its text; with a short text such as
-    // "IP Error!" the window manager cut the caption down to "C... e". A
-    // spacer across the box's grid keeps it wide enough for the caption.
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid) return;
-    grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                  grid->rowCount(), 0, 1, grid->columnCount());
-}
-
 } // namespace corvane
