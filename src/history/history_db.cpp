@@ -34,18 +34,16 @@ constexpr const char* kSchema =
     " rtt_min INTEGER,"
     " rtt_max INTEGER,"
     " PRIMARY KEY (host_id, minute)) WITHOUT ROWID;"
-    // The roll-up follows every insert, so no writer can forget it.
-    "CREATE TRIGGER IF NOT EXISTS check_result_rollup AFTER INSERT ON check_result BEGIN"
-    " INSERT INTO check_minute VALUES (NEW.host_id, NEW.at_ms / 60000, 1, NEW.ok = 0,"
-    "   NEW.rtt_ms IS NOT NULL, coalesce(NEW.rtt_ms, 0), NEW.rtt_ms, NEW.rtt_ms)"
-    " ON CONFLICT (host_id, minute) DO UPDATE SET"
-    "   checks = checks + 1,"
-    "   failures = failures + excluded.failures,"
-    "   rtt_n = rtt_n + excluded.rtt_n,"
-    "   rtt_sum = rtt_sum + excluded.rtt_sum,"
-    "   rtt_min = coalesce(min(rtt_min, excluded.rtt_min), rtt_min, excluded.rtt_min),"
-    "   rtt_max = coalesce(max(rtt_max, excluded.rtt_max), rtt_max, excluded.rtt_max);"
-    "END;"
+    "CREATE TABLE IF NOT EXISTS check_hour ("
+    " host_id INTEGER NOT NULL,"
+    " hour INTEGER NOT NULL,"
+    " checks INTEGER NOT NULL,"
+    " failures INTEGER NOT NULL,"
+    " rtt_n INTEGER NOT NULL,"
+    " rtt_sum INTEGER NOT NULL,"
+    " rtt_min INTEGER,"
+    " rtt_max INTEGER,"
+    " PRIMARY KEY (host_id, hour)) WITHOUT ROWID;"
     "PRAGMA user_version = 1;";
 
 } // namespace

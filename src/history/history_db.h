@@ -10,9 +10,12 @@
 //                 rtt_ms and ttl (NULL where there is none); indexed by
 //                 (host_id, at_ms); the integer key follows insertion
 //                 order, which retention walks.
-//   check_minute  the per-host, per-minute roll-up kept by a trigger on
-//                 every insert: checks, failures, rtt_n, rtt_sum,
-//                 rtt_min, rtt_max. Wide ranges are aggregated from it.
+//   check_minute  the per-host, per-minute roll-up (minute = at_ms / 60000
+//                 rounded down): checks, failures, rtt_n, rtt_sum,
+//                 rtt_min, rtt_max, added to in the same transaction as
+//                 the checks.
+//   check_hour    the same per hour (hour = at_ms / 3600000 rounded down).
+//                 Wide ranges are aggregated from the roll-ups.
 #include <filesystem>
 
 #include "history/sql_statement.h"

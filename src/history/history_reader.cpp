@@ -70,21 +70,33 @@ std::vector<HistoryBucket> HistoryReader::rawBuckets(const std::string& host, st
     return out;
 }
 
+// One roll-up table: its name, its unit column and the unit in ms.
+struct HistoryReader::Level {
+    const char* buckets; // the bucket query
+    const char* totals;  // checks and successes over units [?2, ?3)
+    std::int64_t unitMs;
+};
+
+namespace {
+const HistoryReader::Level* minuteLevel();
+const HistoryReader::Level* hourLevel();
+} // namespace
+
 std::vector<HistoryBucket> HistoryReader::minuteBuckets(const std::string& host, std::int64_t fromMs,
                                                         std::int64_t toMs, std::int64_t minutes) {
     std::vector<HistoryBucket> out;
     const auto id = hostId(host);
     if (!id || minutes < 1) return out;
-    const std::int64_t first = floorDiv(fromMs, kMinuteMs), end = ceilDiv(toMs, kMinuteMs);
-    SqlStatement s(db_.handle(),
-                   "SELECT (minute - ?1) / ?2 AS b, sum(checks), sum(failures), min(rtt_min),"
-                   " sum(rtt_sum) * 1.0 / nullif(sum(rtt_n), 0), max(rtt_max)"
-                   " FROM check_minute WHERE host_id = ?3 AND minute >= ?1 AND minute < ?4"
-                   " GROUP BY b ORDER BY b");
-    s.bind(1, first).bind(2, minutes).bind(3, *id).bind(4, end);
+    // Whole hours aligned to hours come from the hourly roll-up.
+    const bool hourly = minutes % 60 == 0 && floorDiv(fromMs, kMinuteMs) % 60 == 0;
+    const Level& level = hourly ? *hourLevel() : *minuteLevel();
+    const std::int64_t per = hourly ? minutes / 60 : minutes;
+    const std::int64_t first = floorDiv(fromMs, level.unitMs), end = ceilDiv(toMs, level.unitMs);
+    SqlStatement s(db_.handle(), level.buckets);
+    s.bind(1, first).bind(2, per).bind(3, *id).bind(4, end);
     while (s.step()) {
         HistoryBucket b;
-        b.startMs = (first + s.integer(0) * minutes) * kMinuteMs;
+        b.startMs = (first + s.integer(0) * per) * level.unitMs;
         b.checks = s.integer(1);
         b.failures = s.integer(2);
         b.rttMin = s.optionalReal(3);
@@ -105,7 +117,19 @@ Availability HistoryReader::rawAvailability(std::int64_t id, std::int64_t fromMs
     if (s.step()) {
         a.checks = s.integer(0);
         a.successes = s.integer(1);
-        s.reset();
+    }
+    return a;
+}
+
+Availability HistoryReader::rollupAvailability(const Level& level, std::int64_t id, std::int64_t from,
+                                               std::int64_t to) {
+    Availability a;
+    if (from >= to) return a;
+    SqlStatement s(db_.handle(), level.totals);
+    s.bind(1, id).bind(2, from).bind(3, to);
+    if (s.step()) {
+        a.checks = s.integer(0);
+        a.successes = s.integer(1);
     }
     return a;
 }
@@ -113,23 +137,36 @@ Availability HistoryReader::rawAvailability(std::int64_t id, std::int64_t fromMs
 Availability HistoryReader::availability(const std::string& host, std::int64_t fromMs, std::int64_t toMs) {
     const auto id = hostId(host);
     if (!id || fromMs >= toMs) return {};
-    // Whole minutes from the roll-up, the ragged ends from the checks.
-    const std::int64_t firstWhole = ceilDiv(fromMs, kMinuteMs), endWhole = floorDiv(toMs, kMinuteMs);
-    if (firstWhole >= endWhole) return rawAvailability(*id, fromMs, toMs);
-    Availability a = rawAvailability(*id, fromMs, firstWhole * kMinuteMs);
-    const Availability tail = rawAvailability(*id, endWhole * kMinuteMs, toMs);
-    SqlStatement s(db_.handle(),
-                   "SELECT coalesce(sum(checks), 0), coalesce(sum(checks - failures), 0) FROM check_minute"
-                   " WHERE host_id = ? AND minute >= ? AND minute < ?");
-    s.bind(1, *id).bind(2, firstWhole).bind(3, endWhole);
-    if (s.step()) {
-        a.checks += s.integer(0);
-        a.successes += s.integer(1);
-        s.reset();
+    Availability total;
+    auto add = [&](const Availability& a) {
+        total.checks += a.checks;
+        total.successes += a.successes;
+    };
+    // Whole hours from the hourly roll-up, whole minutes around them from
+    // the minute roll-up, the ragged ends from the checks themselves.
+    const std::int64_t m0 = ceilDiv(fromMs, kMinuteMs), m1 = floorDiv(toMs, kMinuteMs);
+    if (m0 >= m1) return rawAvailability(*id, fromMs, toMs);
+    add(rawAvailability(*id, fromMs, m0 * kMinuteMs));
+    add(rawAvailability(*id, m1 * kMinuteMs, toMs));
+    const std::int64_t h0 = ceilDiv(m0, 60), h1 = floorDiv(m1, 60);
+    if (h0 >= h1) {
+        add(rollupAvailability(*minuteLevel(), *id, m0, m1));
+        return total;
     }
-    a.checks += tail.checks;
-    a.successes += tail.successes;
-    return a;
+    add(rollupAvailability(*minuteLevel(), *id, m0, h0 * 60));
+    add(rollupAvailability(*minuteLevel(), *id, h1 * 60, m1));
+    add(rollupAvailability(*hourLevel(), *id, h0, h1));
+    return total;
+}
+
+std::int64_t HistoryReader::bucketMinutes(std::int64_t spanMs, int targetBuckets) {
+    static constexpr std::int64_t widths[] = {1,   2,   3,   5,   10,  15,  20,  30,   60,  120,
+                                              180, 240, 360, 480, 720, 1440, 2880, 10080};
+    const std::int64_t spanMinutes = ceilDiv(spanMs, kMinuteMs);
+    const std::int64_t target = std::max(1, targetBuckets);
+    for (std::int64_t w : widths)
+        if (ceilDiv(spanMinutes, w) <= target) return w;
+    return ceilDiv(spanMinutes, target);
 }
 
 HistorySeries HistoryReader::series(const std::string& host, std::int64_t fromMs, std::int64_t toMs,
@@ -140,13 +177,40 @@ HistorySeries HistoryReader::series(const std::string& host, std::int64_t fromMs
     if (toMs - fromMs <= kRawSpanMs) {
         out.buckets = rawBuckets(host, fromMs, toMs);
     } else {
-        const std::int64_t spanMinutes = ceilDiv(toMs - fromMs, kMinuteMs);
-        const std::int64_t per = std::max<std::int64_t>(1, ceilDiv(spanMinutes, std::max(1, targetBuckets)));
+        std::int64_t per = bucketMinutes(toMs - fromMs, targetBuckets);
+        // Hour-wide buckets start on an hour so they come from the hourly roll-up.
+        std::int64_t start = fromMs;
+        if (per % 60 == 0) start = floorDiv(fromMs, 60 * kMinuteMs) * 60 * kMinuteMs;
         out.bucketMs = per * kMinuteMs;
-        out.buckets = minuteBuckets(host, fromMs, toMs, per);
+        out.buckets = minuteBuckets(host, start, toMs, per);
     }
     out.availability = availability(host, fromMs, toMs);
     return out;
 }
+
+namespace {
+const HistoryReader::Level* minuteLevel() {
+    static const HistoryReader::Level level{
+        "SELECT (minute - ?1) / ?2 AS b, sum(checks), sum(failures), min(rtt_min),"
+        " sum(rtt_sum) * 1.0 / nullif(sum(rtt_n), 0), max(rtt_max)"
+        " FROM check_minute WHERE host_id = ?3 AND minute >= ?1 AND minute < ?4"
+        " GROUP BY b ORDER BY b",
+        "SELECT coalesce(sum(checks), 0), coalesce(sum(checks - failures), 0) FROM check_minute"
+        " WHERE host_id = ?1 AND minute >= ?2 AND minute < ?3",
+        kMinuteMs};
+    return &level;
+}
+const HistoryReader::Level* hourLevel() {
+    static const HistoryReader::Level level{
+        "SELECT (hour - ?1) / ?2 AS b, sum(checks), sum(failures), min(rtt_min),"
+        " sum(rtt_sum) * 1.0 / nullif(sum(rtt_n), 0), max(rtt_max)"
+        " FROM check_hour WHERE host_id = ?3 AND hour >= ?1 AND hour < ?4"
+        " GROUP BY b ORDER BY b",
+        "SELECT coalesce(sum(checks), 0), coalesce(sum(checks - failures), 0) FROM check_hour"
+        " WHERE host_id = ?1 AND hour >= ?2 AND hour < ?3",
+        60 * kMinuteMs};
+    return &level;
+}
+} // namespace
 
 } // namespace corvane

@@ -1,7 +1,7 @@
 #pragma once
 // The queries of the history view and the export: the checks of one host
 // over a range, the range in buckets (aggregated in SQL from the per-minute
-// roll-up for wide ranges), and the availability over a range.
+// or per-hour roll-up for wide ranges), and the availability over a range.
 // Ranges are half-open: from <= time < to, in ms since 1970 UTC.
 #include <cstdint>
 #include <functional>
@@ -62,13 +62,23 @@ public:
     Availability availability(const std::string& host, std::int64_t fromMs, std::int64_t toMs);
 
     std::vector<HistoryBucket> rawBuckets(const std::string& host, std::int64_t fromMs, std::int64_t toMs);
-    // Buckets of `minutes` minutes counted from the minute holding fromMs.
+    // Buckets of `minutes` minutes counted from the minute holding fromMs;
+    // from the hourly roll-up when `minutes` is whole hours.
     std::vector<HistoryBucket> minuteBuckets(const std::string& host, std::int64_t fromMs,
                                              std::int64_t toMs, std::int64_t minutes);
+
+    // The bucket width (minutes) for a span: the smallest of the widths a
+    // reader takes in at a glance (1, 2, 3, 5, 10 … minutes, 1, 2, 3, 4,
+    // 6, 8, 12 hours, days) giving at most `targetBuckets` buckets.
+    static std::int64_t bucketMinutes(std::int64_t spanMs, int targetBuckets);
+
+    // One roll-up table and its queries (history_reader.cpp).
+    struct Level;
 
 private:
     std::optional<std::int64_t> hostId(const std::string& host);
     Availability rawAvailability(std::int64_t hostId, std::int64_t fromMs, std::int64_t toMs);
+    Availability rollupAvailability(const Level& level, std::int64_t hostId, std::int64_t from, std::int64_t to);
 
     HistoryDb& db_;
 };

@@ -1,6 +1,8 @@
 #include "history_recorder.h"
 
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #include "history/history_db.h"
@@ -10,6 +12,7 @@ namespace corvane {
 
 namespace {
 using Steady = std::chrono::steady_clock;
+constexpr int kWriterNice = 10;
 
 std::int64_t systemNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -57,6 +60,9 @@ HistoryHealth HistoryRecorder::health() const {
 }
 
 void HistoryRecorder::run(std::stop_token stop) {
+    // Writing the history is background work: when the cores are busy the
+    // checks go first (a Linux thread has a nice value of its own).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWriterNice);
     std::unique_ptr<HistoryDb> db;
     std::unique_ptr<HistoryWriter> writer;
     auto nowMs = options_.nowMs ? options_.nowMs : systemNowMs;

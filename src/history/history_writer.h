@@ -2,6 +2,7 @@
 // Writes checks into the history file and trims it by the retention rule.
 // Used by one thread at a time (the recorder's, or a benchmark's).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,9 +15,11 @@ namespace corvane {
 
 class HistoryWriter {
 public:
-    explicit HistoryWriter(HistoryDb& db) : db_(db) {}
+    explicit HistoryWriter(HistoryDb& db);
+    ~HistoryWriter();
 
-    // All of `batch` in one transaction, or none of it (throws HistoryError).
+    // All of `batch` in one transaction, or none of it (throws HistoryError);
+    // the roll-ups are summed in memory and added once per minute and hour.
     void append(const std::vector<CheckRecord>& batch);
 
     struct StepResult {
@@ -35,10 +38,13 @@ public:
 
 private:
     std::int64_t hostId(const std::string& name);
+    void trimRollups();
     std::int64_t pragma(const char* sql);
 
     HistoryDb& db_;
     std::unordered_map<std::string, std::int64_t> hostIds_;
+    // Prepared once, used for every batch.
+    std::unique_ptr<SqlStatement> insertCheck_, insertChecks_, addMinute_, addHour_;
 };
 
 } // namespace corvane

@@ -134,8 +134,8 @@ private slots:
         };
         const std::vector<Case> cases = {
             {view->RangeHour, HistoryView::Range::Hour, 0, 180, 0},
-            {view->RangeWeek, HistoryView::Range::Week, 17 * kMinute, 7 * 4320, 120 + 540 + 15},
-            {view->Range90Days, HistoryView::Range::Days90, 216 * kMinute, 8 * 4320, 120 + 540 + 15},
+            {view->RangeWeek, HistoryView::Range::Week, 20 * kMinute, 7 * 4320, 120 + 540 + 15},
+            {view->Range90Days, HistoryView::Range::Days90, 240 * kMinute, 8 * 4320, 120 + 540 + 15},
         };
         for (const Case& c : cases) {
             QTest::mouseClick(c.button, Qt::LeftButton);
