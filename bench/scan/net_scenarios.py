@@ -165,7 +165,10 @@ def nmap_open_pairs(out):
 
 
 def service_log_pairs(path):
-    lines = open(path, encoding="latin-1").read().split("\r\n")
+    text = open(path, encoding="latin-1", newline="").read()
+    lines = text.split("\r\n")
+    if len(lines) < 2:
+        raise SystemExit(f"service.log unreadable: {text!r}")
     names = lines[1].split(",")[1:-1]
     pairs = set()
     for line in lines[2:]:
