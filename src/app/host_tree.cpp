@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
+#include "host_alert_settings.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -183,8 +184,10 @@ void HostTree::Edit7Click() {
     const QString answer = context_.askText(QStringLiteral("Edit"), QStringLiteral("IP:"), old);
     if (answer.trimmed().isEmpty()) return;
     try {
-        // Moves only when the old name exists and the new one does not.
-        context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString());
+        // Moves only when the old name exists and the new one does not; the
+        // host's alert settings and passwords go with it.
+        if (context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString()))
+            HostAlertSettings(context_.settings, old.toStdString()).moveTo(answer.toStdString());
     } catch (const std::exception&) {
     }
     item->setText(0, answer);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,8 +52,11 @@ QGroupBox { margin-top: 7px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1b2a59; }
 QLabel { color: #1b2a59; }
 QLabel#LblSending_1, QLabel#LblSending_2 { color: #124aa8; font-style: italic; }
+QLabel:disabled { color: #8a93a6; }
 QLineEdit { border: 1px solid #a7b6d2; background: #ffffff; padding: 0 2px; }
 QLineEdit:disabled { background: #eceff5; color: #8a93a6; }
+QComboBox { border: 1px solid #a7b6d2; background: #ffffff; padding: 0 2px; color: #1b2a59; }
+QComboBox:disabled { background: #eceff5; color: #8a93a6; }
 )";
 
 struct Service {
@@ -216,6 +220,19 @@ void TVFrm::buildGroup(int index, int x) {
     g.EdtSubject = edit("EdtSubject", "Subject:", "Example:server error");
     g.EdtMessage = edit("EdtMessage", "Message:", "Email content");
 
+    // Beside the port, which the choice usually goes with (587, 465).
+    g.CboSecurity = new QComboBox(box);
+    g.CboSecurity->setObjectName(named("CboSecurity"));
+    g.CboSecurity->addItem(QStringLiteral("No TLS"), QStringLiteral("none"));
+    g.CboSecurity->addItem(QStringLiteral("STARTTLS"), QStringLiteral("starttls"));
+    g.CboSecurity->addItem(QStringLiteral("TLS"), QStringLiteral("tls"));
+    g.CboSecurity->setGeometry(g.EdtSmtpPort->x() + g.EdtSmtpPort->width() + 6, g.EdtSmtpPort->y(),
+                               kGroupWidth - 8 - (g.EdtSmtpPort->x() + g.EdtSmtpPort->width() + 6), 17);
+    g.CboSecurity->setToolTip(QStringLiteral(
+        "No TLS: a plain session. STARTTLS: the session turns secure after it starts (usually port 587). "
+        "TLS: secure from the first byte (usually port 465). The server's certificate and name are always "
+        "checked against the system's trusted certificates."));
+
     g.EdtFailure->setMaxLength(4);
     // Keys are filtered in eventFilter; this also keeps pasted text to digits.
     g.EdtFailure->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), g.EdtFailure));
@@ -253,16 +270,43 @@ void TVFrm::buildButtons() {
     okRow = new ImageButtonRow(this);
     okRow->addButton(ImgOK);
     okRow->addButton(ImgExit);
+    buildHostChoices(y);
     connect(ImgOK, &ImageButton::clicked, this, &TVFrm::ImgOKEnterClick);
     connect(ImgExit, &ImageButton::clicked, this, &TVFrm::ImgExitEnterClick);
 
     // The dialog's background ends every hover (FormMouseMove).
     std::vector<QWidget*> backgrounds{this, Image1, Image2, Image3, Image4, Label1, findChild<QWidget*>(QStringLiteral("GroupMode"))};
     for (const Group& g : groups) backgrounds.push_back(g.box);
+    for (QWidget* w : findChildren<QWidget*>(QStringLiteral("HostChoice"), Qt::FindDirectChildrenOnly))
+        backgrounds.push_back(w);
+    backgrounds.push_back(ChkRecovery);
     for (QWidget* w : backgrounds) {
         okRow->addBackground(w);
         for (const Group& g : groups) g.testRow->addBackground(w);
     }
+}
+
+void TVFrm::buildHostChoices(int y) {
+    const int x = groups[0].box->x() + 2;
+    ChkRecovery = new QCheckBox(QStringLiteral("Recovery mail"), this);
+    ChkRecovery->setObjectName(QStringLiteral("ChkRecovery"));
+    ChkRecovery->setGeometry(x, y + 2, 120, 18);
+    ChkRecovery->setToolTip(QStringLiteral("When this host answers again after an alert mail went out, "
+                                           "send a mail through each alert that is on."));
+    auto* interval = new QLabel(QStringLiteral("Alert at most every"), this);
+    interval->setObjectName(QStringLiteral("HostChoice"));
+    interval->setGeometry(x + 126, y + 2, 112, 18);
+    EdtMinInterval = new QLineEdit(this);
+    EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
+    EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);
+    EdtMinInterval->setMaxLength(4);
+    EdtMinInterval->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtMinInterval));
+    EdtMinInterval->setToolTip(QStringLiteral("The least time between two alert mails of this host; "
+                                              "blank or 0: a mail at every threshold."));
+    auto* minutes = new QLabel(QStringLiteral("min"), this);
+    minutes->setObjectName(QStringLiteral("HostChoice"));
+    minutes->setGeometry(x + 280, y + 2, 26, 18);
 }
 
 void TVFrm::FormCreate() {
@@ -299,8 +343,13 @@ void TVFrm::FormCreate() {
             g.EdtPassword->setText(QString::fromStdString(c.password));
             g.EdtSubject->setText(QString::fromStdString(c.subject));
             g.EdtMessage->setText(QString::fromStdString(c.message));
+            const int security = g.CboSecurity->findData(QString::fromStdString(c.security));
+            g.CboSecurity->setCurrentIndex(security < 0 ? 0 : security);
             loaded[i] = true;
         }
+        const HostAlertChoices choices = settings.choices();
+        ChkRecovery->setChecked(choices.recoveryMail);
+        EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
     }
     for (int i = 0; i < 2; ++i)
         if (!loaded[i]) switchGroup(i, false);
@@ -372,6 +421,13 @@ void TVFrm::switchGroup(int index, bool on) {
     for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtPassword, g.EdtSendTo,
                          g.EdtSubject, g.EdtMessage})
         e->setEnabled(on);
+    g.CboSecurity->setEnabled(on);
+    // The host's choices live in its alert key: only while an alert is on.
+    const bool anyOn = groups[0].ChkEmail->isChecked() || groups[1].ChkEmail->isChecked();
+    ChkRecovery->setEnabled(anyOn);
+    EdtMinInterval->setEnabled(anyOn);
+    for (QWidget* w : findChildren<QWidget*>(QStringLiteral("HostChoice"), Qt::FindDirectChildrenOnly))
+        w->setEnabled(anyOn);
     g.ImgTestemail->setVisible(on);
     g.ImgTestemail->showNormal();
 }
@@ -416,6 +472,7 @@ void TVFrm::showTestUnderWay(int index, bool underWay) {
     for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtPassword, g.EdtSendTo,
                          g.EdtSubject, g.EdtMessage})
         e->setEnabled(!underWay && g.ChkEmail->isChecked());
+    g.CboSecurity->setEnabled(!underWay && g.ChkEmail->isChecked());
     groups[1 - index].ImgTestemail->setEnabled(!underWay);
     ImgOK->setEnabled(!underWay);
     if (underWay)
@@ -443,6 +500,7 @@ void TVFrm::sendTestMail(int index) {
         smtp.Port = str(g.EdtSmtpPort);
         smtp.UserName = str(g.EdtUserID);
         smtp.PassWord = str(g.EdtPassword);
+        smtp.Security = parseSecurity(g.CboSecurity->currentData().toString().toStdString()).value_or(TSmtpSecurity::None);
         TMoxMsg& msg = *g.msg;
         msg.CharSet = "ISO-8859-1";
         msg.TextEncoding = te8Bit;
@@ -461,6 +519,10 @@ void TVFrm::sendTestMail(int index) {
                 smtp.Quit();
             } catch (const EMailError&) {
             }
+        } else {
+            // Not silent: why the server was not reached, or what it refused.
+            error = !smtp.ErrorText().empty() ? smtp.ErrorText()
+                                              : "Reply:" + smtp.ReplyText() + " Code:" + smtp.ReplyCode();
         }
     } catch (const ESmtpStopped&) {
         reply.clear();
@@ -505,8 +567,11 @@ void TVFrm::ImgOKEnterClick() {
             // What an earlier group wrote stays written.
             if (!checkGroup(i)) return;
             settings.save(i + 1, {str(g.EdtFailure), str(g.EdtSmtpHost), str(g.EdtSmtpPort), str(g.EdtUserID),
-                                  str(g.EdtSendTo), str(g.EdtPassword), str(g.EdtSubject), str(g.EdtMessage)});
+                                  str(g.EdtSendTo), str(g.EdtPassword), str(g.EdtSubject), str(g.EdtMessage),
+                                  g.CboSecurity->currentData().toString().toStdString()});
         }
+        if (groups[0].ChkEmail->isChecked() || groups[1].ChkEmail->isChecked())
+            settings.saveChoices({ChkRecovery->isChecked(), str(EdtMinInterval)});
         if (!groups[0].ChkEmail->isChecked() && !groups[1].ChkEmail->isChecked()) settings.remove();
         context_.settings.writeValue(hostListKey(), host_.toStdString(), modeText());
     } catch (const std::exception& e) {
