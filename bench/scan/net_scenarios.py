@@ -259,6 +259,12 @@ def main():
                 service(lab, "e: service scan, 20 live hosts", 10, 29, opts.rounds, False)
             if "f" in only:
                 service(lab, "f: service scan, /24 with 20 live, 233 absent", 1, 253, opts.rounds, True)
+                # For reference: nmap's connect scan meets the absent addresses through the kernel's
+                # address resolution, as Corvane does (the SYN scan above resolves them itself, as root).
+                tn, on = lab.timed(lab.scanner, ["nmap", "-sT", "-T4", "-n", "-Pn", "-p", NMAP_SERVICE_PORTS, "-oG", "-",
+                                                 f"{NET}.1-253"])
+                print(f"    (f) for reference, nmap -sT -T4 -Pn: {tn:.3f} s ({len(nmap_open_pairs(on))} open pairs)",
+                      flush=True)
             lab.stop_listening()
         if "b" in only:
             lab.wire(0.01)

@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     if (windowOnly) {
         for (int r = 0; r < rounds; ++r) {
             const WindowRun run = scanThroughWindow(window, host);
-            std::printf("window %.3f s, longest stall %.1f ms, rows %d%s\n", run.seconds, run.longestStallMs, run.rows,
-                        run.complete ? "" : ", incomplete");
+            std::printf("window %.3f s, longest stall %.1f ms (ending at %.3f s), rows %d%s\n", run.seconds,
+                        run.longestStallMs, run.stallEndedAt, run.rows, run.complete ? "" : ", incomplete");
             std::fflush(stdout);
             if (!run.complete) return 1;
         }
