@@ -1,5 +1,7 @@
 #include "v_frm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +42,6 @@ constexpr int kGroupWidth = 226;
 constexpr int kGroupHeight = 176;
 constexpr int kRowTop = 28;
 constexpr int kRowPitch = 18;
-constexpr int kLabelWidth = 66;
 constexpr int kEditLeft = 74;
 constexpr int kAlpha = 240;
 
@@ -199,19 +200,24 @@ void TVFrm::buildGroup(int index, int x) {
     g.LblSending->hide();
 
     int row = 0;
+    // The boxes start a few pixels after the widest caption ("Smtp Host:"
+    // touched its box in the desktop font).
+    int editLeft = kEditLeft;
+    for (const char* label : {"Smtp Host:", "Smtp Port:", "Password:", "Message:"})
+        editLeft = std::max(editLeft, 8 + box->fontMetrics().horizontalAdvance(QString::fromLatin1(label)) + 6);
     auto edit = [&](const char* stem, const char* label, const char* hint, int width = 0) {
         const int y = kRowTop + row++ * kRowPitch;
         auto* caption = new QLabel(QString::fromLatin1(label), box);
-        caption->setGeometry(8, y, kLabelWidth, 17);
+        caption->setGeometry(8, y, editLeft - 8, 17);
         auto* e = new QLineEdit(box);
         e->setObjectName(named(stem));
-        e->setGeometry(kEditLeft, y, width ? width : kGroupWidth - kEditLeft - 8, 17);
+        e->setGeometry(editLeft, y, width ? width : kGroupWidth - editLeft - 8, 17);
         if (hint) e->setToolTip(QString::fromLatin1(hint));
         return e;
     };
     g.EdtFailure = edit("EdtFailure", "Failure:", nullptr, 40);
     auto* times = new QLabel(QStringLiteral("times"), box);
-    times->setGeometry(kEditLeft + 46, g.EdtFailure->y(), 40, 17);
+    times->setGeometry(editLeft + 46, g.EdtFailure->y(), 40, 17);
     g.EdtSmtpHost = edit("EdtSmtpHost", "Smtp Host:", "Example:smtp.example.com or 192.0.2.25");
     g.EdtSmtpPort = edit("EdtSmtpPort", "Smtp Port:", nullptr, 50);
     g.EdtUserID = edit("EdtUserID", "UserID:", "Sender's mailbox, Example:ops@example.com");
@@ -295,7 +301,10 @@ void TVFrm::buildHostChoices(int y) {
                                            "send a mail through each alert that is on."));
     auto* interval = new QLabel(QStringLiteral("Alert at most every"), this);
     interval->setObjectName(QStringLiteral("HostChoice"));
-    interval->setGeometry(x + 126, y + 2, 112, 18);
+    // Right-aligned, ending a few pixels before its box, however wide the font makes it.
+    interval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int intervalWidth = std::max(108, interval->fontMetrics().horizontalAdvance(interval->text()) + 2);
+    interval->setGeometry(x + 236 - intervalWidth, y + 2, intervalWidth, 18);
     EdtMinInterval = new QLineEdit(this);
     EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
     EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);

@@ -155,16 +155,57 @@ private slots:
         QVERIFY(!tree->ImgAdd->normalPicture()->isHidden());
     }
 
-    void disabledHostIsEnabledAgainByARebuild() {
+    void disabledStateSurvivesRebuildsAndRestarts() {
         add(QStringLiteral("10.0.0.1"));
         add(QStringLiteral("10.0.0.2"));
+        add(QStringLiteral("10.0.0.3"));
         select({1});
         tree->Diesable1->trigger();
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 2);
+        // A rebuild (here by Delete) keeps it disabled.
         select({2});
         tree->Delete1->trigger();
-        QCOMPARE(fx->hosts(), Values({{"10.0.0.1", ""}}));
-        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.1/1/0"}));
+        QCOMPARE(fx->hosts(), Values({{"10.0.0.1", ""}, {"10.0.0.3", ""}}));
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.1/1/2", "10.0.0.3/1/0"}));
+        // So does a restart: a new tree on the same store.
+        tree = std::make_unique<HostTree>(*fx->context);
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.1/1/2", "10.0.0.3/1/0"}));
+        // The host list itself is as it always was; the state is a key of its own.
+        QCOMPARE(fx->settings->values(hostStateKey()), Values({{"10.0.0.1", "disabled"}}));
+
+        // A rename takes the state along (the renamed value goes last); enabling forgets it.
+        fx->answers << QStringLiteral("10.0.0.4");
+        select({1});
+        tree->Edit7->trigger();
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.3/1/0", "10.0.0.4/1/2"}));
+        select({2});
+        tree->Enable1->trigger();
+        QVERIFY(fx->settings->values(hostStateKey()).empty());
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.3/1/0", "10.0.0.4/1/0"}));
+
+        // A deleted host leaves no state behind for a later host of its name.
+        select({1});
+        tree->Diesable1->trigger();
+        tree->Delete1->trigger();
+        QVERIFY(fx->settings->values(hostStateKey()).empty());
+        add(QStringLiteral("10.0.0.3"));
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.4/1/0", "10.0.0.3/1/0"}));
+    }
+
+    void storeWithoutStatesReadsAsAllEnabled() {
+        // Settings written before the state key existed.
+        fx->settings->writeValue(hostListKey(), "10.0.0.9", "S:80");
+        fx->settings->writeValue(hostListKey(), "alpha", "");
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.9/1/0", "S:80/2/0", "alpha/1/0"}));
+        // Disabling a mode node marks the node; only hosts are stored.
+        select({2});
+        tree->Diesable1->trigger();
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 2);
+        QVERIFY(fx->settings->values(hostStateKey()).empty());
     }
 
     void disableEnableActOnTheWholeSelection() {
