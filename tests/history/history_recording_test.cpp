@@ -159,6 +159,7 @@ TEST(HistoryRecording, FailedWritesAreReportedOnceAndTheMonitorGoesOn) {
     { HistoryDb create(r.file()); }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(r.file().c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 10000); // the recorder may be in a retention step just now
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
 
     r.rig.tree.add("127.0.0.1");
