@@ -70,7 +70,7 @@ Coordinator::Coordinator(CoordinatorServices s)
       scanReports_(std::make_unique<ScanReports>(outlet_)),
       serviceReports_(std::make_unique<ServiceReports>(outlet_, serviceGate_)),
       monitorServices_{options_, hosts_, *monitorReports_, monitorGate_, s.clock, s.tone, s.log,
-                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing},
+                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing, s.checks},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
       service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)) {
