@@ -14,9 +14,11 @@
 #include "all_port_page.h"
 #include "app_info.h"
 #include "coordinator/coordinator.h"
+#include "history/check_history_hook.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "platform/clock.h"
 #include "report_pump.h"
+#include "history_view.h"
 #include "host_tree.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
@@ -52,9 +54,10 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 
 TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
     : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
+      historyHook_(context.history ? std::make_unique<CheckHistoryHook>(*context.history) : nullptr),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
           RealClock::instance(), context.tone, context.log, context.prompter, &context.settings, mailer_.get(),
-          vaultPasswords(context.settings), timing, &context.opener})) {
+          vaultPasswords(context.settings), timing, &context.opener, historyHook_.get()})) {
     pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
                            this);
     setObjectName(QStringLiteral("PingFrm"));
@@ -122,6 +125,8 @@ void TPingFrm::buildPages(QWidget* client) {
     connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
     connect(Panel2, &HostTree::hostOptionsRequested, this,
             [this](QTreeWidgetItem* host) { TVFrm::open(*this, host); });
+    connect(Panel2, &HostTree::hostHistoryRequested, this,
+            [this](const QString& host) { HistoryView::showFor(this, context_, host); });
 
     PanelTotal = new QWidget(client);
     PanelTotal->setObjectName(QStringLiteral("PanelTotal"));
@@ -131,6 +136,8 @@ void TPingFrm::buildPages(QWidget* client) {
     PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
 
     PanelPing = new PingPage(context_, PanelTotal);
+    connect(PanelPing, &PingPage::historyRequested, this,
+            [this](const QString& host) { HistoryView::showFor(this, context_, host); });
     PanelAllPortScan = new AllPortPage(context_, PanelTotal);
     PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
     PanelServiceScan = new ServicePage(context_, PanelTotal);

@@ -20,6 +20,7 @@ namespace corvane {
 class AllPortPage;
 class Coordinator;
 class ReportPump;
+class CheckHistoryHook;
 class SmtpAlertMailer;
 struct Report;
 class HostTree;
@@ -98,6 +99,7 @@ private:
 
     AppContext& context_;
     std::unique_ptr<SmtpAlertMailer> mailer_;
+    std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<Coordinator> coordinator_;
     ReportPump* pump_ = nullptr;
     HostTree* Panel2;

@@ -94,6 +94,10 @@ public:
     // Writes the options as the boxes hold them to the coordinator.
     void pushOptions();
 
+signals:
+    // A double click on a StatListView row: the check history of its host.
+    void historyRequested(const QString& host);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,20 +8,39 @@ namespace corvane {
 
 ReportPump::ReportPump(Outlet& outlet, Apply apply, QObject* parent) : QObject(parent), outlet_(outlet) {
     QPointer<ReportPump> self(this);
-    outlet_.attach(std::move(apply), [self] {
-        // Any thread: the timer must start on the UI thread.
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self.data(), [self] { QTimer::singleShot(kPace, self.data(), [self] { self->drain(); }); },
-            Qt::QueuedConnection);
-    });
+    outlet_.attach(
+        [this, apply = std::move(apply)](const std::vector<Report>& reports) {
+            lastBatch_ = reports.size();
+            apply(reports);
+        },
+        [self] {
+            // Any thread; the jobs have all ended before the pump goes.
+            QMetaObject::invokeMethod(
+                self.data(), [self] { if (self) self->schedule(); }, Qt::QueuedConnection);
+        });
 }
 
 ReportPump::~ReportPump() { outlet_.detach(); }
 
+void ReportPump::schedule() {
+    if (timerRunning_) return; // the paced drain takes these too
+    const qint64 since = sinceDrain_.isValid() ? sinceDrain_.elapsed() : kPace.count();
+    if (lastBatch_ >= kFloodBatch && since < kPace.count()) {
+        timerRunning_ = true;
+        QTimer::singleShot(kPace.count() - since, this, [this] {
+            timerRunning_ = false;
+            drain();
+        });
+        return;
+    }
+    drain();
+}
+
 void ReportPump::drain() {
-    // What is left over follows on the next turn, behind input and paints.
-    if (outlet_.drain()) QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
+    sinceDrain_.restart();
+    lastBatch_ = 0;
+    // What is left over follows on a later turn, behind input and paints.
+    if (outlet_.drain()) QMetaObject::invokeMethod(this, [this] { schedule(); }, Qt::QueuedConnection);
 }
 
 } // namespace corvane

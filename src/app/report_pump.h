@@ -2,13 +2,16 @@
 // The window's end of the coordinator's outlet: every job's reports reach
 // the UI thread here, a batch per event-loop turn, and go to `apply`.
 //
-// The jobs report far faster than a window can redraw (the UDP scan gives
-// 65,536 results in a fraction of a second), so a drain follows the first
-// report after the last drain by a short pace, never one event per report.
+// A few reports at a time (a ping row, a grid cell) are handed over on the
+// next turn. A flood (the TCP scan's results) is paced: after a large
+// batch the next drain waits kPace, so the window leaves the cores to the
+// scan and still keeps far ahead of the eye.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include "coordinator/outlet.h"
@@ -24,14 +27,19 @@ public:
     ~ReportPump() override;
 
     // On a two-core machine the scan's loops need both cores, and waking the
-    // window for every batch slowed the scan by a fifth. Still far quicker
-    // than the eye.
+    // window for every batch slowed the scan by a fifth.
     static constexpr std::chrono::milliseconds kPace{10};
+    // A batch this large counts as a flood.
+    static constexpr std::size_t kFloodBatch = 256;
 
 private:
+    void schedule();
     void drain();
 
     Outlet& outlet_;
+    QElapsedTimer sinceDrain_;
+    std::size_t lastBatch_ = 0;
+    bool timerRunning_ = false;
 };
 
 } // namespace corvane

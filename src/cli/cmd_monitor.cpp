@@ -3,6 +3,7 @@
 // watchdog as the window's Ping all, one line per check on stdout (the
 // check's ping.log line, or a JSON object). SIGINT or SIGTERM end it at
 // once; nothing is reported after. One monitor per settings store.
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,8 @@
 #include "json_text.h"
 #include "signal_stop.h"
 #include "coordinator/host_list.h"
+#include "history/check_history_hook.h"
+#include "history/history_db.h"
 #include "monitor/monitor_control.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
@@ -150,6 +153,8 @@ public:
                             jsonString(check.ttl).c_str(), jsonString(line).c_str());
             else
                 std::printf("%s\n", line.c_str());
+            // A check's line goes out at once, into a pipe or the journal too:
+            // a few lines a second at most, and a service is watched live.
             std::fflush(stdout);
         });
     }
@@ -232,13 +237,22 @@ int runMonitor(const Args& args) {
     SmtpAlertMailer mailer;
     MonitorTiming timing;
     timing.startDelay = std::chrono::milliseconds(0); // no button to let go of
+    // Every check goes into the check history too, as the window's do.
+    std::atomic<bool> ended{false};
+    HistoryRecorder history(HistoryDb::defaultPath(), {}, [&ended](const HistoryHealth& health) {
+        if (health.failing && !ended)
+            std::fprintf(stderr, "corvane-cli: the check history could not be written (%s); the monitor goes on\n",
+                         health.error.c_str());
+    });
+    CheckHistoryHook historyHook(history);
     MonitorServices services{options, hosts, reports, gate, RealClock::instance(), tone, ActivityLog("ping.log"),
-                             prompter, &store, &mailer, vaultPasswords(store), timing};
+                             prompter, &store, &mailer, vaultPasswords(store), timing, &historyHook};
     {
         MonitorControl control(services);
         control.startPingAll();
         ending.wait(signals.token());
         control.stopAll(); // nothing of the run is reported after this
+        ended = true;
         reports.release();
     } // joins the run's threads
     return 0;

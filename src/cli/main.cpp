@@ -6,6 +6,7 @@
 
 #include "cli_command.h"
 #include "platform/whole_number.h"
+#include "cli_output.h"
 
 namespace corvane::cli {
 
@@ -79,7 +80,7 @@ void printHelp() {
 int main(int argc, char** argv) {
     using namespace corvane::cli;
     std::setlocale(LC_ALL, "");
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    setUpStandardOutput();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         printHelp();
         return argc < 2 ? 2 : 0;

@@ -70,7 +70,7 @@ Coordinator::Coordinator(CoordinatorServices s)
       scanReports_(std::make_unique<ScanReports>(outlet_)),
       serviceReports_(std::make_unique<ServiceReports>(outlet_, serviceGate_)),
       monitorServices_{options_, hosts_, *monitorReports_, monitorGate_, s.clock, s.tone, s.log,
-                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing},
+                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing, s.checks},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
       service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)) {
@@ -130,8 +130,10 @@ void Coordinator::stopAllPortScan() { applyStops(Action::AllPortScanStop); }
 void Coordinator::cancelAllPortScan() { endAllPortScan(false); }
 
 void Coordinator::endAllPortScan(bool animation) {
-    outlet_.post({Job::AllPortScan, scan_->current()}, event::ScanCancelled{animation});
+    // The run moves on first: what the scans still have waiting is stale,
+    // and the front end hears of the end under the new run.
     scan_->CancelPortScan();
+    outlet_.post({Job::AllPortScan, scan_->current()}, event::ScanCancelled{animation});
 }
 
 void Coordinator::newServiceRun() {
@@ -170,7 +172,7 @@ void Coordinator::requestClose() {
 
 void Coordinator::shutdown() {
     closing_.request_stop();
-    if (scan_) scan_->CancelPortScan();
+    if (scan_) endAllPortScan(false);
     if (service_) {
         service_->stopAndJoin();
         serviceGate_.advance();

@@ -32,6 +32,7 @@ struct CoordinatorServices {
     PasswordLookup passwords;
     MonitorTiming timing{};
     Opener* opener = nullptr; // opens the service scan's log at its end; none: not opened
+    CheckObserver* checks = nullptr; // the check history's hook; none: checks are not recorded
 };
 
 class Coordinator {

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -74,6 +75,11 @@ TEST(CliMonitor, TwoPassesWriteTheLinesOfPingLogAndSendTheAlert) {
         EXPECT_TRUE(std::regex_match(log[i], pass[i % pass.size()])) << i << ": " << log[i];
     // Each check's line on stdout is its ping.log line.
     EXPECT_EQ(splitLines(r.out), log);
+
+    // The checks are in the check history too, as the window's are.
+    const CliOutcome history = runCli({"history", "127.0.0.3", "--json"}, dir.path());
+    EXPECT_EQ(history.status, 0) << history.err;
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '{'), 2) << history.out;
 
     ASSERT_EQ(sink.count(), 1);
     const std::string mail = sink.mail(1, std::chrono::seconds(10));
