@@ -228,3 +228,32 @@ TEST(CliMonitor, ChangesToTheStoreCountFromTheNextPass) {
 }
 
 } // namespace
+
+namespace {
+
+// An alert mail the server refuses is told as its "@" line, on standard
+// error and in ping.log; alerting comes before the check's own line.
+TEST(CliMonitor, RefusedAlertMailIsToldAsItsAtLine) {
+    TempDir dir;
+    SmtpSink sink("monitor@corvane.test", "pw-123");
+    ASSERT_TRUE(sink.running());
+    const std::string closed = std::to_string(closedPort());
+    cli({"hosts", "add", "127.0.0.3", "--mode", "port:" + closed}, dir.path());
+    cli({"alert", "127.0.0.3", "set", "1", "--threshold", "1", "--smtp-host", "127.0.0.1", "--smtp-port",
+         std::to_string(sink.port()), "--user", "monitor@corvane.test", "--to", "nobody@refused.test", "--subject",
+         "down", "--message", "m", "--password-file", "-"},
+        dir.path(), "pw-123\n");
+    const CliOutcome r = runCli({"monitor", "--passes", "1", "--msec", "0"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto log = fileLines(dir / "ping.log");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(std::regex_match(log[0], std::regex("@\\S+ \\S+ Email:5\\.1\\.1 Mailbox unavailable 127\\.0\\.0\\.3")))
+        << log[0];
+    EXPECT_TRUE(std::regex_match(log[1], std::regex("\\*\\S+ \\S+ 127\\.0\\.0\\.3 \\(S:" + closed + " port close\\)")))
+        << log[1];
+    EXPECT_EQ(splitLines(r.err), std::vector<std::string>{log[0]});
+    EXPECT_EQ(splitLines(r.out), std::vector<std::string>{log[1]});
+    EXPECT_EQ(sink.count(), 0);
+}
+
+} // namespace
