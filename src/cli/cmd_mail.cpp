@@ -12,6 +12,7 @@
 #include "signal_stop.h"
 #include "mail/mail_errors.h"
 #include "mail/mox_smtp.h"
+#include "platform/terminal_text.h"
 
 namespace corvane::cli {
 namespace {
@@ -23,6 +24,11 @@ std::string readPassword(const std::string& path) {
     std::string text((std::istreambuf_iterator<char>(in)), {});
     size_t end = text.find_first_of("\r\n");
     return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// The server's words are the server's: escaped before they reach the terminal.
+void printReply(const TMoxSMTP& smtp) {
+    std::printf("Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(), terminalText(smtp.ReplyCode()).c_str());
 }
 
 int runMail(const Args& args) {
@@ -57,11 +63,11 @@ int runMail(const Args& args) {
         if (smtp.ReplyCode().empty())
             std::fprintf(stderr, "corvane-cli: cannot connect to %s port %ld\n", smtp.Host.c_str(), port);
         else
-            std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+            printReply(smtp);
         return 1;
     }
     smtp.SendMessage(msg);
-    std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+    printReply(smtp);
     const bool taken = !smtp.Failed();
     try {
         smtp.Quit();

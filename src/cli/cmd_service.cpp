@@ -7,6 +7,7 @@
 
 #include "cli_command.h"
 #include "platform/prompter.h"
+#include "platform/terminal_text.h"
 #include "probes/address.h"
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
@@ -103,7 +104,8 @@ int runServiceScan(const Args& args) {
 class PrintingView : public SinglePortView {
 public:
     explicit PrintingView(std::string port) : port_(std::move(port)) {}
-    void insertLine(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+    // The peer's data is among the lines: never raw to the terminal.
+    void insertLine(const std::string& text) override { std::printf("%s\n", terminalText(text).c_str()); }
     std::string portText() const override { return port_; }
     void setPortText(const std::string& text) override { port_ = text; }
 

@@ -14,6 +14,7 @@
 #include "platform/local_time.h"
 #include "platform/single_instance.h"
 #include "platform/stop_wait.h"
+#include "platform/terminal_text.h"
 #include "support/temp_dir.h"
 
 using namespace corvane;
@@ -158,4 +159,20 @@ TEST_F(FallbackLockFolder, UnsafeFoldersAndLockFilesAreRefusedWithAReason) {
     // Once the folder is ours and private again, the lock is taken.
     std::filesystem::remove_all(folder());
     EXPECT_EQ(refusal(), "");
+}
+
+TEST(TerminalText, ControlCharactersAreShownEscaped) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"plain text, tab\tand lines\r\nend\n", "plain text, tab\tand lines\r\nend\n"},
+        {"\x1b]0;title\x07\x1b[2J\x1b[31mred", "\\x1b]0;title\\x07\\x1b[2J\\x1b[31mred"},
+        {"over\rwrite", "over\\x0dwrite"}, // a carriage return that ends no line
+        {"end\r", "end\\x0d"},
+        {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"}, // UTF-8 kept
+        {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},  // C1 CSI in UTF-8
+        {"\x9b" "2J \xe9t\xe9", "\\x9b2J \xe9t\xe9"}, // C1 as a lone byte; Latin-1 letters kept
+        {"\xe2\x82", "\xe2\x82"},            // a cut sequence: no control in it
+    };
+    for (const Case& c : cases) EXPECT_EQ(terminalText(c.in), c.out) << c.in;
 }
