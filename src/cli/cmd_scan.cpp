@@ -65,6 +65,11 @@ public:
         if (json_) std::printf("%s]\n", first_ ? "[" : "\n");
         std::fflush(stdout);
     }
+    // Empty, or the line saying how many probes could not be made and why.
+    std::string unprobed() {
+        std::lock_guard lock(mutex_);
+        return unprobedMessage(lists_);
+    }
 
 private:
     void print(const char* proto, const PortRow& row) {
@@ -104,6 +109,11 @@ int runScan(const Args& args) {
     AllPortScan scan(sink);
     if (scan.start(request, prompter) == 0) return 1;
     sink.waitUntilDone();
+    // Probes that were never made are no closed ports: a failure, not a result.
+    if (const std::string unprobed = sink.unprobed(); !unprobed.empty()) {
+        std::fprintf(stderr, "corvane-cli: %s\n", unprobed.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -1,7 +1,10 @@
 #include "port_scan_lists.h"
 
+#include <cstring>
+
 #include "port_tables.h"
 #include "probes/address.h"
+#include "probes/tcp_probe.h"
 
 namespace corvane {
 
@@ -22,11 +25,13 @@ void PortScanLists::clear() {
     udpProgress_.clear();
     tcpRows_.clear();
     udpRows_.clear();
+    tcpUnprobed_ = udpUnprobed_ = 0;
 }
 
 bool PortScanLists::showTcpResult(int port, int code) {
     // The box shows the highest port finished so far.
     if (tcpProgress_.empty() || std::stol(tcpProgress_) < port) tcpProgress_ = std::to_string(port);
+    if (code == kProbeNoSocket) ++tcpUnprobed_;
     if (!listed(code)) return false;
     tcpRows_.push_back(tcpRow(port, code));
     return true;
@@ -34,9 +39,19 @@ bool PortScanLists::showTcpResult(int port, int code) {
 
 bool PortScanLists::showUdpResult(int port, int code) {
     udpProgress_ = std::to_string(port);
+    if (code == kProbeNoSocket) ++udpUnprobed_;
     if (!listed(code)) return false;
     udpRows_.push_back(udpRow(port, code));
     return true;
+}
+
+std::string unprobedMessage(const PortScanLists& lists) {
+    const int tcp = lists.tcpUnprobed(), udp = lists.udpUnprobed();
+    if (tcp == 0 && udp == 0) return {};
+    const int error = lastNoSocketError();
+    const std::string why = error ? std::string(" (") + std::strerror(error) + ")" : std::string();
+    return std::to_string(tcp + udp) + " of the probes could not be made (" + std::to_string(tcp) + " TCP, " +
+           std::to_string(udp) + " UDP): no socket could be opened" + why;
 }
 
 } // namespace corvane

@@ -163,6 +163,7 @@ private:
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
         if (fd < 0) {
             if (outOfDescriptors(errno) && s_.sockets.load() > 0) return false;
+            noteNoSocket(errno);
             settle(port, kProbeNoSocket);
             return true;
         }
@@ -395,6 +396,7 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     for (unsigned i = 0; i < loops; ++i) {
         int fd = ::epoll_create1(EPOLL_CLOEXEC);
         if (fd < 0 && i > 0) break;
+        if (fd < 0) noteNoSocket(errno); // the loop's ports all go unprobed
         epolls.push_back(fd);
     }
     shared->loopsLeft = static_cast<unsigned>(epolls.size());
