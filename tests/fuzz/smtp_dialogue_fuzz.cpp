@@ -15,12 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const unsigned shape = data[0];
     const std::string script = fuzz::text(data + 1, size - 1);
-    auto& server = fuzz::ScriptedServer::instance();
-    const auto session = server.serve(script);
     {
         TMoxSMTP smtp;
-        smtp.Host = "127.0.0.1";
-        smtp.Port = server.port();
+        fuzz::ScriptedSession session(smtp, script);
         smtp.UserName = shape & 1 ? "ops@example.org" : "";
         smtp.PassWord = "secret";
         smtp.TimeOut = 5000;

@@ -12,12 +12,9 @@ using namespace corvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input = fuzz::text(data, size);
-    auto& server = fuzz::ScriptedServer::instance();
-    const auto session = server.serve(input);
     {
         TMoxSMTP smtp;
-        smtp.Host = "127.0.0.1";
-        smtp.Port = server.port();
+        fuzz::ScriptedSession session(smtp, input);
         smtp.UserName = "ops";
         smtp.PassWord = "secret";
         smtp.TimeOut = 5000;
