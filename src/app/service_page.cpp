@@ -36,7 +36,15 @@ public:
         channel_.post(epoch_, [page = &page_, row, column, text] { page->applyCell(row, column, text); });
     }
     void scanCompleted() override {
-        channel_.post(epoch_, [page = &page_] { page->AniScanService->stop(); });
+        channel_.post(epoch_, [page = &page_] {
+            page->AniScanService->stop();
+            // Probes never made are no closed services: the scan ends saying so.
+            if (page->probesNotMade_ > 0)
+                page->context_.prompter.showMessage(probesNotMadeMessage(page->probesNotMade_));
+        });
+    }
+    void probeNotMade() override {
+        channel_.post(epoch_, [page = &page_] { ++page->probesNotMade_; });
     }
 
 private:
@@ -155,6 +163,7 @@ void ServicePage::ImgServiceScanEnterClick() {
         AniScanService->stop();
     }
     sink_->setEpoch(channel_->begin());
+    probesNotMade_ = 0;
     grid_.clearResults();
     showGrid();
     if (grid_.columnCount() == 1) {

@@ -85,6 +85,7 @@ private:
     // Declared in this order so the scan ends before its sink and channel go.
     std::unique_ptr<UiChannel> channel_;
     std::unique_ptr<GridSink> sink_;
+    int probesNotMade_ = 0; // of the current run
     std::unique_ptr<ScanServiceTh> scan_;
 };
 

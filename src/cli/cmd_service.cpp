@@ -9,6 +9,7 @@
 #include "platform/prompter.h"
 #include "platform/terminal_text.h"
 #include "probes/address.h"
+#include "probes/tcp_probe.h"
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "scan/single_port_client.h"
@@ -85,7 +86,12 @@ int runServiceScan(const Args& args) {
     }
     ServiceGrid grid;
     grid.setServices(services);
-    ServiceGridSink sink(grid);
+    // Counts the probes that could not be made: those are no closed services.
+    struct CountingSink : ServiceGridSink {
+        using ServiceGridSink::ServiceGridSink;
+        int notMade = 0;
+        void probeNotMade() override { ++notMade; }
+    } sink(grid);
     ServiceScanJob job{check.range, services};
     const ServiceScanEnd end = runServiceScan(job, sink, nullptr, {});
     printGrid(grid);
@@ -95,6 +101,10 @@ int runServiceScan(const Args& args) {
     }
     if (end == ServiceScanEnd::LogWriteFailed) {
         std::fprintf(stderr, "corvane-cli: writing service.log failed\n");
+        return 1;
+    }
+    if (sink.notMade > 0) {
+        std::fprintf(stderr, "corvane-cli: %s\n", probesNotMadeMessage(sink.notMade).c_str());
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -67,6 +68,12 @@ std::atomic<int> noSocketError{0};
 void noteNoSocket(int error) { noSocketError.store(error, std::memory_order_relaxed); }
 
 int lastNoSocketError() { return noSocketError.load(std::memory_order_relaxed); }
+
+std::string probesNotMadeMessage(int count, const std::string& detail) {
+    const int error = lastNoSocketError();
+    return std::to_string(count) + " of the probes could not be made" + detail + ": no socket could be opened" +
+           (error ? std::string(" (") + std::strerror(error) + ")" : std::string());
+}
 
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop,
                  std::chrono::milliseconds timeout) {

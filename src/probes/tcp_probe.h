@@ -23,6 +23,11 @@ enum ProbeCode : int {
 // port; this lets a front end say why once.
 void noteNoSocket(int error);
 int lastNoSocketError();
+// The operator's line for `count` probes that could not be made, with
+// `detail` (such as " (3 TCP, 0 UDP)") after the count and the reason
+// from lastNoSocketError: "3 of the probes could not be made: no socket
+// could be opened (Too many open files)".
+std::string probesNotMadeMessage(int count, const std::string& detail = {});
 
 // Probes the low 16 bits of `port` on the dotted address `address`
 // (trimmed). A stop request abandons the attempt at once (-1).

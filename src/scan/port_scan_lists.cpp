@@ -1,7 +1,5 @@
 #include "port_scan_lists.h"
 
-#include <cstring>
-
 #include "port_tables.h"
 #include "probes/address.h"
 #include "probes/tcp_probe.h"
@@ -48,10 +46,7 @@ bool PortScanLists::showUdpResult(int port, int code) {
 std::string unprobedMessage(const PortScanLists& lists) {
     const int tcp = lists.tcpUnprobed(), udp = lists.udpUnprobed();
     if (tcp == 0 && udp == 0) return {};
-    const int error = lastNoSocketError();
-    const std::string why = error ? std::string(" (") + std::strerror(error) + ")" : std::string();
-    return std::to_string(tcp + udp) + " of the probes could not be made (" + std::to_string(tcp) + " TCP, " +
-           std::to_string(udp) + " UDP): no socket could be opened" + why;
+    return probesNotMadeMessage(tcp + udp, " (" + std::to_string(tcp) + " TCP, " + std::to_string(udp) + " UDP)");
 }
 
 } // namespace corvane

@@ -90,6 +90,7 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
             // A probe cut short by the stop proves nothing either way.
             if (stop.stop_requested() && code != kProbeOpen) return finish(ServiceScanEnd::Stopped);
             const bool open = code == kProbeOpen;
+            if (code == kProbeNoSocket) sink.probeNotMade();
             sink.setCell(row, static_cast<int>(k) + 1, open ? services.names[k] : "-");
             if (!log.write(open ? "Y," : "N,")) return failedOr(ServiceScanEnd::LogWriteFailed);
             if (stop.stop_requested()) return finish(ServiceScanEnd::Stopped);

@@ -8,7 +8,7 @@
 
 namespace corvane::test {
 
-CliResult runCli(const std::vector<std::string>& args, std::optional<unsigned> openFiles) {
+CliResult runCli(const std::vector<std::string>& args, std::optional<unsigned> openFiles, const std::string& folder) {
     std::vector<std::string> all{CORVANE_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -30,6 +30,7 @@ CliResult runCli(const std::vector<std::string>& args, std::optional<unsigned> o
         ::dup2(err[1], 2);
         int devnull = ::open("/dev/null", O_RDONLY);
         if (devnull >= 0) ::dup2(devnull, 0);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
         if (openFiles) {
             const rlimit limit{*openFiles, *openFiles};
             ::setrlimit(RLIMIT_NOFILE, &limit);

@@ -11,7 +11,9 @@ struct CliResult {
     std::string out, err;
 };
 
-// `openFiles`, when set, is the child's limit of open descriptors.
-CliResult runCli(const std::vector<std::string>& args, std::optional<unsigned> openFiles = std::nullopt);
+// `openFiles`, when set, is the child's limit of open descriptors; `folder`,
+// when not empty, its working folder.
+CliResult runCli(const std::vector<std::string>& args, std::optional<unsigned> openFiles = std::nullopt,
+                 const std::string& folder = {});
 
 } // namespace corvane::test

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "cli/cli_run.h"
+#include "support/temp_dir.h"
 
 namespace corvane {
 namespace {
@@ -34,6 +35,16 @@ TEST(CliUnprobedScan, OutOfDescriptorsIsAnErrorNotClosedPorts) {
                                                       "\\([0-9]+ TCP, [0-9]+ UDP\\): no socket could be opened "
                                                       "\\(Too many open files\\)\n")))
         << both.err;
+}
+
+TEST(CliUnprobedScan, AServiceScanOutOfDescriptorsSaysSo) {
+    test::TempDir dir;
+    // Standard input, output and error and service.log: not one left for a socket.
+    const auto r = test::runCli({"service-scan", "127.0.0.1", "2", "--services", "FTP,Telnet"}, 4u, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, "corvane-cli: 4 of the probes could not be made: no socket could be opened (Too many open files)\n");
+    // The grid as the page shows it: each probe not made counts as "-".
+    EXPECT_NE(r.out.find("\n127.0.0.1  -       -\n127.0.0.2  -       -\n"), std::string::npos) << r.out;
 }
 
 } // namespace
