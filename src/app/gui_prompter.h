@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+class QMessageBox;
+
 #include "platform/prompter.h"
 
 namespace corvane {
@@ -19,6 +21,11 @@ public:
 
     void showMessage(const std::string& text, const std::string& caption = {}) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
+
+    // Widens `box` so the window manager can show its caption whole; the
+    // width a caption needs, with the icon and buttons beside it.
+    static void fitCaption(QMessageBox& box);
+    static int captionWidth(const QString& caption);
 
     // A worker sets its stop token for the questions it asks while in scope.
     class StopScope {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "monitor/alert_choices.h"
 #include "platform/password_vault.h"
 #include "platform/settings_store.h"
 
@@ -41,17 +42,42 @@ bool HostAlertSettings::load(int n, AlertConfiguration& out) {
     out.password = PasswordVault(store_).load(host_, n, store_.readString(key, name("Password", n)));
     out.subject = store_.readString(key, name("Subject", n));
     out.message = store_.readString(key, name("Message", n));
+    out.security = store_.readString(key, securityValueName(n));
     return true;
 }
+
+namespace {
+// Writes `data`, or removes the value when it is the default.
+void writeOrRemove(SettingsStore& store, const SettingsKey& key, const std::string& valueName,
+                   const std::string& data, bool isDefault) {
+    if (isDefault) store.deleteValue(key, valueName);
+    else store.writeValue(key, valueName, data);
+}
+} // namespace
 
 void HostAlertSettings::save(int n, const AlertConfiguration& values) {
     const std::string reference = PasswordVault(store_).save(host_, n, values.password);
     store_.writeValues(hostAlertKey(host_), rows(n, values, reference));
+    writeOrRemove(store_, hostAlertKey(host_), securityValueName(n), values.security,
+                  values.security.empty() || values.security == "none");
 }
 
 void HostAlertSettings::clear(int n) {
     PasswordVault(store_).forget(host_, n);
     store_.writeValues(hostAlertKey(host_), rows(n, {}, {}));
+    store_.deleteValue(hostAlertKey(host_), securityValueName(n));
+}
+
+HostAlertChoices HostAlertSettings::choices() {
+    const SettingsKey key = hostAlertKey(host_);
+    return {store_.readString(key, kRecoveryMailValue) == "1", store_.readString(key, kMinIntervalValue)};
+}
+
+void HostAlertSettings::saveChoices(const HostAlertChoices& c) {
+    const SettingsKey key = hostAlertKey(host_);
+    writeOrRemove(store_, key, kRecoveryMailValue, "1", !c.recoveryMail);
+    const std::string interval = c.minInterval.find_first_not_of('0') == std::string::npos ? "" : c.minInterval;
+    writeOrRemove(store_, key, kMinIntervalValue, interval, interval.empty());
 }
 
 void HostAlertSettings::remove() {
@@ -59,6 +85,20 @@ void HostAlertSettings::remove() {
     vault.forget(host_, 1);
     vault.forget(host_, 2);
     store_.deleteKey(hostAlertKey(host_));
+}
+
+bool HostAlertSettings::moveTo(const std::string& newHost) {
+    const SettingsKey from = hostAlertKey(host_), to = hostAlertKey(newHost);
+    if (newHost == host_ || !store_.keyExists(from) || store_.keyExists(to)) return false;
+    auto values = store_.values(from);
+    PasswordVault vault(store_);
+    for (auto& [valueName, data] : values)
+        for (int n = 1; n <= 2; ++n)
+            if (valueName == name("Password", n)) data = vault.move(host_, newHost, n, data);
+    store_.writeValues(to, values);
+    store_.deleteKey(from);
+    host_ = newHost;
+    return true;
 }
 
 } // namespace corvane

@@ -12,6 +12,14 @@ class SettingsStore;
 
 struct AlertConfiguration {
     std::string failure, smtpHost, smtpPort, userId, sendTo, password, subject, message;
+    std::string security; // "none" (or empty), "starttls", "tls"; stored only when not none
+};
+
+// The host's own alert choices; each is stored only when set, so a host
+// that never used them keeps the sixteen values alone.
+struct HostAlertChoices {
+    bool recoveryMail = false;
+    std::string minInterval; // whole minutes; empty or "0": none
 };
 
 class HostAlertSettings {
@@ -27,10 +35,17 @@ public:
     // Failure, SmtpHost, SmtpPort, UserID, SendTo, Password, Subject,
     // Message; creates the key when missing.
     void save(int n, const AlertConfiguration& values);
+    // The host's recovery mail and minimum interval choices.
+    HostAlertChoices choices();
+    void saveChoices(const HostAlertChoices& choices);
     // Writes configuration `n` as eight empty values and forgets its password.
     void clear(int n);
     // Deletes the key and both stored passwords.
     void remove();
+    // The host was renamed to `newHost`: its alert key and stored passwords
+    // move to the new name, unless the new name has an alert key already.
+    // True when they moved.
+    bool moveTo(const std::string& newHost);
 
 private:
     SettingsStore& store_;

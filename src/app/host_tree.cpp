@@ -1,11 +1,14 @@
 #include "host_tree.h"
 
+#include <set>
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
+#include "host_alert_settings.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -107,8 +110,11 @@ void HostTree::LoadHostTree() {
     try {
         SettingsStore& store = context_.settings;
         store.createKey(hostListKey());
+        std::set<std::string> disabled;
+        for (const std::string& name : store.valueNames(hostStateKey())) disabled.insert(name);
         for (const auto& [name, data] : store.values(hostListKey())) {
             QTreeWidgetItem* host = addNode(root, QString::fromStdString(name));
+            if (disabled.count(name)) setNodeIcon(host, kBallYellow);
             if (!data.empty()) addNode(host, QString::fromStdString(data));
         }
     } catch (const std::exception&) {
@@ -135,6 +141,8 @@ void HostTree::AddHost() {
     addNode(root, Edit1->text());
     try {
         context_.settings.writeValue(hostListKey(), text, "");
+        // A new host starts enabled, whatever an earlier host of that name was.
+        context_.settings.deleteValue(hostStateKey(), text);
     } catch (const std::exception& e) {
         context_.prompter.showMessage(e.what());
     }
@@ -169,11 +177,30 @@ void HostTree::TreeView1DblClick() {
 }
 
 void HostTree::Diesable1Click() {
-    for (QTreeWidgetItem* item : TreeView1->selectedItems()) setNodeIcon(item, kBallYellow);
+    for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
+        setNodeIcon(item, kBallYellow);
+        storeEnabled(item, false);
+    }
 }
 
 void HostTree::Enable1Click() {
-    for (QTreeWidgetItem* item : TreeView1->selectedItems()) setNodeIcon(item, kBallGreen);
+    for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
+        setNodeIcon(item, kBallGreen);
+        storeEnabled(item, true);
+    }
+}
+
+void HostTree::storeEnabled(const QTreeWidgetItem* item, bool enabled) {
+    if (nodeLevel(item) != 1) return;
+    const std::string host = item->text(0).toStdString();
+    try {
+        if (enabled)
+            context_.settings.deleteValue(hostStateKey(), host);
+        else
+            context_.settings.writeValue(hostStateKey(), host, kHostDisabled);
+    } catch (const std::exception&) {
+        // The tree shows the state all the same; only the next start loses it.
+    }
 }
 
 void HostTree::Edit7Click() {
@@ -183,8 +210,12 @@ void HostTree::Edit7Click() {
     const QString answer = context_.askText(QStringLiteral("Edit"), QStringLiteral("IP:"), old);
     if (answer.trimmed().isEmpty()) return;
     try {
-        // Moves only when the old name exists and the new one does not.
-        context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString());
+        // Moves only when the old name exists and the new one does not; the
+        // host's alert settings, passwords and enabled state go with it.
+        if (context_.settings.renameValue(hostListKey(), old.toStdString(), answer.toStdString())) {
+            HostAlertSettings(context_.settings, old.toStdString()).moveTo(answer.toStdString());
+            context_.settings.renameValue(hostStateKey(), old.toStdString(), answer.toStdString());
+        }
     } catch (const std::exception&) {
     }
     item->setText(0, answer);
@@ -194,8 +225,10 @@ void HostTree::Delete1Click() {
     try {
         for (int p = nodeCount() - 1; p >= 1; --p) {
             QTreeWidgetItem* item = nodeAt(p);
-            if (item->isSelected() && nodeLevel(item) == 1)
+            if (item->isSelected() && nodeLevel(item) == 1) {
                 context_.settings.deleteValue(hostListKey(), item->text(0).toStdString());
+                context_.settings.deleteValue(hostStateKey(), item->text(0).toStdString());
+            }
         }
     } catch (const std::exception&) {
     }
@@ -206,9 +239,21 @@ void HostTree::Delete1Click() {
 void HostTree::ScanPort1Click() { TreeView1DblClick(); }
 
 bool HostTree::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Edit1 && event->type() == QEvent::KeyRelease) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) AddHost();
+    if (watched != Edit1) return false;
+    const auto type = event->type();
+    if (type == QEvent::FocusOut) enterPressed_ = false;
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    // The add runs when Enter comes up, and only for a press this box saw:
+    // the release of the Enter that dismissed a message box lands here too
+    // once the box has gone. Held down, the key repeats; it adds once.
+    if (key->isAutoRepeat()) return false;
+    if (type == QEvent::KeyPress) {
+        enterPressed_ = true;
+    } else if (enterPressed_) {
+        enterPressed_ = false;
+        AddHost();
     }
     return false;
 }

@@ -7,7 +7,8 @@
 // The tree: the root "IP" at position 0, one level-1 node per host in the
 // store's order, and under a host at most one mode node. Other code
 // addresses nodes by position (root 0, then every node in display order).
-// Icons 0/1/2 (available, failed, disabled) live in the tree only.
+// Icons 0/1/2 (available, failed, disabled) live in the tree; which hosts
+// are disabled is also kept in the store and comes back with every load.
 #include <QWidget>
 
 #include "app_context.h"
@@ -78,8 +79,12 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text);
     void buildAddBar();
     void buildPopup();
+    // Keeps a host entry's enabled state in the store (disabled: a value).
+    void storeEnabled(const QTreeWidgetItem* item, bool enabled);
 
     AppContext& context_;
+    // Enter went down in Edit1 and has not come up yet.
+    bool enterPressed_ = false;
 };
 
 } // namespace corvane

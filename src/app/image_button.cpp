@@ -1,5 +1,7 @@
 #include "image_button.h"
 
+#include <QFrame>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "skin_picture.h"
@@ -30,6 +32,38 @@ ImageButton::ImageButton(const QString& normalName, const QString& enterName,
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     hover_->setCaptionColor(QColor(0x12, 0x4a, 0xa8));
+    // Reached with Tab and pressed with Space or Enter; a dotted frame
+    // over the pictures shows where the focus is.
+    setFocusPolicy(Qt::TabFocus);
+    focusMark_ = new QFrame(this);
+    focusMark_->setObjectName(normalName + QStringLiteral("Focus"));
+    focusMark_->setStyleSheet(QStringLiteral("QFrame { border: 1px dotted #124aa8; background: transparent; }"));
+    focusMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    focusMark_->hide();
+}
+
+void ImageButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    focusMark_->setGeometry(rect().adjusted(3, 3, -3, -4)); // some dialogs make their buttons smaller
+    focusMark_->raise();
+    focusMark_->show();
+}
+
+void ImageButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    focusMark_->hide();
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // One command per key press: a held key repeats, and the release of a
+    // key that dismissed a message box lands here afterwards; neither counts.
+    if (!event->isAutoRepeat()) emit clicked();
+    event->accept();
 }
 
 void ImageButton::showNormal() {

@@ -44,11 +44,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     SkinPicture* normal_;
     SkinPicture* hover_;
     SkinPicture* pressed_;
+    QWidget* focusMark_;
     Trigger trigger_;
     bool pressStarted_ = false;
 };

@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "gui_prompter.h"
 #include "help_pages.h"
+#include "open_failure_box.h"
 #include "ping_frm.h"
 #include "platform/activity_log.h"
 #include "platform/desktop.h"
@@ -47,9 +48,12 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QString::fromLatin1(kProductName));
         QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
         QApplication::setStyle(new AppStyle);
+        QApplication::setWindowIcon(programIcon());
+        QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
 
         GuiPrompter prompter;
         DesktopOpener opener;
+        reportOpenFailures(opener, prompter, &prompter);
         SoundTone tone([] { QApplication::beep(); });
         SettingsStore settings;
         ActivityLog log("ping.log");

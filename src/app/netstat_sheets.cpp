@@ -1,5 +1,6 @@
 #include "netstat_sheets.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -7,6 +8,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "column_fit.h"
+#include "contrast.h"
+#include "cut_cell_tips.h"
 #include "skin.h"
 
 namespace corvane {
@@ -17,20 +21,17 @@ constexpr int kRowHeight = 18;
 constexpr int kCellPadding = 10; // the item's text margins and the grid line
 constexpr int kEndpointSheetCount = 2; // the last two sheets; the four before them stay empty
 
-// Aqua on the window-frame colour for TCP. Aqua on the default white would
-// not be legible, so the UDP grid writes in a deep cyan instead.
-const char* const kTcpGridStyle = R"(
-QTableWidget { background: black; color: aqua; gridline-color: #3a3a3a; }
-QHeaderView { background: #22313a; }
-QHeaderView::section { background: #22313a; color: aqua; border: none;
-  border-right: 1px solid #3a3a3a; border-bottom: 1px solid #3a3a3a; padding-left: 3px; }
-)";
-const char* const kUdpGridStyle = R"(
-QTableWidget { color: #006f7f; }
-QHeaderView { background: #e4e9f1; }
-QHeaderView::section { background: #e4e9f1; color: #006f7f; border: none;
-  border-right: 1px solid #c3cbd8; border-bottom: 1px solid #c3cbd8; padding-left: 3px; }
-)";
+// The sheets' stylesheet for one grid, from its colours.
+QString gridStyle(const EndpointGridColours& c) {
+    return QStringLiteral(
+               "QTableWidget { background: %1; color: %2; gridline-color: %3;"
+               " selection-background-color: %4; selection-color: %5; }"
+               "QHeaderView { background: %6; }"
+               "QHeaderView::section { background: %6; color: %7; border: none;"
+               " border-right: 1px solid %3; border-bottom: 1px solid %3; padding-left: 3px; }")
+        .arg(c.base.name(), c.text.name(), c.gridLine.name(), c.selectedBase.name(), c.selectedText.name(),
+             c.headerBase.name(), c.headerText.name());
+}
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -91,8 +92,12 @@ NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
         for (const std::string& h : *header) labels << text(h);
         grid->setHorizontalHeaderLabels(labels);
     }
-    TCPGrid->setStyleSheet(QString::fromLatin1(kTcpGridStyle));
-    UDPGrid->setStyleSheet(QString::fromLatin1(kUdpGridStyle));
+    // Columns widen to their content; a cut cell shows its text as a tooltip.
+    for (QTableWidget* grid : {TCPGrid, UDPGrid}) {
+        new ColumnFit(grid, grid->horizontalHeader(), grid->columnCount() - 1);
+        new CutCellTips(grid);
+    }
+    applyColours();
     connect(BtnTcpNetStat, &QPushButton::clicked, this, &NetStatSheets::BtnTcpNetStatClick);
     connect(Button2, &QPushButton::clicked, this, &NetStatSheets::Button2Click);
 
@@ -101,6 +106,39 @@ NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
             ReadTcpTable(la, lp, ra, rp, st);
         },
         [](StringList* la, StringList* lp) { ReadUdpTable(la, lp); });
+}
+
+EndpointGridColours NetStatSheets::gridColours(const QPalette& palette, bool tcp) {
+    // Aqua text, as the sheets always had, on the window-frame colour
+    // (black) for TCP and on the desktop's own list background for UDP;
+    // where aqua would not read, the same hue darker or lighter.
+    const QColor aqua(0x00, 0xff, 0xff);
+    EndpointGridColours c;
+    if (tcp) {
+        c.base = QColor(Qt::black);
+        c.headerBase = QColor(0x22, 0x31, 0x3a);
+        c.gridLine = QColor(0x3a, 0x3a, 0x3a);
+    } else {
+        c.base = palette.color(QPalette::Active, QPalette::Base);
+        c.headerBase = palette.color(QPalette::Active, QPalette::Button);
+        c.gridLine = palette.color(QPalette::Active, QPalette::Mid);
+    }
+    c.text = readableOn(aqua, c.base);
+    c.headerText = readableOn(aqua, c.headerBase);
+    c.selectedBase = palette.color(QPalette::Active, QPalette::Highlight);
+    c.selectedText = readableOn(palette.color(QPalette::Active, QPalette::HighlightedText), c.selectedBase);
+    return c;
+}
+
+void NetStatSheets::applyColours() {
+    TCPGrid->setStyleSheet(gridStyle(gridColours(palette(), true)));
+    UDPGrid->setStyleSheet(gridStyle(gridColours(palette(), false)));
+}
+
+void NetStatSheets::changeEvent(QEvent* event) {
+    QTabWidget::changeEvent(event);
+    // A desktop that switches between a light and a dark palette.
+    if (event->type() == QEvent::PaletteChange && TCPGrid) applyColours();
 }
 
 void NetStatSheets::setTableReaders(TcpTableReader tcp, UdpTableReader udp) {
@@ -152,7 +190,7 @@ void NetStatSheets::Button2Click() {
     fillGrid(UDPGrid, kUdpGridHeader, {&localAddresses, &localPorts});
 }
 
-void NetStatSheets::showAsWindow() {
+void NetStatSheets::showAsWindow(QSize size, bool maximised) {
     if (!isWindow()) {
         // Keep the parent, so the window closes with the program; the empty
         // page sheets mean nothing here.
@@ -160,7 +198,8 @@ void NetStatSheets::showAsWindow() {
         setWindowFlags(Qt::Window);
         setWindowTitle(QString::fromLatin1(kWindowTitle));
         setCurrentWidget(TabSheet1);
-        resize(minimumSizeHint().width() + 20, 420);
+        resize(size.isValid() ? size.expandedTo(minimumSizeHint()) : QSize(minimumSizeHint().width() + 20, 420));
+        if (maximised) setWindowState(windowState() | Qt::WindowMaximized);
     }
     show();
     raise();

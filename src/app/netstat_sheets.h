@@ -6,6 +6,8 @@
 // the two endpoint sheets.
 #include <functional>
 
+#include <QColor>
+#include <QPalette>
 #include <QTabWidget>
 
 #include "netstat/endpoint_tables.h"
@@ -14,6 +16,12 @@ class QPushButton;
 class QTableWidget;
 
 namespace corvane {
+
+// The colours of one endpoint grid; every text colour reads on its
+// background at 4.5:1 or more.
+struct EndpointGridColours {
+    QColor text, base, headerText, headerBase, gridLine, selectedText, selectedBase;
+};
 
 class NetStatSheets : public QTabWidget {
     Q_OBJECT
@@ -26,16 +34,20 @@ public:
 
     void setTableReaders(TcpTableReader tcp, UdpTableReader udp);
 
-    // Turns the control into a window of its own (the first time), showing
-    // only the two endpoint sheets, and brings it to the front.
-    void showAsWindow();
+    // Turns the control into a window of its own (the first time, with
+    // `size` when given, else one that shows every column), showing only
+    // the two endpoint sheets, and brings it to the front.
+    void showAsWindow(QSize size = {}, bool maximised = false);
 
     static constexpr const char* kWindowTitle = "Network Statistics";
 
+    // The colours of TCPGrid (`tcp`) or UDPGrid under `palette`.
+    static EndpointGridColours gridColours(const QPalette& palette, bool tcp);
+
     QWidget* TabSheet1;
     QWidget* TabSheet2;
-    QTableWidget* TCPGrid;
-    QTableWidget* UDPGrid;
+    QTableWidget* TCPGrid = nullptr;
+    QTableWidget* UDPGrid = nullptr;
     QPushButton* BtnTcpNetStat;
     QPushButton* Button2;
 
@@ -43,7 +55,11 @@ public slots:
     void BtnTcpNetStatClick();
     void Button2Click();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyColours();
     QTableWidget* makeGrid(const QString& name, int columns, int columnWidth, QWidget* sheet);
 
     TcpTableReader readTcp_;

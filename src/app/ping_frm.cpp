@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "about_frm.h"
@@ -19,9 +20,12 @@
 #include "single_port_page.h"
 #include "skin.h"
 #include "skin_picture.h"
+#include "skin_tab.h"
 #include "tab_strip.h"
 #include "v_frm.h"
+#include "window_growth.h"
 #include "window_placement.h"
+#include "window_size_memory.h"
 
 namespace corvane {
 
@@ -31,6 +35,9 @@ constexpr int kBottomStrip = 10;
 constexpr int kSideStrip = 9;
 constexpr int kHostPanelWidth = 208;
 constexpr int kTabStripHeight = 25;
+// Where the sizes of the window and of the Network Statistics window are kept.
+constexpr const char* kSizeKey = "PingFrm";
+constexpr const char* kNetStatSizeKey = "NetworkStatistics";
 
 const char* const kStyle = R"(
 QGroupBox { border: 1px solid #a7b6d2; border-radius: 4px; margin-top: 7px; background: #f7f9fd; }
@@ -42,21 +49,24 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 TPingFrm::TPingFrm(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
     setObjectName(QStringLiteral("PingFrm"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
-    setWindowIcon(skinIcon(QStringLiteral("ani_computer")));
-    // A fixed single border with system menu and minimise box: no maximise.
+    setWindowIcon(programIcon());
+    // A window that grows and maximises; it never gets smaller than it was built.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setFont(uiFont());
     setStyleSheet(QString::fromLatin1(kStyle));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
-    client->setFixedSize(kClientWidth, kClientHeight);
+    client->resize(kClientWidth, kClientHeight);
+    client->setMinimumSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
     buildFrame(client);
     buildPages(client);
     buildMenus();
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    letWindowGrow(*this);
+    setMinimumSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    resize(minimumSize());
 
     FormCreate();
 }
@@ -129,6 +139,11 @@ void TPingFrm::buildPages(QWidget* client) {
                      PanelSinglePortScan);
     PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122,
                      PanelServiceScan);
+    // Ctrl+1 to Ctrl+4 choose the pages from the keyboard.
+    for (int i = 0; i < 4; ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        connect(key, &QShortcut::activated, PanelTab->tabs()[size_t(i)], &SkinTab::choose);
+    }
     for (QWidget* background : {client, static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
                                 static_cast<QWidget*>(Image3), static_cast<QWidget*>(Image4)})
         PanelTab->watchBackground(background);
@@ -139,11 +154,13 @@ void TPingFrm::buildPages(QWidget* client) {
 }
 
 void TPingFrm::buildMenus() {
-    File1 = menuBar()->addMenu(QStringLiteral("File"));
+    // Alt with the underlined letter opens a menu from the keyboard; the
+    // captions read "File", "View" and "Help" as before.
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    View1 = menuBar()->addMenu(QStringLiteral("View"));
+    View1 = menuBar()->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
-    Help1 = menuBar()->addMenu(QStringLiteral("Help"));
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     auto item = [this](QMenu* menu, const char* name, const char* text, void (TPingFrm::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(text));
@@ -170,7 +187,11 @@ void TPingFrm::FormCreate() {
     PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));
     PanelAllPortScan->EdtMaxPortUDP->setText(QStringLiteral("65535"));
 
+    // The size the operator chose last time; the first start keeps the built one.
+    const bool maximised = restoreWindowSize(context_.settings, kSizeKey, *this);
     if (QScreen* s = screen()) move(windowPlacement(s->geometry().size(), frameGeometry().size()));
+    // After the move, which would end it.
+    if (maximised) setWindowState(windowState() | Qt::WindowMaximized);
 
     Panel2->LoadHostTree();
     PanelPing->ChkSoundClick();
@@ -188,6 +209,8 @@ void TPingFrm::FormCreate() {
 void TPingFrm::FormClose() {
     if (closed_) return;
     closed_ = true;
+    rememberWindowSize(context_.settings, kSizeKey, *this);
+    if (tab1->isWindow()) rememberWindowSize(context_.settings, kNetStatSizeKey, *tab1);
     // First every stop request, so all jobs wind down together; then wait
     // for each. Only then may what the workers share go away.
     for (PagePanel* page : pages()) {
@@ -232,7 +255,10 @@ void TPingFrm::OpenLog1Click() {
 
 // The endpoint sheets live on the hidden page control; this is the
 // operator's way to them.
-void TPingFrm::NetworkStatistics1Click() { tab1->showAsWindow(); }
+void TPingFrm::NetworkStatistics1Click() {
+    const std::optional<RememberedSize> size = recallWindowSize(context_.settings, kNetStatSizeKey);
+    tab1->showAsWindow(size ? size->size : QSize(), size && size->maximised);
+}
 
 void TPingFrm::help2Click() {
     if (context_.helpDir.isEmpty()) return; // an installation without its help pages

@@ -176,6 +176,12 @@ void PingPage::ImgPingEnterClick() {
         // invalid address has shown "IP Error!".
         const PingStart start = preparePingHost(edtHost->text().toStdString(), context_.prompter);
         const QString box = QString::fromStdString(start.hostBox);
+        if (box.isEmpty() && !edtHost->text().trimmed().isEmpty()) {
+            // A name that does not resolve stays in the box, and the operator
+            // hears of it, as with the add box and the single-port box.
+            context_.prompter.showMessage("Input error!");
+            return;
+        }
         if (box != edtHost->text()) edtHost->setText(box);
         if (start.start) bridge->control().startPing();
     } catch (const std::exception&) {

@@ -130,17 +130,15 @@ void TServiceFrm::buildColumns() {
                 room = kColumnX[next] - 4 - x;
                 break;
             }
-        // A long caption is set a little narrower rather than cut.
+        // A caption longer than its room keeps the dialog's font and ends
+        // in "..." (a squeezed, smaller font read badly); its tooltip gives
+        // it whole. The service's name itself comes from the table.
         if (box->sizeHint().width() > room) {
-            QFont narrow = box->font();
-            narrow.setStretch(QFont::Condensed);
-            box->setFont(narrow);
-            if (box->sizeHint().width() > room) {
-                narrow.setPixelSize(narrow.pixelSize() - 1);
-                box->setFont(narrow);
-            }
+            const QString whole = box->text();
+            const int indicator = box->sizeHint().width() - box->fontMetrics().horizontalAdvance(whole);
+            box->setText(box->fontMetrics().elidedText(whole, Qt::ElideRight, room - indicator));
+            box->setToolTip(whole);
         }
-        if (box->sizeHint().width() > room) box->setToolTip(box->text());
         box->setGeometry(x, kFirstServiceY + service.row * kServiceSpacing, std::min(box->sizeHint().width(), room), 16);
         const std::string component(service.component);
         connect(box, &QCheckBox::clicked, this,

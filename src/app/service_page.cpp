@@ -112,6 +112,9 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     sgrid->setObjectName(QStringLiteral("sgrid"));
     sgrid->setGeometry(4, 86, 526, 248);
     sgrid->horizontalHeader()->hide();
+    sgrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sgrid->horizontalHeader()->setHighlightSections(false);
+    sgrid->horizontalHeader()->setSectionsClickable(false);
     sgrid->verticalHeader()->hide();
     sgrid->horizontalHeader()->setDefaultSectionSize(50);
     sgrid->verticalHeader()->setDefaultSectionSize(20);
@@ -214,6 +217,19 @@ void ServicePage::showGrid() {
         for (int c = 0; c < grid_.columnCount(); ++c) showCell(r, c);
     sgrid->setColumnWidth(0, ServiceGrid::kAddressColumnWidth);
     for (int c = 1; c < grid_.columnCount(); ++c) sgrid->setColumnWidth(c, ServiceGrid::kColumnWidth);
+    showServiceNames();
+}
+
+void ServicePage::showServiceNames() {
+    // Row 0 names the services. It is shown in the grid's header, which
+    // stays in place while the address rows scroll; the row itself keeps
+    // its cells, out of sight. Before any service is chosen there is no
+    // header, and no stray empty cell either.
+    QStringList names;
+    for (int c = 0; c < grid_.columnCount(); ++c) names << QString::fromStdString(grid_.cell(0, c));
+    sgrid->setHorizontalHeaderLabels(names);
+    sgrid->horizontalHeader()->setVisible(grid_.columnCount() > 1);
+    sgrid->setRowHidden(0, true);
 }
 
 void ServicePage::showCell(int row, int column) {
@@ -238,6 +254,7 @@ void ServicePage::applyRowCount(int rows) {
 void ServicePage::applyCell(int row, int column, const std::string& text) {
     grid_.setCell(row, column, text);
     if (row < sgrid->rowCount() && column < sgrid->columnCount()) showCell(row, column);
+    if (row == 0) showServiceNames();
 }
 
 void ServicePage::EdtFromAChange() { EdtToA->setValue(EdtFromA->value()); }

@@ -74,6 +74,7 @@ private:
     // sgrid takes the model's shape and texts.
     void showGrid();
     void showCell(int row, int column);
+    void showServiceNames();
     void applyRowCount(int rows);
     void applyCell(int row, int column, const std::string& text);
 

@@ -9,6 +9,7 @@
 
 // Resources of a static library must be registered by hand.
 static void initSkinResources() { Q_INIT_RESOURCE(skin); }
+static void initDesktopResources() { Q_INIT_RESOURCE(desktop); }
 
 namespace corvane {
 
@@ -35,6 +36,13 @@ QIcon skinIcon(const QString& name) {
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+QIcon programIcon() {
+    static bool loaded = (initDesktopResources(), true);
+    (void)loaded;
+    // The same picture as the desktop menu's entry.
+    return QIcon(QStringLiteral(":/desktop/corvane.svg"));
 }
 
 QIcon ballIcon(int index) {

@@ -20,6 +20,9 @@ QSvgRenderer& skinRenderer(const QString& name);
 // The 16 by 16 ball of the image list, crisp at any device pixel ratio.
 QIcon ballIcon(int index);
 
+// The program's own icon, as the desktop's menu shows it.
+QIcon programIcon();
+
 // A skin picture as an icon (the window's icon), crisp at any scale.
 QIcon skinIcon(const QString& name);
 

@@ -39,6 +39,14 @@ void SkinTab::deselect() {
     normal_->show();
 }
 
+void SkinTab::choose() {
+    // As hover, press and release on the tab, for the keyboard.
+    normal_->hide();
+    hover_->hide();
+    emit pressedOn();
+    emit activated();
+}
+
 void SkinTab::mouseMoveEvent(QMouseEvent*) {
     if (!normal_->isHidden()) {
         normal_->hide();

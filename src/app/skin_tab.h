@@ -28,6 +28,8 @@ public:
     void showNormal();
     // Shows hover and normal pictures: the tab is no longer selected.
     void deselect();
+    // Selects the tab and switches to its page, as a click does.
+    void choose();
 
     static constexpr int kHeight = 21;
 

@@ -1,7 +1,10 @@
 #include "v_frm.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,7 +42,6 @@ constexpr int kGroupWidth = 226;
 constexpr int kGroupHeight = 176;
 constexpr int kRowTop = 28;
 constexpr int kRowPitch = 18;
-constexpr int kLabelWidth = 66;
 constexpr int kEditLeft = 74;
 constexpr int kAlpha = 240;
 
@@ -51,8 +53,11 @@ QGroupBox { margin-top: 7px; }
 QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1b2a59; }
 QLabel { color: #1b2a59; }
 QLabel#LblSending_1, QLabel#LblSending_2 { color: #124aa8; font-style: italic; }
+QLabel:disabled { color: #8a93a6; }
 QLineEdit { border: 1px solid #a7b6d2; background: #ffffff; padding: 0 2px; }
 QLineEdit:disabled { background: #eceff5; color: #8a93a6; }
+QComboBox { border: 1px solid #a7b6d2; background: #ffffff; padding: 0 2px; color: #1b2a59; }
+QComboBox:disabled { background: #eceff5; color: #8a93a6; }
 )";
 
 struct Service {
@@ -195,19 +200,24 @@ void TVFrm::buildGroup(int index, int x) {
     g.LblSending->hide();
 
     int row = 0;
+    // The boxes start a few pixels after the widest caption ("Smtp Host:"
+    // touched its box in the desktop font).
+    int editLeft = kEditLeft;
+    for (const char* label : {"Smtp Host:", "Smtp Port:", "Password:", "Message:"})
+        editLeft = std::max(editLeft, 8 + box->fontMetrics().horizontalAdvance(QString::fromLatin1(label)) + 6);
     auto edit = [&](const char* stem, const char* label, const char* hint, int width = 0) {
         const int y = kRowTop + row++ * kRowPitch;
         auto* caption = new QLabel(QString::fromLatin1(label), box);
-        caption->setGeometry(8, y, kLabelWidth, 17);
+        caption->setGeometry(8, y, editLeft - 8, 17);
         auto* e = new QLineEdit(box);
         e->setObjectName(named(stem));
-        e->setGeometry(kEditLeft, y, width ? width : kGroupWidth - kEditLeft - 8, 17);
+        e->setGeometry(editLeft, y, width ? width : kGroupWidth - editLeft - 8, 17);
         if (hint) e->setToolTip(QString::fromLatin1(hint));
         return e;
     };
     g.EdtFailure = edit("EdtFailure", "Failure:", nullptr, 40);
     auto* times = new QLabel(QStringLiteral("times"), box);
-    times->setGeometry(kEditLeft + 46, g.EdtFailure->y(), 40, 17);
+    times->setGeometry(editLeft + 46, g.EdtFailure->y(), 40, 17);
     g.EdtSmtpHost = edit("EdtSmtpHost", "Smtp Host:", "Example:smtp.example.com or 192.0.2.25");
     g.EdtSmtpPort = edit("EdtSmtpPort", "Smtp Port:", nullptr, 50);
     g.EdtUserID = edit("EdtUserID", "UserID:", "Sender's mailbox, Example:ops@example.com");
@@ -215,6 +225,19 @@ void TVFrm::buildGroup(int index, int x) {
     g.EdtSendTo = edit("EdtSendTo", "Send To:", "Recipient's mailbox, Example:admin@example.com");
     g.EdtSubject = edit("EdtSubject", "Subject:", "Example:server error");
     g.EdtMessage = edit("EdtMessage", "Message:", "Email content");
+
+    // Beside the port, which the choice usually goes with (587, 465).
+    g.CboSecurity = new QComboBox(box);
+    g.CboSecurity->setObjectName(named("CboSecurity"));
+    g.CboSecurity->addItem(QStringLiteral("No TLS"), QStringLiteral("none"));
+    g.CboSecurity->addItem(QStringLiteral("STARTTLS"), QStringLiteral("starttls"));
+    g.CboSecurity->addItem(QStringLiteral("TLS"), QStringLiteral("tls"));
+    g.CboSecurity->setGeometry(g.EdtSmtpPort->x() + g.EdtSmtpPort->width() + 6, g.EdtSmtpPort->y(),
+                               kGroupWidth - 8 - (g.EdtSmtpPort->x() + g.EdtSmtpPort->width() + 6), 17);
+    g.CboSecurity->setToolTip(QStringLiteral(
+        "No TLS: a plain session. STARTTLS: the session turns secure after it starts (usually port 587). "
+        "TLS: secure from the first byte (usually port 465). The server's certificate and name are always "
+        "checked against the system's trusted certificates."));
 
     g.EdtFailure->setMaxLength(4);
     // Keys are filtered in eventFilter; this also keeps pasted text to digits.
@@ -253,16 +276,46 @@ void TVFrm::buildButtons() {
     okRow = new ImageButtonRow(this);
     okRow->addButton(ImgOK);
     okRow->addButton(ImgExit);
+    buildHostChoices(y);
     connect(ImgOK, &ImageButton::clicked, this, &TVFrm::ImgOKEnterClick);
     connect(ImgExit, &ImageButton::clicked, this, &TVFrm::ImgExitEnterClick);
 
     // The dialog's background ends every hover (FormMouseMove).
     std::vector<QWidget*> backgrounds{this, Image1, Image2, Image3, Image4, Label1, findChild<QWidget*>(QStringLiteral("GroupMode"))};
     for (const Group& g : groups) backgrounds.push_back(g.box);
+    for (QWidget* w : findChildren<QWidget*>(QStringLiteral("HostChoice"), Qt::FindDirectChildrenOnly))
+        backgrounds.push_back(w);
+    backgrounds.push_back(ChkRecovery);
     for (QWidget* w : backgrounds) {
         okRow->addBackground(w);
         for (const Group& g : groups) g.testRow->addBackground(w);
     }
+}
+
+void TVFrm::buildHostChoices(int y) {
+    const int x = groups[0].box->x() + 2;
+    ChkRecovery = new QCheckBox(QStringLiteral("Recovery mail"), this);
+    ChkRecovery->setObjectName(QStringLiteral("ChkRecovery"));
+    ChkRecovery->setGeometry(x, y + 2, 120, 18);
+    ChkRecovery->setToolTip(QStringLiteral("When this host answers again after an alert mail went out, "
+                                           "send a mail through each alert that is on."));
+    auto* interval = new QLabel(QStringLiteral("Alert at most every"), this);
+    interval->setObjectName(QStringLiteral("HostChoice"));
+    // Right-aligned, ending a few pixels before its box, however wide the font makes it.
+    interval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int intervalWidth = std::max(108, interval->fontMetrics().horizontalAdvance(interval->text()) + 2);
+    interval->setGeometry(x + 236 - intervalWidth, y + 2, intervalWidth, 18);
+    EdtMinInterval = new QLineEdit(this);
+    EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
+    EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);
+    EdtMinInterval->setMaxLength(4);
+    EdtMinInterval->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtMinInterval));
+    EdtMinInterval->setToolTip(QStringLiteral("The least time between two alert mails of this host; "
+                                              "blank or 0: a mail at every threshold."));
+    auto* minutes = new QLabel(QStringLiteral("min"), this);
+    minutes->setObjectName(QStringLiteral("HostChoice"));
+    minutes->setGeometry(x + 280, y + 2, 26, 18);
 }
 
 void TVFrm::FormCreate() {
@@ -299,8 +352,13 @@ void TVFrm::FormCreate() {
             g.EdtPassword->setText(QString::fromStdString(c.password));
             g.EdtSubject->setText(QString::fromStdString(c.subject));
             g.EdtMessage->setText(QString::fromStdString(c.message));
+            const int security = g.CboSecurity->findData(QString::fromStdString(c.security));
+            g.CboSecurity->setCurrentIndex(security < 0 ? 0 : security);
             loaded[i] = true;
         }
+        const HostAlertChoices choices = settings.choices();
+        ChkRecovery->setChecked(choices.recoveryMail);
+        EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
     }
     for (int i = 0; i < 2; ++i)
         if (!loaded[i]) switchGroup(i, false);
@@ -372,6 +430,13 @@ void TVFrm::switchGroup(int index, bool on) {
     for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtPassword, g.EdtSendTo,
                          g.EdtSubject, g.EdtMessage})
         e->setEnabled(on);
+    g.CboSecurity->setEnabled(on);
+    // The host's choices live in its alert key: only while an alert is on.
+    const bool anyOn = groups[0].ChkEmail->isChecked() || groups[1].ChkEmail->isChecked();
+    ChkRecovery->setEnabled(anyOn);
+    EdtMinInterval->setEnabled(anyOn);
+    for (QWidget* w : findChildren<QWidget*>(QStringLiteral("HostChoice"), Qt::FindDirectChildrenOnly))
+        w->setEnabled(anyOn);
     g.ImgTestemail->setVisible(on);
     g.ImgTestemail->showNormal();
 }
@@ -416,6 +481,7 @@ void TVFrm::showTestUnderWay(int index, bool underWay) {
     for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtPassword, g.EdtSendTo,
                          g.EdtSubject, g.EdtMessage})
         e->setEnabled(!underWay && g.ChkEmail->isChecked());
+    g.CboSecurity->setEnabled(!underWay && g.ChkEmail->isChecked());
     groups[1 - index].ImgTestemail->setEnabled(!underWay);
     ImgOK->setEnabled(!underWay);
     if (underWay)
@@ -443,6 +509,7 @@ void TVFrm::sendTestMail(int index) {
         smtp.Port = str(g.EdtSmtpPort);
         smtp.UserName = str(g.EdtUserID);
         smtp.PassWord = str(g.EdtPassword);
+        smtp.Security = parseSecurity(g.CboSecurity->currentData().toString().toStdString()).value_or(TSmtpSecurity::None);
         TMoxMsg& msg = *g.msg;
         msg.CharSet = "ISO-8859-1";
         msg.TextEncoding = te8Bit;
@@ -461,6 +528,10 @@ void TVFrm::sendTestMail(int index) {
                 smtp.Quit();
             } catch (const EMailError&) {
             }
+        } else {
+            // Not silent: why the server was not reached, or what it refused.
+            error = !smtp.ErrorText().empty() ? smtp.ErrorText()
+                                              : "Reply:" + smtp.ReplyText() + " Code:" + smtp.ReplyCode();
         }
     } catch (const ESmtpStopped&) {
         reply.clear();
@@ -505,8 +576,11 @@ void TVFrm::ImgOKEnterClick() {
             // What an earlier group wrote stays written.
             if (!checkGroup(i)) return;
             settings.save(i + 1, {str(g.EdtFailure), str(g.EdtSmtpHost), str(g.EdtSmtpPort), str(g.EdtUserID),
-                                  str(g.EdtSendTo), str(g.EdtPassword), str(g.EdtSubject), str(g.EdtMessage)});
+                                  str(g.EdtSendTo), str(g.EdtPassword), str(g.EdtSubject), str(g.EdtMessage),
+                                  g.CboSecurity->currentData().toString().toStdString()});
         }
+        if (groups[0].ChkEmail->isChecked() || groups[1].ChkEmail->isChecked())
+            settings.saveChoices({ChkRecovery->isChecked(), str(EdtMinInterval)});
         if (!groups[0].ChkEmail->isChecked() && !groups[1].ChkEmail->isChecked()) settings.remove();
         context_.settings.writeValue(hostListKey(), host_.toStdString(), modeText());
     } catch (const std::exception& e) {

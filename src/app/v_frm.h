@@ -16,6 +16,7 @@
 #include "app_context.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -91,10 +92,15 @@ public:
         QLineEdit* EdtSendTo;
         QLineEdit* EdtSubject;
         QLineEdit* EdtMessage;
+        QComboBox* CboSecurity; // none, STARTTLS, TLS (item data: the stored name)
         std::unique_ptr<TMoxSMTP> smtp;
         std::unique_ptr<TMoxMsg> msg;
     };
     std::array<Group, 2> groups;
+
+    // The host's own alert choices, stored with its alert configurations.
+    QCheckBox* ChkRecovery;     // a mail when the host answers again after an alert
+    QLineEdit* EdtMinInterval;  // minutes between two alert mails; blank: no minimum
 
     ImageButton* ImgOK;
     ImageButton* ImgExit;
@@ -128,6 +134,7 @@ private:
     void buildModeColumn();
     void buildGroup(int index, int x);
     void buildButtons();
+    void buildHostChoices(int y);
     void FormCreate();
     void FormClose();
     void switchGroup(int index, bool on);

@@ -1,5 +1,7 @@
 #include "base64_stream.h"
 
+#include <algorithm>
+
 #include "mail_errors.h"
 
 namespace corvane {
@@ -39,7 +41,19 @@ TBase64EncodingStream::~TBase64EncodingStream() {
     }
 }
 
-std::int32_t TBase64EncodingStream::Write(const void* buffer, std::int32_t count) {
+std::int64_t TBase64EncodingStream::Write(std::string_view bytes) {
+    // Pieces below 2 GB each, so any size goes through the 32-bit count.
+    constexpr size_t kPiece = 1u << 30;
+    std::int64_t out = outputCount_;
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        out = Write(bytes.data() + at, static_cast<std::int32_t>(n));
+        if (out == 0 && n > 0) return 0;
+    }
+    return out;
+}
+
+std::int64_t TBase64EncodingStream::Write(const void* buffer, std::int32_t count) {
     if (count <= 0) return outputCount_;
     inputTotal_ += count;
     carry_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
@@ -66,7 +80,7 @@ std::int32_t TBase64EncodingStream::Read(void*, std::int32_t) {
     throw EStreamError("Invalid stream operation");
 }
 
-std::int32_t TBase64EncodingStream::Seek(std::int32_t offset, std::uint16_t origin) {
+std::int64_t TBase64EncodingStream::Seek(std::int64_t offset, std::uint16_t origin) {
     const bool query = ((origin == soFromCurrent || origin == soFromEnd) && offset == 0) ||
                        (origin == soFromBeginning && offset == outputCount_);
     if (!query) throw EStreamError("Invalid stream operation");

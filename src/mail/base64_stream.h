@@ -27,10 +27,10 @@ public:
     // Encodes `count` bytes and returns the output count. A target that fails
     // does not raise here: the count restarts at 0, 0 is returned and the
     // bytes not yet encoded are dropped (the text is then incomplete).
-    std::int32_t Write(const void* buffer, std::int32_t count);
-    std::int32_t Write(std::string_view bytes) {
-        return Write(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    }
+    // The counts are 64-bit, so streams past 2 GB of text keep their line
+    // breaks and a true count.
+    std::int64_t Write(const void* buffer, std::int32_t count);
+    std::int64_t Write(std::string_view bytes);
 
     // Always throws EStreamError "Invalid stream operation".
     [[noreturn]] std::int32_t Read(void* buffer, std::int32_t count);
@@ -38,12 +38,12 @@ public:
     // Only asks where the stream is: origin 1 or 2 with offset 0, or origin
     // 0 with offset equal to the output count, return the output count.
     // Anything else throws EStreamError "Invalid stream operation".
-    std::int32_t Seek(std::int32_t offset, std::uint16_t origin);
+    std::int64_t Seek(std::int64_t offset, std::uint16_t origin);
 
     // Position and size both read as the output count: the base64
     // characters written for complete groups, line breaks not counted.
-    std::int32_t Position() { return Seek(0, soFromCurrent); }
-    std::int32_t Size() { return Seek(0, soFromEnd); }
+    std::int64_t Position() { return Seek(0, soFromCurrent); }
+    std::int64_t Size() { return Seek(0, soFromEnd); }
 
     // Writes the closing quad now (once); the destructor then writes nothing.
     void Finish();
@@ -51,8 +51,8 @@ public:
 private:
     std::ostream* target_;
     std::string carry_; // 0 to 2 bytes waiting for a complete group
-    std::int32_t inputTotal_ = 0;
-    std::int32_t outputCount_ = 0;
+    std::int64_t inputTotal_ = 0;
+    std::int64_t outputCount_ = 0;
     bool finished_ = false;
 };
 

@@ -153,6 +153,15 @@ void RefuseLineBreak(std::string_view field, std::string_view value) {
         throw ELineBreakError("The \"" + std::string(field) + "\" field contains a line break.");
 }
 
+void RefuseBadAddress(std::string_view field, std::string_view address) {
+    for (char c : address) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '<' || c == '>')
+            throw EMoxSMTPError("The \"" + std::string(field) +
+                                "\" field holds an address with a control character or an angle bracket.");
+    }
+}
+
 std::vector<std::string> splitCrlf(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;

@@ -43,6 +43,11 @@ bool HasLineBreak(std::string_view s);
 // The value itself is never put into the message.
 void RefuseLineBreak(std::string_view field, std::string_view value);
 
+// Throws EMoxSMTPError naming `field` when an envelope address holds a
+// control character or an angle bracket: either would change the MAIL FROM
+// or RCPT TO command it goes into. The address itself is not repeated.
+void RefuseBadAddress(std::string_view field, std::string_view address);
+
 // The lines of `text`, split at "\r\n"; no empty last line.
 std::vector<std::string> splitCrlf(const std::string& text);
 

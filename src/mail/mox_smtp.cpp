@@ -15,6 +15,50 @@ namespace {
 // A reply line longer than this is cut; SMTP allows 512.
 constexpr size_t kMaxReplyLine = 4096;
 constexpr size_t kReceiveBlock = 1024;
+// Lines of one reply kept for the EHLO extensions, and their length.
+constexpr size_t kMaxReplyLines = 64;
+constexpr size_t kMaxKeptLine = 512;
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// The words after the code of each reply line ("250-AUTH LOGIN PLAIN").
+std::vector<std::string> extensionWords(const std::string& line) {
+    std::vector<std::string> words;
+    if (line.size() < 4) return words;
+    std::string word;
+    for (char c : line.substr(4) + " ") {
+        if (c == ' ' || c == '=' || c == '\t') {
+            if (!word.empty()) words.push_back(upper(word));
+            word.clear();
+        } else {
+            word.push_back(c);
+        }
+    }
+    return words;
+}
+
+bool hasExtension(const std::vector<std::string>& lines, const char* name) {
+    for (const std::string& line : lines) {
+        auto words = extensionWords(line);
+        if (!words.empty() && words[0] == name) return true;
+    }
+    return false;
+}
+
+// The mechanisms of the "AUTH" (or old "AUTH=") extension lines.
+std::vector<std::string> authMechanisms(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        auto words = extensionWords(line);
+        if (words.empty() || words[0] != "AUTH") continue;
+        out.insert(out.end(), words.begin() + 1, words.end());
+    }
+    return out;
+}
 
 std::string trimControls(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -111,6 +155,11 @@ void TMoxSMTP::Fail(TErrorSource source, int error, const std::string& msg) {
     if (OnError) OnError(*this, source, error, msg);
 }
 
+void TMoxSMTP::FailWith(const std::string& why) {
+    errorText_ = why;
+    Fail(TErrorSource::Socket, EPROTO, why);
+}
+
 void TMoxSMTP::socketFailure(IoStatus status, int error) {
     if (status == IoStatus::Stopped) {
         failed_ = true;
@@ -132,21 +181,26 @@ void TMoxSMTP::socketFailure(IoStatus status, int error) {
         text = std::string("Socket error: ") + std::strerror(error) + ".";
         break;
     }
+    errorText_ = text;
     Fail(TErrorSource::Socket, error, text);
     throw ESocketError(text);
 }
 
 std::string TMoxSMTP::ReadReply() {
+    // One deadline for the whole reply, however it arrives.
     const IoContext io = context();
+    replyLines_.clear();
     for (;;) {
         // Complete lines first; only a final line ("250 ..." or a bare
-        // code) ends the reply, continuation lines ("250-...") are skipped.
+        // code) ends the reply, continuation lines ("250-...") are kept
+        // (up to a bound) for the EHLO extensions.
         size_t eol;
         while ((eol = received_.find('\n')) != std::string::npos) {
             std::string line = received_.substr(0, eol + 1);
             received_.erase(0, eol + 1);
             std::string bare = line;
             while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+            if (replyLines_.size() < kMaxReplyLines) replyLines_.push_back(bare.substr(0, kMaxKeptLine));
             if (bare.size() == 3 || (bare.size() >= 4 && bare[3] == ' ')) {
                 replyCode_ = trimControls(bare.substr(0, 3));
                 replyText_ = bare.size() > 3 ? trimControls(bare.substr(3, 64)) : std::string();
@@ -155,6 +209,9 @@ std::string TMoxSMTP::ReadReply() {
             }
         }
         if (received_.size() > kMaxReplyLine) received_.resize(kMaxReplyLine);
+        // A server that never stops sending never makes a read wait, so the
+        // deadline is checked here too, not only while waiting.
+        if (std::chrono::steady_clock::now() >= io.deadline) socketFailure(IoStatus::Timeout, ETIMEDOUT);
         pump();
         char block[kReceiveBlock];
         size_t got = 0;
@@ -166,17 +223,29 @@ std::string TMoxSMTP::ReadReply() {
     }
 }
 
-void TMoxSMTP::SendText(const std::string& s, bool credential) {
+void TMoxSMTP::SendText(const std::string& s, const char* shown) {
     pump();
     int error = 0;
     IoStatus status = socket_.sendAll(s, context(), error);
     if (status != IoStatus::Ok) socketFailure(status, error);
-    if (OnSendTextToSocket) OnSendTextToSocket(*this, credential ? std::string("****\r\n") : s);
+    if (OnSendTextToSocket) OnSendTextToSocket(*this, shown ? std::string(shown) : s);
 }
 
 bool TMoxSMTP::Check(const char* expected) {
     if (!failed_ && replyCode_ != expected) failed_ = true;
     return !failed_;
+}
+
+bool TMoxSMTP::StartTls() {
+    int error = 0;
+    std::string why;
+    IoStatus status = socket_.startTls(Host, context(), error, why);
+    if (status == IoStatus::Ok) return true;
+    if (status == IoStatus::Stopped) socketFailure(status, error);
+    if (status == IoStatus::Timeout) why = "no TLS handshake within " + std::to_string(TimeOut) + " ms";
+    else if (why.empty()) why = status == IoStatus::Closed ? "the server closed the connection" : std::strerror(error);
+    FailWith("No secure connection to " + Host + ": " + why + ".");
+    return false;
 }
 
 void TMoxSMTP::Connect() {
@@ -187,7 +256,9 @@ void TMoxSMTP::Connect() {
     RefuseLineBreak("UserName", UserName);
     const std::uint16_t port = PortNumber(Port);
     failed_ = false;
+    errorText_.clear();
     received_.clear();
+    extensions_.clear();
     if (stop_.stop_requested()) {
         failed_ = true;
         throw ESmtpStopped();
@@ -205,6 +276,7 @@ void TMoxSMTP::Connect() {
         }
         if (looked != IoStatus::Ok) {
             failed_ = true;
+            errorText_ = "Cannot find the mail server " + Host + ".";
             return;
         }
     }
@@ -213,16 +285,18 @@ void TMoxSMTP::Connect() {
     if (!socket_.open(address, port, context(), error)) {
         failed_ = true;
         if (error == ECANCELED && stop_.stop_requested()) throw ESmtpStopped();
+        errorText_ = "Cannot connect to " + Host + " port " + std::to_string(port) + ": " + std::strerror(error) + ".";
         return;
     }
     connected_ = true;
     if (OnConnect) OnConnect(*this);
+    if (Security == TSmtpSecurity::Tls && !StartTls()) return;
 
     ReadReply();
     if (!Check("220")) return Fail();
 
     const std::string argument = HeloArgument(localHostName(), Host);
-    if (UserName.empty()) {
+    if (UserName.empty() && Security != TSmtpSecurity::StartTls) {
         SendText("HELO " + argument + "\r\n");
         ReadReply();
         if (!Check("250")) return Fail();
@@ -230,20 +304,55 @@ void TMoxSMTP::Connect() {
     }
     SendText("EHLO " + argument + "\r\n");
     ReadReply();
-    if (replyCode_ != "250") {
+    if (Security == TSmtpSecurity::StartTls) {
+        if (!Check("250")) return Fail();
+        if (!hasExtension(replyLines_, "STARTTLS"))
+            return FailWith("The server " + Host + " does not offer STARTTLS; nothing was sent.");
+        SendText("STARTTLS\r\n");
+        ReadReply();
+        if (!Check("220")) return Fail();
+        // Bytes that came with the answer were sent before the handshake
+        // and could pose as answers of the secure session.
+        if (!received_.empty())
+            return FailWith("The server " + Host + " sent data ahead of the TLS handshake; nothing was sent.");
+        if (!StartTls()) return;
+        SendText("EHLO " + argument + "\r\n");
+        ReadReply();
+        if (!Check("250")) return Fail();
+    } else if (replyCode_ != "250") {
         SendText("HELO " + argument + "\r\n");
         ReadReply();
         if (!Check("250")) return Fail();
+        replyLines_.clear(); // HELO offers no extensions
+    }
+    extensions_ = replyLines_;
+    if (!UserName.empty()) Login();
+}
+
+void TMoxSMTP::Login() {
+    // The login's replies are not checked: a server without AUTH may still
+    // take the mail, and a refused login shows at MAIL FROM.
+    const std::vector<std::string> mechanisms = authMechanisms(extensions_);
+    auto offers = [&](const char* m) {
+        for (const std::string& x : mechanisms)
+            if (x == m) return true;
+        return false;
+    };
+    if (offers("PLAIN") && !offers("LOGIN")) {
+        const std::string plain = std::string(1, '\0') + UserName + std::string(1, '\0') + PassWord;
+        SendText("AUTH PLAIN " + EncodeCredential(plain) + "\r\n", "AUTH PLAIN ****\r\n");
+        ReadReply();
+        return;
     }
     // Each credential goes out only when the server asks for it (334), so
     // a server that does not take AUTH LOGIN never sees it as a command.
     SendText("AUTH LOGIN\r\n");
     ReadReply();
     if (replyCode_ != "334") return;
-    SendText(EncodeCredential(UserName) + "\r\n", true);
+    SendText(EncodeCredential(UserName) + "\r\n", "****\r\n");
     ReadReply();
     if (replyCode_ != "334") return;
-    SendText(EncodeCredential(PassWord) + "\r\n", true);
+    SendText(EncodeCredential(PassWord) + "\r\n", "****\r\n");
     ReadReply();
 }
 
@@ -311,10 +420,14 @@ bool TMoxSMTP::SendMessage(TMoxMsg& msg) {
         if (line == ".") throw ELineBreakError("A \"RawMail\" line consists of \".\" alone.");
     }
 
-    if (OnBeforeSend) OnBeforeSend(*this);
     const std::string fromAddress = ExtractAddress(msg.From);
     const std::vector<std::string> groups[] = {SplitAddressList(msg.SendTo), SplitAddressList(msg.CC),
                                                SplitAddressList(msg.BCC)};
+    RefuseBadAddress("From", fromAddress);
+    const char* names[] = {"SendTo", "CC", "BCC"};
+    for (int g = 0; g < 3; ++g)
+        for (const std::string& r : groups[g]) RefuseBadAddress(names[g], r);
+    if (OnBeforeSend) OnBeforeSend(*this);
     for (const auto& group : groups) {
         if (!SendTransaction(fromAddress, group, msg.RawMail) && connected_) Fail();
     }

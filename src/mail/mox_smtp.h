@@ -1,9 +1,12 @@
 #pragma once
-// TMoxSMTP: a blocking SMTP client with optional AUTH LOGIN. It runs on the
-// thread that calls it and blocks that thread on the socket.
+// TMoxSMTP: a blocking SMTP client with optional AUTH LOGIN (AUTH PLAIN
+// where the server offers PLAIN and not LOGIN), over a plain session,
+// STARTTLS or TLS from the first byte. It runs on the thread that calls it
+// and blocks that thread on the socket.
 //
 //   TMoxSMTP smtp;
-//   smtp.Host = "mail.example.org";   smtp.Port = "25";
+//   smtp.Host = "mail.example.org";   smtp.Port = "587";
+//   smtp.Security = TSmtpSecurity::StartTls;
 //   smtp.UserName = "ops@example.org"; smtp.PassWord = password;
 //   smtp.SetStopToken(jobStop);       // a stop closes the session at once
 //   smtp.Connect();                   // never throws for an unreachable server
@@ -15,10 +18,17 @@
 //
 // Outcomes:
 //  - An unreachable server (lookup or connect failure): Connect returns with
-//    Failed() true; no exception, no OnError.
+//    Failed() true; no exception, no OnError. ErrorText() says why.
+//  - No secure session (TLS asked for, but the handshake fails, the
+//    certificate or its name is not accepted, or the server does not offer
+//    or refuses STARTTLS): Connect returns with Failed() true, the
+//    connection closed before any login or mail command, OnError, and
+//    ErrorText() says why.
 //  - A server that refuses a step (greeting, HELO, MAIL FROM, RCPT TO, DATA,
 //    end of data, RSET, QUIT): Failed() true, the connection closed, OnError
 //    with the reply code; ReplyCode()/ReplyText() hold that reply.
+//  - Every reply is awaited for at most TimeOut milliseconds in all, however
+//    the server sends it (continuation lines, short lines, a byte at a time).
 //  - The connection failing once open (the server closes it, no complete
 //    reply within TimeOut milliseconds, a send or receive error): Failed()
 //    true, the connection closed, OnError (source Socket), then ESocketError
@@ -47,6 +57,7 @@
 #include <vector>
 
 #include "mox_msg.h"
+#include "smtp_security.h"
 #include "smtp_socket.h"
 
 namespace corvane {
@@ -75,6 +86,7 @@ public:
     std::string Host;          // dotted IPv4 address (no lookup) or host name
     std::string UserName;      // AUTH LOGIN user; empty: no AUTH
     std::string PassWord;      // AUTH LOGIN password
+    TSmtpSecurity Security = TSmtpSecurity::None;
     std::uint16_t SendProgressStep = 10; // percent between progress events
     std::uint32_t TimeOut = 60000;       // ms for each reply and each send
 
@@ -89,6 +101,14 @@ public:
     bool Connected() const { return connected_; }
     const std::string& ReplyCode() const { return replyCode_; } // "250"
     const std::string& ReplyText() const { return replyText_; } // text after the code, at most 64 characters
+    // Why the session failed when no server reply tells it, in words
+    // ("Cannot connect to ...", "No secure connection to ...", "No reply
+    // from the server within ..."); empty while nothing failed and when the
+    // server refused a step (ReplyCode and ReplyText tell that). Cleared by
+    // Connect.
+    const std::string& ErrorText() const { return errorText_; }
+    // The session runs over TLS now.
+    bool Secure() const { return socket_.secure(); }
 
     // Events; all optional. Sender is this client.
     std::function<void(TMoxSMTP&)> OnConnect;    // connection open, Connected() true
@@ -105,12 +125,16 @@ public:
     // The last line of every complete reply, line end included.
     std::function<void(TMoxSMTP&, const std::string&)> OnReceiveTextFromSocket;
 
-    // Opens the connection, reads the greeting (220), greets (250) and, when
-    // UserName is set, logs in with AUTH LOGIN. Without a user name the
-    // greeting is "HELO"; with one it is "EHLO", falling back to "HELO" when
-    // the server refuses EHLO, because servers take AUTH only after EHLO.
-    // The login's own replies are not checked: a server without AUTH may
-    // still take the mail. Must not be called while Connected().
+    // Opens the connection (with Security Tls: the TLS handshake first),
+    // reads the greeting (220), greets (250) and, when UserName is set, logs
+    // in. Without a user name and without STARTTLS the greeting is "HELO";
+    // otherwise it is "EHLO", falling back to "HELO" when the server refuses
+    // EHLO (not with STARTTLS), because servers take AUTH only after EHLO.
+    // With StartTls: EHLO, STARTTLS (220), the handshake, EHLO again.
+    // The login is AUTH PLAIN when the server's EHLO offers PLAIN and not
+    // LOGIN, else AUTH LOGIN. The login's own replies are not checked: a
+    // server without AUTH may still take the mail. Must not be called while
+    // Connected().
     void Connect();
 
     // Sends `msg` (composed first when its RawMail is empty; Date is set to
@@ -135,10 +159,16 @@ public:
 private:
     IoContext context() const;
     std::string ReadReply();
-    void SendText(const std::string& s, bool credential = false);
+    // `shown`, when set, is what OnSendTextToSocket sees instead of s
+    // (credentials never reach an event).
+    void SendText(const std::string& s, const char* shown = nullptr);
     bool Check(const char* expected);
     void Fail();
     void Fail(TErrorSource source, int error, const std::string& msg);
+    // Fails the session for a reason that is not a server reply.
+    void FailWith(const std::string& why);
+    bool StartTls();
+    void Login();
     void closeSession();
     [[noreturn]] void socketFailure(IoStatus status, int error);
     bool SendTransaction(const std::string& fromAddress, const std::vector<std::string>& recipients,
@@ -153,6 +183,9 @@ private:
     bool connected_ = false;
     std::string replyCode_;
     std::string replyText_;
+    std::vector<std::string> replyLines_; // every line of the last reply, bounded
+    std::vector<std::string> extensions_; // the lines of the last EHLO answer
+    std::string errorText_;
     std::uint16_t lastPercent_ = 0; // never reset
 };
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/stop_wait.h"
+#include "tls_layer.h"
 #include "probes/tcp_probe.h"
 
 namespace corvane {
@@ -131,24 +132,52 @@ bool SmtpSocket::open(std::uint32_t address, std::uint16_t port, const IoContext
     return true;
 }
 
+SmtpSocket::SmtpSocket() = default;
+SmtpSocket::~SmtpSocket() { close(); }
+
 void SmtpSocket::close() {
+    if (tls_ && fd_ >= 0) tls_->closeNotify(fd_);
+    tls_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+IoStatus SmtpSocket::startTls(const std::string& host, const IoContext& io, int& error, std::string& why) {
+    error = 0;
+    if (fd_ < 0) return IoStatus::Closed;
+    auto tls = std::make_unique<TlsLayer>();
+    IoStatus st = tls->handshake(fd_, host, io, error, why);
+    if (st == IoStatus::Ok) tls_ = std::move(tls);
+    return st;
 }
 
 IoStatus SmtpSocket::sendAll(std::string_view bytes, const IoContext& io, int& error) {
     error = 0;
     if (fd_ < 0) return IoStatus::Closed;
+    if (tls_) return tls_->send(fd_, bytes, io, error);
+    return sendAllFd(fd_, bytes, io, error);
+}
+
+IoStatus SmtpSocket::receive(char* buffer, size_t size, size_t& got, const IoContext& io, int& error) {
+    got = 0;
+    error = 0;
+    if (fd_ < 0) return IoStatus::Closed;
+    if (tls_) return tls_->receive(fd_, buffer, size, got, io, error);
+    return receiveFd(fd_, buffer, size, got, io, error);
+}
+
+IoStatus sendAllFd(int fd, std::string_view bytes, const IoContext& io, int& error) {
+    error = 0;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            IoStatus w = waitIo(fd_, POLLOUT, io);
+            IoStatus w = waitIo(fd, POLLOUT, io);
             if (w != IoStatus::Ok) return w;
             continue;
         }
@@ -158,12 +187,11 @@ IoStatus SmtpSocket::sendAll(std::string_view bytes, const IoContext& io, int& e
     return IoStatus::Ok;
 }
 
-IoStatus SmtpSocket::receive(char* buffer, size_t size, size_t& got, const IoContext& io, int& error) {
+IoStatus receiveFd(int fd, char* buffer, size_t size, size_t& got, const IoContext& io, int& error) {
     got = 0;
     error = 0;
-    if (fd_ < 0) return IoStatus::Closed;
     for (;;) {
-        ssize_t n = ::recv(fd_, buffer, size, 0);
+        ssize_t n = ::recv(fd, buffer, size, 0);
         if (n > 0) {
             got = static_cast<size_t>(n);
             return IoStatus::Ok;
@@ -171,7 +199,7 @@ IoStatus SmtpSocket::receive(char* buffer, size_t size, size_t& got, const IoCon
         if (n == 0) return IoStatus::Closed;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            IoStatus w = waitIo(fd_, POLLIN, io);
+            IoStatus w = waitIo(fd, POLLIN, io);
             if (w != IoStatus::Ok) return w;
             continue;
         }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -25,10 +26,12 @@ struct IoContext {
 // runs on a helper thread, so a stop or the deadline abandons it at once.
 IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t& address);
 
+class TlsLayer;
+
 class SmtpSocket {
 public:
-    SmtpSocket() = default;
-    ~SmtpSocket() { close(); }
+    SmtpSocket();
+    ~SmtpSocket();
     SmtpSocket(const SmtpSocket&) = delete;
     SmtpSocket& operator=(const SmtpSocket&) = delete;
 
@@ -43,9 +46,20 @@ public:
     // Receives up to `size` bytes (at least one) into `out`.
     IoStatus receive(char* buffer, size_t size, size_t& got, const IoContext& io, int& error);
 
+    // Turns the open connection into TLS with the server `host`, its
+    // certificate and name verified (tls_layer.h); from then on sendAll and
+    // receive go through TLS. On Failed, `why` tells the reason in words.
+    IoStatus startTls(const std::string& host, const IoContext& io, int& error, std::string& why);
+    bool secure() const { return tls_ != nullptr; }
+
 private:
     int fd_ = -1;
+    std::unique_ptr<TlsLayer> tls_;
 };
+
+// The plain socket operations under SmtpSocket and TlsLayer.
+IoStatus sendAllFd(int fd, std::string_view bytes, const IoContext& io, int& error);
+IoStatus receiveFd(int fd, char* buffer, size_t size, size_t& got, const IoContext& io, int& error);
 
 // Waits for `events` on fd until the deadline or the stop, running the
 // pump between slices when one is set.

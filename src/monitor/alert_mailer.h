@@ -15,17 +15,21 @@ struct AlertMail {
     std::string sendTo;
     std::string subject;  // complete, with the date, time and host prefix
     std::string message;  // the one body line
+    std::string security; // "none" (or empty), "starttls" or "tls"
 };
 
 struct AlertMailResult {
     enum Kind {
         Sent,
-        NotConnected, // Connect left Failed set: nothing sent, nothing to report
+        NotConnected, // Connect left Failed set (server not reached, no secure
+                      // session, greeting or HELO refused): nothing sent; the
+                      // reason is in replyText
         Error,        // composing failed, the session failed or the server refused a
                       // step of the transaction (MAIL FROM, RCPT TO, DATA): reported with replyText
         Stopped,      // the session was closed for a stop request
     } kind = Sent;
-    std::string replyText; // the server's last reply text after its code
+    std::string replyText; // the server's last reply text after its code, or the
+                           // reason in words when no reply tells it
 };
 
 class AlertMailer {

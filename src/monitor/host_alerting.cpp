@@ -1,5 +1,6 @@
 #include "host_alerting.h"
 
+#include "monitor/alert_choices.h"
 #include "monitor/monitor_lines.h"
 #include "probes/address.h"
 
@@ -22,7 +23,14 @@ void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::
 void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host,
                                 bool succeeded) {
     if (succeeded) {
-        s_.gate.apply(epoch, [&] { tally_.reset(host); });
+        bool recovered = false;
+        s_.gate.apply(epoch, [&] {
+            tally_.reset(host);
+            recovered = pacing_.answered(host);
+        });
+        if (recovered && s_.settings && s_.settings->keyExists(hostAlertKey(host)) &&
+            s_.settings->readString(hostAlertKey(host), kRecoveryMailValue) == "1")
+            sendRound(epoch, stop, host, Kind::Recovery);
         return;
     }
     // Failures of hosts without alert settings are not counted.
@@ -31,11 +39,9 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
     if (!s_.gate.apply(epoch, [&] { count = tally_.add(host); })) throw CheckAbandoned{};
     if (count < threshold(host)) return;
 
-    for (int n = 1; n <= 2; ++n) {
-        if (stop.stop_requested()) throw CheckAbandoned{};
-        const std::string userId = s_.settings->readString(hostAlertKey(host), "UserID_" + std::to_string(n));
-        if (trimBlanks(userId).empty()) continue;
-        if (!sendAlert(epoch, stop, host, n)) break;
+    if (!heldBack(host) && sendRound(epoch, stop, host, Kind::Alert)) {
+        const SystemTime now = s_.clock.now();
+        s_.gate.apply(epoch, [&] { pacing_.alerted(host, now); });
     }
     s_.gate.apply(epoch, [&] { tally_.reset(host); });
 }
@@ -48,7 +54,29 @@ int HostAlerting::threshold(const std::string& host) {
     return 0;
 }
 
-bool HostAlerting::sendAlert(Epoch epoch, std::stop_token stop, const std::string& host, int n) {
+bool HostAlerting::heldBack(const std::string& host) {
+    const std::string text = trimBlanks(s_.settings->readString(hostAlertKey(host), kMinIntervalValue));
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::chrono::minutes interval(std::stol(text));
+    const auto last = pacing_.lastAlert(host);
+    return interval.count() > 0 && last && s_.clock.now() - *last < interval;
+}
+
+bool HostAlerting::sendRound(Epoch epoch, std::stop_token stop, const std::string& host, Kind kind) {
+    bool sent = false;
+    for (int n = 1; n <= 2; ++n) {
+        if (stop.stop_requested()) throw CheckAbandoned{};
+        const std::string userId = s_.settings->readString(hostAlertKey(host), "UserID_" + std::to_string(n));
+        if (trimBlanks(userId).empty()) continue;
+        const Outcome outcome = sendMail(epoch, stop, host, n, kind);
+        sent = sent || outcome == Outcome::Sent;
+        if (outcome == Outcome::Ended) break;
+    }
+    return sent;
+}
+
+HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, const std::string& host, int n,
+                                             Kind kind) {
     const SettingsKey key = hostAlertKey(host);
     const std::string suffix = "_" + std::to_string(n);
     auto value = [&](const char* name) { return s_.settings->readString(key, name + suffix); };
@@ -60,21 +88,31 @@ bool HostAlerting::sendAlert(Epoch epoch, std::stop_token stop, const std::strin
         mail.smtpPort = value("SmtpPort");
         mail.userId = value("UserID");
         mail.sendTo = value("SendTo");
+        mail.security = s_.settings->readString(key, securityValueName(n));
         const Stamp now(s_.clock.now());
-        mail.subject = now.date + " " + now.time + " (" + host + ") " + value("Subject");
-        mail.message = value("Message");
+        const std::string prefix = now.date + " " + now.time + " (" + host + ") ";
+        if (kind == Kind::Alert) {
+            mail.subject = prefix + value("Subject");
+            mail.message = value("Message");
+        } else {
+            mail.subject = prefix + "answers again: " + value("Subject");
+            mail.message = host + " answers again.";
+        }
         mail.password = s_.passwords ? s_.passwords(host, n, value("Password")) : value("Password");
         if (s_.mailer) result = s_.mailer->send(mail, stop);
-    } catch (const std::exception&) {
-        result.kind = AlertMailResult::Error;
+    } catch (const std::exception& e) {
+        result = {AlertMailResult::Error, e.what()};
     }
     if (stop.stop_requested() || result.kind == AlertMailResult::Stopped) throw CheckAbandoned{};
-    if (result.kind != AlertMailResult::Error) return true;
+    if (result.kind == AlertMailResult::Sent) return Outcome::Sent;
 
+    // Never silent: a mail that did not go out is reported with its reason.
     const Stamp now(s_.clock.now());
     s_.sink.insertTimeOutLine(epoch, lines::mailFailure(now, result.replyText, host), false);
     s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
-    return false;
+    // A server that could not be reached leaves the other configuration
+    // its chance; any other error ends the round.
+    return result.kind == AlertMailResult::NotConnected ? Outcome::Reported : Outcome::Ended;
 }
 
 } // namespace corvane

@@ -7,8 +7,23 @@
 
 namespace corvane {
 
+namespace {
+// Why a mail did not go out: the session's own reason when no server reply
+// tells it (unreachable, no secure session, no reply in time), else the
+// raised error's text (the message could not be composed), else the
+// server's reply.
+std::string reason(const TMoxSMTP& smtp, const std::string& raised) {
+    if (!smtp.ErrorText().empty()) return smtp.ErrorText();
+    if (!raised.empty()) return raised;
+    return smtp.ReplyText();
+}
+} // namespace
+
 AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token stop) {
     TMoxSMTP smtp;
+    const auto security = parseSecurity(mail.security);
+    if (!security) return {AlertMailResult::Error, "Unknown security choice \"" + mail.security + "\"."};
+    smtp.Security = *security;
     smtp.SendProgressStep = 2;
     smtp.TimeOut = 60000;
     smtp.SetStopToken(stop);
@@ -30,7 +45,7 @@ AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token sto
         smtp.Connect();
         if (smtp.Failed()) {
             if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
-            return {AlertMailResult::NotConnected, smtp.ReplyText()};
+            return {AlertMailResult::NotConnected, reason(smtp, {})};
         }
         smtp.SendMessage(msg);
         // A refused step sets Failed without raising; the mail did not go
@@ -41,9 +56,9 @@ AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token sto
         return {refused ? AlertMailResult::Error : AlertMailResult::Sent, smtp.ReplyText()};
     } catch (const ESmtpStopped&) {
         return {AlertMailResult::Stopped, {}};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
-        return {AlertMailResult::Error, smtp.ReplyText()};
+        return {AlertMailResult::Error, reason(smtp, e.what())};
     }
 }
 

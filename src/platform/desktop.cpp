@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,11 @@ bool onPath(const std::string& program) {
 }
 
 bool spawnDetached(const std::vector<std::string>& argv, const std::string& input) {
+    return spawnDetached(argv, input, {});
+}
+
+bool spawnDetached(const std::vector<std::string>& argv, const std::string& input,
+                   std::function<void(int exitCode)> ended) {
     if (argv.empty()) return false;
     std::vector<char*> args;
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -56,7 +62,7 @@ bool spawnDetached(const std::vector<std::string>& argv, const std::string& inpu
         return false;
     }
     int writeFd = pipefd[1];
-    std::thread([pid, writeFd, input] {
+    std::thread([pid, writeFd, input, ended = std::move(ended)] {
         if (writeFd >= 0) {
             // A player that quits early must not kill us with SIGPIPE.
             sigset_t block, old;
@@ -72,13 +78,40 @@ bool spawnDetached(const std::vector<std::string>& argv, const std::string& inpu
             ::close(writeFd);
         }
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (ended) ended(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0));
     }).detach();
     return true;
 }
 
+// The handler outlives neither the opener nor its own reset: the reaping
+// threads reach it through this shared block, under its lock.
+struct DesktopOpener::Shared {
+    std::mutex mutex;
+    FailureHandler failed;
+
+    void report(const std::string& target) {
+        std::lock_guard lock(mutex);
+        if (failed) failed(target);
+    }
+};
+
+DesktopOpener::DesktopOpener() : shared_(std::make_shared<Shared>()) {}
+
+DesktopOpener::~DesktopOpener() { onFailure({}); }
+
+void DesktopOpener::onFailure(FailureHandler handler) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->failed = std::move(handler);
+}
+
 bool DesktopOpener::open(const std::string& target) {
-    return spawnDetached({"xdg-open", target});
+    const bool started = spawnDetached({"xdg-open", target}, {}, [shared = shared_, target](int exitCode) {
+        if (exitCode != 0) shared->report(target);
+    });
+    if (!started) shared_->report(target);
+    return started;
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // Desktop services: opening a file or address with the desktop's opener,
 // and the short alert tone. Interfaces so tests can put fakes in.
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,7 +20,20 @@ public:
 // Starts xdg-open with an argument vector (never through a shell) and reaps it.
 class DesktopOpener : public Opener {
 public:
+    // Told, on a background thread, about a target the opener could not
+    // open (xdg-open ended with a failure: no program for the file, the
+    // file missing, the program failing). Not called once this is gone.
+    using FailureHandler = std::function<void(const std::string& target)>;
+
+    DesktopOpener();
+    ~DesktopOpener() override;
+    void onFailure(FailureHandler handler);
+
     bool open(const std::string& target) override;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
 };
 
 class RecordingOpener : public Opener {
@@ -70,6 +85,10 @@ private:
 // optionally writing `input` to its standard input; the child is reaped in
 // the background. False when it could not be started.
 bool spawnDetached(const std::vector<std::string>& argv, const std::string& input = {});
+// The same, and `ended` is called on the reaping thread with the child's
+// exit code (128 + the signal number when a signal ended it).
+bool spawnDetached(const std::vector<std::string>& argv, const std::string& input,
+                   std::function<void(int exitCode)> ended);
 // Whether a program of that name is on PATH.
 bool onPath(const std::string& program);
 

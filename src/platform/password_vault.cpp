@@ -100,6 +100,14 @@ std::string PasswordVault::load(const std::string& host, int configuration, cons
     return {};
 }
 
+std::string PasswordVault::move(const std::string& from, const std::string& to, int configuration,
+                                const std::string& reference) {
+    const std::string password = load(from, configuration, reference);
+    const std::string moved = save(to, configuration, password);
+    forget(from, configuration);
+    return moved;
+}
+
 void PasswordVault::forget(const std::string& host, int configuration) {
     serviceClear(host, configuration);
     store_.deleteValue(fallbackKey(host), valueName(configuration));

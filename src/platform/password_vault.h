@@ -24,6 +24,12 @@ public:
     // Forgets the stored password of that configuration.
     void forget(const std::string& host, int configuration);
 
+    // Moves the password that `reference` refers to from host `from` to
+    // host `to` (a renamed host) and gives the reference to store under
+    // the new name.
+    std::string move(const std::string& from, const std::string& to, int configuration,
+                     const std::string& reference);
+
     // True when passwords go to a running Secret Service.
     bool usesSecretService() const;
 

@@ -10,6 +10,7 @@ namespace fs = std::filesystem;
 
 SettingsKey hostListKey() { return {"address", ""}; }
 SettingsKey hostAlertKey(const std::string& hostText) { return {"host", hostText}; }
+SettingsKey hostStateKey() { return {"host-state", ""}; }
 
 fs::path SettingsStore::defaultPath() {
     if (const char* home = std::getenv("CORVANE_HOME"); home && *home)

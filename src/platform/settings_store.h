@@ -26,6 +26,11 @@ struct SettingsKey {
 SettingsKey hostListKey();
 // One host's alert settings.
 SettingsKey hostAlertKey(const std::string& hostText);
+// Which hosts the operator disabled: one value per disabled host, named by
+// the host text. A host without a value here is enabled, so a store from
+// before this key existed reads as every host enabled.
+SettingsKey hostStateKey();
+inline constexpr const char* kHostDisabled = "disabled";
 
 class SettingsError : public std::runtime_error {
 public:

@@ -14,12 +14,14 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -31,6 +33,7 @@
 #include "ping_frm.h"
 #include "real_smtp_server.h"
 #include "skin_picture.h"
+#include "support/test_ca.h"
 #include "v_frm.h"
 
 using namespace corvane;
@@ -478,7 +481,7 @@ private slots:
         QCOMPARE(server.count(), 0);
     }
 
-    void testMailChecksGroupAndIgnoresFailedConnect() {
+    void testMailChecksGroupAndShowsAFailedConnect() {
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser));
         d->groups[0].EdtFailure->clear(); // required for a test too
@@ -491,8 +494,12 @@ private slots:
         LoopbackPort closed(false);
         d->groups[0].EdtSmtpPort->setText(QString::number(closed.port));
         click(d->groups[0].ImgTestemail);
-        QVERIFY(fx->prompter.messages().empty());
+        // Not silent: the reason shows in a box.
+        QCOMPARE(fx->prompter.messages(),
+                 std::vector<std::string>{"Cannot connect to 127.0.0.1 port " + std::to_string(closed.port) +
+                                          ": Connection refused."});
         QVERIFY(!d->testUnderWay());
+        QVERIFY(d->isVisible());
     }
 
     // A server that never greets: the window goes on handling input, shows
@@ -559,6 +566,112 @@ private slots:
         const std::filesystem::path dir = fx->dir.path().toStdString();
         for (const auto& f : std::filesystem::directory_iterator(dir))
             QVERIFY2(fileBytes(f.path()).find(kPassword) == std::string::npos, f.path().c_str());
+    }
+
+    // The security choice per group and the host's recovery and interval
+    // choices are stored with the alert, only when set, and come back.
+    void alertChoicesAreStoredAndReloaded() {
+        {
+            auto d = dialog();
+            QVERIFY(!d->ChkRecovery->isEnabled() && !d->EdtMinInterval->isEnabled()); // no alert on yet
+            QVERIFY(!d->groups[0].CboSecurity->isEnabled());
+            fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QString::fromStdString(kUser));
+            fill(*d, 1, QStringLiteral("smtp.example.org"), QStringLiteral("465"), QString::fromStdString(kUser));
+            QVERIFY(d->ChkRecovery->isEnabled() && d->groups[0].CboSecurity->isEnabled());
+            QCOMPARE(d->groups[0].CboSecurity->currentText(), QStringLiteral("No TLS"));
+            d->groups[0].CboSecurity->setCurrentIndex(1);
+            d->groups[1].CboSecurity->setCurrentIndex(2);
+            press(d->ChkRecovery);
+            d->EdtMinInterval->setFocus();
+            QTest::keyClicks(d->EdtMinInterval, QStringLiteral("1x5"));
+            QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
+            d->ImgOKEnterClick();
+        }
+        auto key = alertKey();
+        QCOMPARE(key.at("Security_1"), std::string("starttls"));
+        QCOMPARE(key.at("Security_2"), std::string("tls"));
+        QCOMPARE(key.at("RecoveryMail"), std::string("1"));
+        QCOMPARE(key.at("MinInterval"), std::string("15"));
+
+        auto d = dialog();
+        QCOMPARE(d->groups[0].CboSecurity->currentText(), QStringLiteral("STARTTLS"));
+        QCOMPARE(d->groups[1].CboSecurity->currentText(), QStringLiteral("TLS"));
+        QVERIFY(d->ChkRecovery->isChecked());
+        QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
+        // Back to the defaults: the values go, so the key is as before.
+        d->groups[0].CboSecurity->setCurrentIndex(0);
+        press(d->groups[1].ChkEmail);
+        press(d->ChkRecovery);
+        d->EdtMinInterval->setText(QStringLiteral("0"));
+        d->ImgOKEnterClick();
+        key = alertKey();
+        QCOMPARE(key.size(), size_t(16));
+        QVERIFY(!key.count("Security_1") && !key.count("RecoveryMail") && !key.count("MinInterval"));
+    }
+
+    // Test mails over TLS: a certificate the system trusts (here the test's
+    // own CA through SSL_CERT_FILE) delivers; one for another name shows
+    // why in a box and sends nothing.
+    void secureTestMailDeliversOrShowsWhyNot() {
+        TestCa ca;
+        if (!ca.ready()) QSKIP("openssl did not run");
+        const auto good = ca.issue("localhost", {"DNS:localhost"});
+        const auto other = ca.issue("other", {"DNS:other.test"});
+        const QByteArray oldTrust = qgetenv("SSL_CERT_FILE");
+        qputenv("SSL_CERT_FILE", QByteArray::fromStdString(ca.certificate().string()));
+        struct Case { const char* mode; int choice; ServerCertificate cert; std::string shown; };
+        for (const Case& c : {Case{"starttls", 1, good, "Reply:OK Code:250"},
+                              Case{"tls", 2, other, "No secure connection to localhost: the server's certificate "
+                                                   "was not accepted: hostname mismatch."}}) {
+            RealSmtpServer server(kUser, kPassword, {{"FIXTURE_TLS", c.mode}, {"FIXTURE_CERT", c.cert.chain.string()},
+                                                     {"FIXTURE_KEY", c.cert.key.string()}});
+            QVERIFY(server.running());
+            fx->prompter.clear();
+            auto d = dialog();
+            fill(*d, 0, QStringLiteral("localhost"), QString::number(server.port()), QString::fromStdString(kUser),
+                 QString::fromStdString(kPassword));
+            d->groups[0].CboSecurity->setCurrentIndex(c.choice);
+            click(d->groups[0].ImgTestemail);
+            QCOMPARE(fx->prompter.messages(), std::vector<std::string>{c.shown});
+            QCOMPARE(server.count(), c.choice == 1 ? 1 : 0);
+            if (c.choice == 1)
+                QCOMPARE(server.events(), (std::vector<std::string>{"auth LOGIN " + kUser + " tls=1",
+                                                                    "mail " + kUser + " tls=1"}));
+            else
+                QVERIFY(server.events().empty());
+        }
+        qputenv("SSL_CERT_FILE", oldTrust);
+    }
+
+    // Pictures of the dialog with the alert choices, for looking at; saved
+    // where CORVANE_SHOTS_DIR says, else in the temporary folder.
+    void screenshotsOfTheAlertChoices() {
+        const QString dir = qEnvironmentVariableIsEmpty("CORVANE_SHOTS_DIR") ? QDir::tempPath()
+                                                                              : qEnvironmentVariable("CORVANE_SHOTS_DIR");
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QStringLiteral("ops@example.org"),
+             QStringLiteral("secret"));
+        d->groups[0].CboSecurity->setCurrentIndex(1);
+        fill(*d, 1, QStringLiteral("mail.example.net"), QStringLiteral("465"), QStringLiteral("watch@example.net"),
+             QStringLiteral("secret"));
+        d->groups[1].CboSecurity->setCurrentIndex(2);
+        press(d->ChkRecovery);
+        d->EdtMinInterval->setText(QStringLiteral("30"));
+        QVERIFY(d->grab().save(dir + QStringLiteral("/host-options-alert-choices.png")));
+        // The choice list open over its group.
+        d->groups[0].CboSecurity->showPopup();
+        QTest::qWait(50);
+        QPixmap shot = d->grab();
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QPainter paint(&shot);
+            paint.drawPixmap(d->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        }
+        d->groups[0].CboSecurity->hidePopup();
+        QVERIFY(shot.save(dir + QStringLiteral("/host-options-security-list.png")));
+        // A new host: everything off, the host's choices disabled.
+        auto fresh = dialog(QStringLiteral("10.0.0.8"));
+        QVERIFY(fresh->grab().save(dir + QStringLiteral("/host-options-new-host.png")));
+        qInfo("pictures in %s", qPrintable(dir));
     }
 
     void screenshot() {

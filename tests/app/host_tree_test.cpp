@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 
 #include "gui_fixture.h"
+#include "host_alert_settings.h"
+#include "platform/password_vault.h"
 #include "host_tree.h"
 #include "host_tree_view.h"
 #include "image_button.h"
@@ -153,16 +155,57 @@ private slots:
         QVERIFY(!tree->ImgAdd->normalPicture()->isHidden());
     }
 
-    void disabledHostIsEnabledAgainByARebuild() {
+    void disabledStateSurvivesRebuildsAndRestarts() {
         add(QStringLiteral("10.0.0.1"));
         add(QStringLiteral("10.0.0.2"));
+        add(QStringLiteral("10.0.0.3"));
         select({1});
         tree->Diesable1->trigger();
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 2);
+        // A rebuild (here by Delete) keeps it disabled.
         select({2});
         tree->Delete1->trigger();
-        QCOMPARE(fx->hosts(), Values({{"10.0.0.1", ""}}));
-        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.1/1/0"}));
+        QCOMPARE(fx->hosts(), Values({{"10.0.0.1", ""}, {"10.0.0.3", ""}}));
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.1/1/2", "10.0.0.3/1/0"}));
+        // So does a restart: a new tree on the same store.
+        tree = std::make_unique<HostTree>(*fx->context);
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.1/1/2", "10.0.0.3/1/0"}));
+        // The host list itself is as it always was; the state is a key of its own.
+        QCOMPARE(fx->settings->values(hostStateKey()), Values({{"10.0.0.1", "disabled"}}));
+
+        // A rename takes the state along (the renamed value goes last); enabling forgets it.
+        fx->answers << QStringLiteral("10.0.0.4");
+        select({1});
+        tree->Edit7->trigger();
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.3/1/0", "10.0.0.4/1/2"}));
+        select({2});
+        tree->Enable1->trigger();
+        QVERIFY(fx->settings->values(hostStateKey()).empty());
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.3/1/0", "10.0.0.4/1/0"}));
+
+        // A deleted host leaves no state behind for a later host of its name.
+        select({1});
+        tree->Diesable1->trigger();
+        tree->Delete1->trigger();
+        QVERIFY(fx->settings->values(hostStateKey()).empty());
+        add(QStringLiteral("10.0.0.3"));
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.4/1/0", "10.0.0.3/1/0"}));
+    }
+
+    void storeWithoutStatesReadsAsAllEnabled() {
+        // Settings written before the state key existed.
+        fx->settings->writeValue(hostListKey(), "10.0.0.9", "S:80");
+        fx->settings->writeValue(hostListKey(), "alpha", "");
+        reload();
+        QCOMPARE(shape(*tree), QStringList({"IP/0/0", "10.0.0.9/1/0", "S:80/2/0", "alpha/1/0"}));
+        // Disabling a mode node marks the node; only hosts are stored.
+        select({2});
+        tree->Diesable1->trigger();
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 2);
+        QVERIFY(fx->settings->values(hostStateKey()).empty());
     }
 
     void disableEnableActOnTheWholeSelection() {
@@ -241,6 +284,61 @@ private slots:
         QCOMPARE(fx->hosts(), Values({{"10.0.0.1", ""}, {"10.0.0.2", ""}}));
         reload();
         QCOMPARE(tree->nodeAt(1)->text(0), QStringLiteral("10.0.0.1"));
+    }
+
+    // A renamed host keeps its alerts: the alert key and both passwords
+    // (in the Secret Service when one runs, else in the settings file) move
+    // to the new name. A rename that does not take place moves nothing.
+    void editMovesAlertSettingsAndPasswords() {
+        const bool service = !qEnvironmentVariableIsEmpty("CORVANE_EXPECT_SECRET_SERVICE");
+        if (!service) qputenv("CORVANE_NO_SECRET_SERVICE", "1");
+        add(QStringLiteral("10.0.0.1"));
+        add(QStringLiteral("10.0.0.2"));
+        HostAlertSettings old(*fx->settings, "10.0.0.1");
+        old.save(1, {"3", "smtp.example.org", "587", "a@example.org", "ops@example.org", "pw-one", "down", "gone",
+                     "starttls"});
+        old.save(2, {"3", "mail.example.net", "465", "b@example.net", "ops@example.net", "pw-two", "down", "gone",
+                     "tls"});
+        old.saveChoices({true, "20"});
+        const auto before = fx->settings->values(hostAlertKey("10.0.0.1"));
+
+        select({1});
+        fx->answers << QStringLiteral("mail-gw");
+        tree->Edit7->trigger();
+        QCOMPARE(tree->nodeAt(1)->text(0), QStringLiteral("mail-gw"));
+        QVERIFY(!fx->settings->keyExists(hostAlertKey("10.0.0.1")));
+        const auto after = fx->settings->values(hostAlertKey("mail-gw"));
+        QCOMPARE(after.size(), before.size());
+        const std::string ref = service ? "vault:secret-service" : "vault:settings";
+        for (size_t i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i].first, before[i].first);
+            if (after[i].first.rfind("Password_", 0) == 0) QCOMPARE(after[i].second, ref);
+            else QCOMPARE(after[i].second, before[i].second);
+        }
+        HostAlertSettings moved(*fx->settings, "mail-gw");
+        AlertConfiguration c1, c2;
+        QVERIFY(moved.load(1, c1) && moved.load(2, c2));
+        QCOMPARE(c1.password, std::string("pw-one"));
+        QCOMPARE(c2.password, std::string("pw-two"));
+        QCOMPARE(c2.security, std::string("tls"));
+        QVERIFY(moved.choices().recoveryMail);
+        PasswordVault vault(*fx->settings);
+        QCOMPARE(vault.load("10.0.0.1", 1, ref), std::string());
+        QCOMPARE(vault.load("10.0.0.1", 2, ref), std::string());
+        QVERIFY(!fx->settings->keyExists({"secret", "10.0.0.1"}));
+
+        // Onto a name that is taken: the node changes, the settings stay.
+        select({2});
+        fx->answers << QStringLiteral("mail-gw");
+        tree->Edit7->trigger();
+        QVERIFY(fx->settings->keyExists(hostAlertKey("mail-gw")));
+        QVERIFY(!fx->settings->keyExists(hostAlertKey("10.0.0.2")));
+        QCOMPARE(vault.load("mail-gw", 1, ref), std::string("pw-one"));
+        qunsetenv("CORVANE_NO_SECRET_SERVICE");
+        if (service) { // leave the keyring as found
+            moved.remove();
+            QCOMPARE(vault.load("mail-gw", 1, ref), std::string());
+        }
     }
 
     void editWithABlankAnswerOrCancelDoesNothing() {

@@ -98,9 +98,10 @@ private slots:
 
     void windowShape() {
         QCOMPARE(w->windowTitle(), QStringLiteral("Corvane V2.6 (K)"));
+        // Built at 760 by 405; it may grow and maximise, never shrink below that.
         QCOMPARE(w->centralWidget()->size(), QSize(760, 405));
-        QCOMPARE(w->minimumSize(), w->maximumSize());
-        QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w->centralWidget()->minimumSize(), QSize(760, 405));
+        QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
         auto* title = qobject_cast<QLabel*>(find(w.get(), "Label5"));
         QCOMPARE(title->text(), QStringLiteral("Corvane Ver 2.6"));
@@ -468,8 +469,9 @@ private slots:
 
     void menus() {
         QCOMPARE(w->menuBar()->actions().size(), 3); // File, View (the endpoint sheets), Help
-        QCOMPARE(w->File1->title(), QStringLiteral("File"));
-        QCOMPARE(w->Help1->title(), QStringLiteral("Help"));
+        // "File" and "Help", each opened by Alt and its first letter.
+        QCOMPARE(w->File1->title(), QStringLiteral("&File"));
+        QCOMPARE(w->Help1->title(), QStringLiteral("&Help"));
         QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Exit"}));
         QCOMPARE(menuTexts(w->Help1), QStringList({"Help  Topics", "Home Page", "About"}));
     }

@@ -213,6 +213,11 @@ private slots:
         QCOMPARE(gridRow(page->sgrid, 0), (QStringList{QString(), "WINS", "FTP", "Echo"}));
         QCOMPARE(page->sgrid->columnWidth(0), 100);
         QCOMPARE(page->sgrid->columnWidth(3), 50);
+        // The names stand in the grid's header, which does not scroll away.
+        QVERIFY(page->sgrid->horizontalHeader()->isVisible());
+        QVERIFY(page->sgrid->isRowHidden(0));
+        QCOMPARE(page->sgrid->horizontalHeaderItem(1)->text(), QStringLiteral("WINS"));
+        QCOMPARE(page->sgrid->horizontalHeaderItem(3)->text(), QStringLiteral("Echo"));
 
         // OK with nothing checked empties both lists.
         QVERIFY(withOptions([](TServiceFrm* d) {

@@ -32,9 +32,21 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 } // namespace
 
-RealSmtpServer::RealSmtpServer(const std::string& user, const std::string& password)
-    : server_(fs::path(MAIL_FIXTURE_DIR) / "smtp_server_fixture.py",
-              {{"FIXTURE_USER", user}, {"FIXTURE_PASSWORD", password}}) {}
+namespace {
+std::vector<std::pair<std::string, std::string>> fixtureEnvironment(
+    const std::string& user, const std::string& password,
+    const std::vector<std::pair<std::string, std::string>>& extra) {
+    std::vector<std::pair<std::string, std::string>> env{{"FIXTURE_USER", user}, {"FIXTURE_PASSWORD", password}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+} // namespace
+
+RealSmtpServer::RealSmtpServer(const std::string& user, const std::string& password,
+                               const std::vector<std::pair<std::string, std::string>>& extra)
+    : server_(fs::path(MAIL_FIXTURE_DIR) / "smtp_server_fixture.py", fixtureEnvironment(user, password, extra)) {}
+
+std::vector<std::string> RealSmtpServer::events() const { return splitLines(readFile(server_.dir() / "events")); }
 
 int RealSmtpServer::count() const {
     int n = 0;

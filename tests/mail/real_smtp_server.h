@@ -27,7 +27,10 @@ struct ReceivedMail {
 
 class RealSmtpServer {
 public:
-    RealSmtpServer(const std::string& user, const std::string& password);
+    // `extra`: the fixture's optional settings (FIXTURE_TLS, FIXTURE_CERT,
+    // FIXTURE_KEY, FIXTURE_ONLY_PLAIN; see smtp_server_fixture.py).
+    RealSmtpServer(const std::string& user, const std::string& password,
+                   const std::vector<std::pair<std::string, std::string>>& extra = {});
     RealSmtpServer(const RealSmtpServer&) = delete;
     RealSmtpServer& operator=(const RealSmtpServer&) = delete;
 
@@ -37,6 +40,9 @@ public:
     bool mail(int n, ReceivedMail& out, std::chrono::milliseconds limit);
     // Folders of messages taken so far.
     int count() const;
+    // The login attempts and MAIL FROM commands seen so far, in order:
+    // "auth <MECH> <login> tls=0|1", "mail <addr> tls=0|1".
+    std::vector<std::string> events() const;
 
 private:
     PythonFixture server_;

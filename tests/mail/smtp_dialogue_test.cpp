@@ -397,6 +397,14 @@ TEST(MailSmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
         {"The \"ExtraHeaders\" field contains a line break.", [](TMoxMsg& m) { m.ExtraHeaders = {"X: 1\r\n.\r\n"}; }},
         {"A \"RawMail\" line consists of \".\" alone.", [](TMoxMsg& m) { m.RawMail = {"Subject: x", "", ".", "QUIT"}; }},
         {"A \"RawMail\" line contains a line break.", [](TMoxMsg& m) { m.RawMail = {"Subject: x\r\n.\r\nQUIT"}; }},
+        // An angle bracket or a control character would change the command
+        // the address goes into.
+        {"The \"SendTo\" field holds an address with a control character or an angle bracket.",
+         [](TMoxMsg& m) { m.SendTo = "d@x.org>\tsize=1>"; }},
+        {"The \"CC\" field holds an address with a control character or an angle bracket.",
+         [](TMoxMsg& m) { m.CC = "a@x.org>"; }},
+        {"The \"From\" field holds an address with a control character or an angle bracket.",
+         [](TMoxMsg& m) { m.From = "a@x.org\x1b[2J"; }},
     };
     ScriptedSmtpPeer peer;
     TMoxSMTP smtp;

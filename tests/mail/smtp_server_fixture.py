@@ -1,9 +1,15 @@
 #!/usr/bin/python3
 """A real SMTP server for the delivery tests: Debian's aiosmtpd on 127.0.0.1,
-an ephemeral port, AUTH LOGIN required (over plain TCP, loopback only).
+an ephemeral port, a login required (AUTH LOGIN or PLAIN).
 
 Usage: smtp_server_fixture.py OUTDIR   (user and password in the environment
 variables FIXTURE_USER and FIXTURE_PASSWORD)
+Optional environment:
+  FIXTURE_TLS         "starttls": STARTTLS offered and required before any
+                      login or mail; "tls": TLS from the first byte;
+                      unset: plain TCP (loopback only)
+  FIXTURE_CERT, FIXTURE_KEY   the server's certificate chain and key (PEM)
+  FIXTURE_ONLY_PLAIN  set: the server offers AUTH PLAIN and not LOGIN
 
 Prints "PORT <n>" once it listens and runs until its stdin closes. Every
 message taken becomes a folder OUTDIR/msgN (renamed into place when complete):
@@ -12,11 +18,15 @@ message taken becomes a folder OUTDIR/msgN (renamed into place when complete):
   headers       "Name: value" lines, encoded words decoded by Python's parser
   text.bin      the decoded bytes of the text part
   attachN.name / attachN.type / attachN.bin   each attachment, decoded
+and OUTDIR/events gets one line per login attempt and MAIL FROM, with
+whether the session was under TLS then: "auth <MECH> <login> tls=0|1",
+"mail <addr> tls=0|1".
 """
 import asyncio
 import email
 import email.policy
 import os
+import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult
@@ -24,6 +34,17 @@ from aiosmtpd.smtp import SMTP, AuthResult
 OUTDIR = sys.argv[1]
 USER = os.environ["FIXTURE_USER"].encode()
 PASSWORD = os.environ["FIXTURE_PASSWORD"].encode()
+TLS = os.environ.get("FIXTURE_TLS", "")
+ONLY_PLAIN = bool(os.environ.get("FIXTURE_ONLY_PLAIN"))
+
+
+def event(line):
+    with open(os.path.join(OUTDIR, "events"), "a") as f:
+        f.write(line + "\n")
+
+
+def under_tls(server):
+    return "tls=1" if server.transport.get_extra_info("ssl_object") is not None else "tls=0"
 
 
 def write(path, data):
@@ -34,6 +55,12 @@ def write(path, data):
 class Handler:
     def __init__(self):
         self.count = 0
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        event("mail %s %s" % (address, under_tls(server)))
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
@@ -63,17 +90,24 @@ class Handler:
 
 
 def authenticator(server, session, envelope, mechanism, auth_data):
-    ok = mechanism == "LOGIN" and auth_data.login == USER and auth_data.password == PASSWORD
+    event("auth %s %s %s" % (mechanism, auth_data.login.decode(errors="replace"), under_tls(server)))
+    ok = mechanism in ("LOGIN", "PLAIN") and auth_data.login == USER and auth_data.password == PASSWORD
     return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
 
 
 async def main():
     loop = asyncio.get_running_loop()
     handler = Handler()
+    context = None
+    if TLS:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(os.environ["FIXTURE_CERT"], os.environ["FIXTURE_KEY"])
+    options = dict(hostname="fixture.test", authenticator=authenticator, auth_required=True,
+                   auth_require_tls=False, auth_exclude_mechanism=["LOGIN"] if ONLY_PLAIN else None)
+    if TLS == "starttls":
+        options.update(tls_context=context, require_starttls=True, auth_require_tls=True)
     server = await loop.create_server(
-        lambda: SMTP(handler, hostname="fixture.test", authenticator=authenticator,
-                     auth_required=True, auth_require_tls=False),
-        "127.0.0.1", 0)
+        lambda: SMTP(handler, **options), "127.0.0.1", 0, ssl=context if TLS == "tls" else None)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     await loop.run_in_executor(None, sys.stdin.read)
     server.close()

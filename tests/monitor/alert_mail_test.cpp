@@ -47,11 +47,14 @@ protected:
     void failingHost() { rig.tree.add(host, "S:" + std::to_string(closedPort(host))); }
 };
 
-TEST_F(AlertMailTest, RefusedFirstServerIsSilentAndTheSecondDelivers) {
+// The monitor with a mail server that cannot be reached: the alert is not
+// lost quietly but reported with its reason, and configuration 2 delivers.
+TEST_F(AlertMailTest, UnreachableFirstServerIsReportedAndTheSecondDelivers) {
     SmtpSink server(kUser, kPassword);
     if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
     failingHost();
-    auto values = config(1, closedPort(), kUser, "first@corvane.test");
+    const int refused = closedPort();
+    auto values = config(1, refused, kUser, "first@corvane.test");
     auto second = config(2, server.port(), kUser, "ops@corvane.test");
     values.insert(values.end(), second.begin(), second.end());
     rig.alertKey(host, values);
@@ -69,9 +72,43 @@ TEST_F(AlertMailTest, RefusedFirstServerIsSilentAndTheSecondDelivers) {
               "from " + kUser + "\nto ops@corvane.test\nauth " + kUser + "\nsubject D T (127.0.0.9) down\n\n");
     EXPECT_EQ(mail.substr(mail.find("\n\n") + 2, 27), "127.0.0.9 does not answer\r\n");
     EXPECT_EQ(server.count(), 1);
-    for (const std::string& line : rig.sink.timeOut) EXPECT_EQ(line.find("Email:"), std::string::npos) << line;
-    for (const std::string& line : rig.log()) EXPECT_EQ(line[0], '*') << line;
+    const std::string reported = "D T Email:Cannot connect to 127.0.0.1 port " + std::to_string(refused) +
+                                 ": Connection refused. " + host;
+    // Each pass's check reports its port failure after the alert's line.
+    std::vector<std::string> mailLines, logLines;
+    for (const std::string& line : rig.sink.timeOut)
+        if (line.find("Email:") != std::string::npos) mailLines.push_back(unstamped(line));
+    for (const std::string& line : rig.log())
+        if (line[0] != '*') logLines.push_back(unstamped(line));
+    EXPECT_EQ(mailLines, std::vector<std::string>{reported});
+    EXPECT_EQ(logLines, std::vector<std::string>{"@" + reported});
     EXPECT_EQ(alerting.tally().count(host), 0);
+}
+
+// A recovery mail through a real server once the host answers again, and
+// a security choice nobody knows is reported rather than sent in the clear.
+TEST_F(AlertMailTest, RecoveryMailArrivesAndAnUnknownSecurityChoiceIsReported) {
+    SmtpSink server(kUser, kPassword);
+    if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
+    auto values = config(1, server.port(), kUser, "ops@corvane.test");
+    values.push_back({"RecoveryMail", "1"});
+    rig.alertKey(host, values);
+    HostAlerting alerting(services());
+    alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    alerting.markHostStatus(rig.gate.current(), {}, host, true);
+    const std::string recovery = unstamped(server.mail(2, 20s));
+    EXPECT_EQ(recovery.substr(0, recovery.find("\n\n") + 2),
+              "from " + kUser + "\nto ops@corvane.test\nauth " + kUser + "\nsubject D T (127.0.0.9) answers again: down\n\n");
+    EXPECT_EQ(recovery.substr(recovery.find("\n\n") + 2, 26), "127.0.0.9 answers again.\r\n");
+
+    rig.settings.writeValue(hostAlertKey(host), "Security_1", "ssl");
+    alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    ASSERT_FALSE(rig.sink.timeOut.empty());
+    EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:Unknown security choice \"ssl\". " + host);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(server.count(), 2);
 }
 
 TEST_F(AlertMailTest, MailThatCannotBeSentIsReportedAndStopsTheAlert) {

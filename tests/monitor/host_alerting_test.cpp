@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "monitor/alert_choices.h"
 #include "monitor/host_alerting.h"
 #include "monitor/monitor_lines.h"
 #include "monitor_rig.h"
@@ -114,16 +115,86 @@ TEST_F(HostAlertingTest, AlternatingHostsKeepTheirOwnCounts) {
     EXPECT_TRUE(alerting->tally().entries().empty());
 }
 
-TEST_F(HostAlertingTest, UnreachableServerIsSilentAndTheNextConfigurationStillSends) {
+// A server that cannot be reached is reported with its reason, and the
+// other configuration still gets its chance.
+TEST_F(HostAlertingTest, UnreachableServerIsReportedAndTheNextConfigurationStillSends) {
     configure("h", "1");
     rig.mailer.answer = [](const AlertMail& m, std::stop_token) {
-        return m.smtpPort == "2501" ? AlertMailResult{AlertMailResult::NotConnected, ""} : AlertMailResult{};
+        return m.smtpPort == "2501"
+                   ? AlertMailResult{AlertMailResult::NotConnected, "Cannot connect to 127.0.0.1 port 2501: refused."}
+                   : AlertMailResult{};
+    };
+    rig.settings.writeValue(hostAlertKey("h"), securityValueName(2), "starttls");
+    mark("h", false);
+    ASSERT_EQ(rig.mailer.sent().size(), 2u);
+    EXPECT_EQ(rig.mailer.sent()[0].security, "") << "never stored: the plain session";
+    EXPECT_EQ(rig.mailer.sent()[1].security, "starttls");
+    ASSERT_EQ(rig.sink.timeOut.size(), 1u);
+    EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:Cannot connect to 127.0.0.1 port 2501: refused. h");
+    EXPECT_EQ(rig.log(), std::vector<std::string>{"@" + rig.sink.timeOut.front()});
+    EXPECT_EQ(alerting->tally().count("h"), 0);
+}
+
+// With "RecoveryMail" on, a host whose alert went out gets one mail per
+// configuration when it answers again; without the choice, or without an
+// alert that went out, nothing.
+TEST_F(HostAlertingTest, RecoveryMailFollowsAnAlertThatWentOutWhenChosen) {
+    configure("h", "2");
+    for (int round = 0; round < 2; ++round) mark("h", false);
+    ASSERT_EQ(rig.mailer.sent().size(), 2u);
+    mark("h", true);
+    EXPECT_EQ(rig.mailer.sent().size(), 2u) << "the choice is off unless stored";
+
+    rig.settings.writeValue(hostAlertKey("h"), kRecoveryMailValue, "1");
+    mark("h", true);
+    EXPECT_EQ(rig.mailer.sent().size(), 2u) << "no alert since the last answer";
+    mark("h", false);
+    mark("h", false); // the alert
+    mark("h", true);  // the recovery
+    auto sent = rig.mailer.sent();
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_TRUE(std::regex_match(sent[4].subject, std::regex("\\S+ \\S+ \\(h\\) answers again: down 1"))) << sent[4].subject;
+    EXPECT_EQ(sent[4].message, "h answers again.");
+    EXPECT_EQ(sent[4].sendTo, "ops1@corvane.test");
+    EXPECT_EQ(sent[5].sendTo, "ops2@corvane.test");
+    mark("h", true);
+    EXPECT_EQ(rig.mailer.sent().size(), 6u) << "one recovery mail per alert";
+
+    // An alert that did not go out is followed by no recovery mail.
+    rig.mailer.answer = [](const AlertMail&, std::stop_token) {
+        return AlertMailResult{AlertMailResult::NotConnected, "down too"};
     };
     mark("h", false);
-    EXPECT_EQ(rig.mailer.sent().size(), 2u);
-    EXPECT_TRUE(rig.sink.timeOut.empty());
-    EXPECT_TRUE(rig.log().empty());
-    EXPECT_EQ(alerting->tally().count("h"), 0);
+    mark("h", false);
+    rig.mailer.answer = nullptr;
+    mark("h", true);
+    EXPECT_EQ(rig.mailer.sent().size(), 8u);
+}
+
+// With "MinInterval" 10, a host failing for good mails at its first
+// threshold and then no more often than every 10 minutes of the clock.
+TEST_F(HostAlertingTest, MinimumIntervalSpacesTheAlertsOfAHost) {
+    configure("h", "1", /*second=*/false);
+    configure("other", "1", /*second=*/false);
+    rig.settings.writeValue(hostAlertKey("h"), kMinIntervalValue, "10");
+    std::vector<double> mailMinutes;
+    const double start = rig.clock.minutesSinceStart();
+    while (rig.clock.minutesSinceStart() - start < 35) {
+        const size_t before = rig.mailer.sent().size();
+        mark("h", false);
+        if (rig.mailer.sent().size() > before) mailMinutes.push_back(rig.clock.minutesSinceStart() - start);
+        rig.clock.sleepFor(std::chrono::seconds(30), {});
+    }
+    // At about 0, 10, 20 and 30 minutes; a slow moment of the machine may
+    // push one past the end.
+    EXPECT_GE(mailMinutes.size(), 3u);
+    EXPECT_LE(mailMinutes.size(), 4u);
+    EXPECT_LT(mailMinutes.front(), 1.0);
+    for (size_t i = 1; i < mailMinutes.size(); ++i) EXPECT_GE(mailMinutes[i] - mailMinutes[i - 1], 10.0);
+    // Another host without the choice mails at every threshold meanwhile.
+    const size_t before = rig.mailer.sent().size();
+    for (int i = 0; i < 3; ++i) mark("other", false);
+    EXPECT_EQ(rig.mailer.sent().size(), before + 3);
 }
 
 TEST_F(HostAlertingTest, MailErrorIsReportedTwiceAndEndsTheAlert) {

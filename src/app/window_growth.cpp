@@ -1,0 +1,123 @@
+#include "window_growth.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "all_port_page.h"
+#include "clear_strip.h"
+#include "column_fit.h"
+#include "cut_cell_tips.h"
+#include "grow_layout.h"
+#include "host_tree.h"
+#include "host_tree_view.h"
+#include "image_button.h"
+#include "netstat_sheets.h"
+#include "ping_frm.h"
+#include "ping_page.h"
+#include "service_page.h"
+#include "single_port_page.h"
+#include "skin_picture.h"
+#include "tab_strip.h"
+
+namespace corvane {
+
+namespace {
+// The host tree takes this share of the extra width, the pages the rest.
+constexpr double kHostShare = 0.2;
+// On the Ping page the Monitor list takes this share of the extra height,
+// the "Time out" band below it the rest.
+constexpr double kMonitorShare = 0.65;
+
+void fitColumns(QTreeWidget* list, int spareColumn) {
+    new ColumnFit(list, list->header(), spareColumn);
+    new CutCellTips(list);
+}
+
+void growPingPage(PingPage& page) {
+    auto* layout = new GrowLayout(&page);
+    layout->add(page.GroupBox4, kFillWidth);
+    layout->add(page.GroupBox2, {0, 1, 0, kMonitorShare});
+    layout->add(page.GroupBox1, {0, 1, kMonitorShare, 1 - kMonitorShare});
+    layout->add(page.GroupBox8, {1, 0, kMonitorShare, 1 - kMonitorShare});
+
+    auto* monitor = new GrowLayout(page.GroupBox2);
+    monitor->add(page.SpeedButton2, kFillWidth);
+    monitor->add(page.StatListView, kFill);
+    fitColumns(page.StatListView, 5);
+
+    auto* timeOut = new GrowLayout(page.GroupBox1);
+    timeOut->add(page.SpeedButton1, kFillWidth);
+    timeOut->add(page.ListBox2, kFill);
+    new CutCellTips(page.ListBox2);
+}
+
+void growAllPortPage(AllPortPage& page) {
+    auto* layout = new GrowLayout(&page);
+    layout->add(page.GroupBox6, kFillWidth);
+    // The two lists share the extra width.
+    layout->add(page.TcpListView, {0, 0.5, 0, 1});
+    layout->add(page.UdpListView, {0.5, 0.5, 0, 1});
+    fitColumns(page.TcpListView, 2);
+    fitColumns(page.UdpListView, 2);
+}
+
+void growSinglePortPage(SinglePortPage& page) {
+    auto* layout = new GrowLayout(&page);
+    layout->add(page.GroupBox5, kFillWidth);
+    layout->add(page.MemoSPort, kFill);
+}
+
+void growServicePage(ServicePage& page) {
+    auto* layout = new GrowLayout(&page);
+    layout->add(page.GroupBox7, kFillWidth);
+    layout->add(page.sgrid, kFill);
+    new ColumnFit(page.sgrid, page.sgrid->horizontalHeader(), ColumnFit::kNoSpare);
+    new CutCellTips(page.sgrid);
+}
+
+void growHostTree(HostTree& tree) {
+    auto* layout = new GrowLayout(&tree);
+    layout->add(tree.Panel3, kFillWidth);
+    layout->add(tree.TreeView1, kFill);
+    auto* bar = new GrowLayout(tree.Panel3);
+    bar->add(tree.Edit1, kFillWidth);
+    bar->add(tree.ImgAdd, kFollowRight);
+    new CutCellTips(tree.TreeView1);
+}
+} // namespace
+
+void letWindowGrow(TPingFrm& w) {
+    QWidget* client = w.centralWidget();
+    auto* layout = new GrowLayout(client);
+    // The title and the frame strips run along the edges.
+    layout->add(w.Image1, kFillWidth);
+    layout->add(w.Label6, kFollowRight);
+    layout->add(w.Image2, {0, 1, 1, 0});
+    layout->add(w.Image3, kFillHeight);
+    for (QWidget* strip : client->findChildren<SkinPicture*>(QStringLiteral("Image4"), Qt::FindDirectChildrenOnly))
+        layout->add(strip, {1, 0, 0, 1});
+    layout->add(w.hostTree(), {0, kHostShare, 0, 1});
+    layout->add(w.PanelTotal, {kHostShare, 1 - kHostShare, 0, 1});
+    // The hidden page control stands where the pages are, until it becomes a window.
+    layout->add(w.netStatSheets(), {kHostShare, 1 - kHostShare, 0, 1});
+
+    auto* pages = new GrowLayout(w.PanelTotal);
+    pages->add(w.tabStrip(), kFillWidth);
+    for (QWidget* page : std::initializer_list<QWidget*>{w.pingPage(), w.allPortPage(), w.singlePortPage(),
+                                                         w.servicePage()})
+        pages->add(page, kFill);
+
+    growHostTree(*w.hostTree());
+    growPingPage(*w.pingPage());
+    growAllPortPage(*w.allPortPage());
+    growSinglePortPage(*w.singlePortPage());
+    growServicePage(*w.servicePage());
+}
+
+} // namespace corvane

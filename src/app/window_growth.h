@@ -1,0 +1,14 @@
+#pragma once
+// How the main window grows. At its built size every control stays where
+// it was built; a larger window gives the room to the host tree, the
+// Monitor and "Time out" lists, the port lists, the single-port memo and
+// the service grid. The lists' columns fit their content and a cut cell
+// shows its whole text as a tooltip.
+namespace corvane {
+
+class TPingFrm;
+
+// Call once the window has built every control, before it is resized.
+void letWindowGrow(TPingFrm& window);
+
+} // namespace corvane

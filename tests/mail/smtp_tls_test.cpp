@@ -1,0 +1,236 @@
+// Secure sessions against a real SMTP server (Debian's aiosmtpd) on
+// loopback, with a certificate authority made by the test and trusted only
+// through SSL_CERT_FILE: STARTTLS required by the server, TLS from the first
+// byte, a certificate for another name, a CA nobody trusts, and a server
+// that offers only AUTH PLAIN.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "cli_run.h"
+#include "mail/mail_errors.h"
+#include "mail/mox_smtp.h"
+#include "real_smtp_server.h"
+#include "support/temp_dir.h"
+#include "support/test_ca.h"
+
+namespace corvane {
+namespace {
+
+using test::RealSmtpServer;
+using test::TempDir;
+using test::ReceivedMail;
+using Lines = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+const std::string kUser = "ops@example.org";
+const std::string kPassword = "tls pass 9";
+
+// SSL_CERT_FILE for the test's own process, restored afterwards.
+class TrustOnly {
+public:
+    explicit TrustOnly(const std::string& file) {
+        if (const char* old = std::getenv("SSL_CERT_FILE")) old_ = old, had_ = true;
+        ::setenv("SSL_CERT_FILE", file.c_str(), 1);
+    }
+    ~TrustOnly() {
+        if (had_) ::setenv("SSL_CERT_FILE", old_.c_str(), 1);
+        else ::unsetenv("SSL_CERT_FILE");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+class MailSmtpTls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ca_ = new test::TestCa();
+        if (!ca_->ready()) return;
+        good_ = ca_->issue("localhost", {"DNS:localhost", "IP:127.0.0.1"});
+        other_ = ca_->issue("other", {"DNS:other.test"});
+    }
+    static void TearDownTestSuite() {
+        delete ca_;
+        ca_ = nullptr;
+    }
+    void SetUp() override {
+        if (!ca_->ready() || good_.chain.empty() || other_.chain.empty()) GTEST_SKIP() << "openssl did not run";
+    }
+
+    static std::unique_ptr<RealSmtpServer> server(const std::string& mode, const test::ServerCertificate& cert) {
+        auto s = std::make_unique<RealSmtpServer>(
+            kUser, kPassword,
+            std::vector<std::pair<std::string, std::string>>{
+                {"FIXTURE_TLS", mode}, {"FIXTURE_CERT", cert.chain.string()}, {"FIXTURE_KEY", cert.key.string()}});
+        EXPECT_TRUE(s->running()) << "aiosmtpd did not start (package python3-aiosmtpd)";
+        return s;
+    }
+
+    void prepare(TMoxSMTP& smtp, const RealSmtpServer& s, TSmtpSecurity security, const std::string& host) {
+        smtp.Host = host;
+        smtp.Port = std::to_string(s.port());
+        smtp.Security = security;
+        smtp.UserName = kUser;
+        smtp.PassWord = kPassword;
+        smtp.TimeOut = 10000;
+        smtp.OnSendTextToSocket = [this](TMoxSMTP&, const std::string& t) { dialogue_ += "> " + t; };
+        smtp.OnReceiveTextFromSocket = [this](TMoxSMTP&, const std::string& t) { dialogue_ += "< " + t; };
+    }
+    void TearDown() override {
+        if (HasFailure()) std::fprintf(stderr, "dialogue:\n%s", dialogue_.c_str());
+    }
+
+    static TMoxMsg message() {
+        TMoxMsg m;
+        m.UserName = kUser;
+        m.From = kUser;
+        m.SendTo = "admin@example.org";
+        m.Subject = "over tls";
+        m.Text = {"secure body"};
+        return m;
+    }
+
+    static test::TestCa* ca_;
+    static test::ServerCertificate good_, other_;
+    std::string dialogue_;
+};
+
+test::TestCa* MailSmtpTls::ca_ = nullptr;
+test::ServerCertificate MailSmtpTls::good_, MailSmtpTls::other_;
+
+TEST_F(MailSmtpTls, DeliversOverStartTlsAndTlsWithTheLoginOnlyAfterTheHandshake) {
+    const TrustOnly trust(ca_->certificate().string());
+    struct Case { const char* mode; TSmtpSecurity security; const char* host; };
+    for (const Case& c : {Case{"starttls", TSmtpSecurity::StartTls, "localhost"},
+                          Case{"tls", TSmtpSecurity::Tls, "localhost"},
+                          Case{"tls", TSmtpSecurity::Tls, "127.0.0.1"}}) { // the address against an IP entry
+        SCOPED_TRACE(std::string(c.mode) + " " + c.host);
+        auto s = server(c.mode, good_);
+        TMoxSMTP smtp;
+        prepare(smtp, *s, c.security, c.host);
+        TMoxMsg m = message();
+        smtp.Connect();
+        ASSERT_FALSE(smtp.Failed()) << smtp.ErrorText();
+        EXPECT_TRUE(smtp.Secure());
+        smtp.SendMessage(m);
+        EXPECT_FALSE(smtp.Failed()) << smtp.ErrorText();
+        smtp.Quit();
+
+        ReceivedMail got;
+        ASSERT_TRUE(s->mail(1, got, 20s));
+        EXPECT_EQ(got.envelope, (Lines{"from ops@example.org", "to admin@example.org", "auth ops@example.org"}));
+        EXPECT_EQ(got.text, "secure body\r\n\r\n");
+        EXPECT_EQ(s->events(), (Lines{"auth LOGIN ops@example.org tls=1", "mail ops@example.org tls=1"}));
+    }
+}
+
+TEST_F(MailSmtpTls, StartTlsServerRefusesAPlainLogin) {
+    auto s = server("starttls", good_);
+    TMoxSMTP smtp;
+    prepare(smtp, *s, TSmtpSecurity::None, "localhost");
+    TMoxMsg m = message();
+    smtp.Connect();
+    ASSERT_FALSE(smtp.Failed());
+    smtp.SendMessage(m);
+    EXPECT_TRUE(smtp.Failed()) << "the server needs STARTTLS first";
+    EXPECT_EQ(s->count(), 0);
+    EXPECT_TRUE(s->events().empty()) << "no login reached the server in the clear";
+}
+
+// A certificate the client must not accept: nothing after the handshake
+// reaches the server, and the reason is in words.
+TEST_F(MailSmtpTls, UnacceptedCertificateIsAClearErrorAndNothingIsSent) {
+    struct Case { const char* mode; TSmtpSecurity security; bool otherName; std::string expected; };
+    const std::vector<Case> cases{
+        {"starttls", TSmtpSecurity::StartTls, true, "hostname mismatch"},
+        {"tls", TSmtpSecurity::Tls, true, "hostname mismatch"},
+        {"tls", TSmtpSecurity::Tls, false, "unable to get local issuer certificate"}, // CA not trusted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.expected);
+        TempDir empty;
+        std::ofstream(empty / "none.pem").close();
+        const TrustOnly trust(c.otherName ? ca_->certificate().string() : (empty / "none.pem").string());
+        auto s = server(c.mode, c.otherName ? other_ : good_);
+        TMoxSMTP smtp;
+        prepare(smtp, *s, c.security, "localhost");
+        int errors = 0;
+        smtp.OnError = [&](TMoxSMTP&, TErrorSource, int, const std::string&) { ++errors; };
+        smtp.Connect();
+        EXPECT_TRUE(smtp.Failed());
+        EXPECT_FALSE(smtp.Connected());
+        EXPECT_EQ(errors, 1);
+        EXPECT_NE(smtp.ErrorText().find("No secure connection to localhost"), std::string::npos) << smtp.ErrorText();
+        EXPECT_NE(smtp.ErrorText().find("certificate was not accepted: " + c.expected), std::string::npos)
+            << smtp.ErrorText();
+        EXPECT_EQ(dialogue_.find("AUTH"), std::string::npos);
+        EXPECT_EQ(dialogue_.find("MAIL FROM"), std::string::npos);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(s->events().empty()) << "the server saw no login and no MAIL FROM";
+        EXPECT_EQ(s->count(), 0);
+        dialogue_.clear();
+    }
+}
+
+TEST_F(MailSmtpTls, StartTlsWantedButNotOfferedSendsNothing) {
+    RealSmtpServer s(kUser, kPassword); // plain server: no STARTTLS in its EHLO
+    ASSERT_TRUE(s.running());
+    TMoxSMTP smtp;
+    prepare(smtp, s, TSmtpSecurity::StartTls, "localhost");
+    smtp.Connect();
+    EXPECT_TRUE(smtp.Failed());
+    EXPECT_NE(smtp.ErrorText().find("does not offer STARTTLS"), std::string::npos) << smtp.ErrorText();
+    EXPECT_EQ(dialogue_.find("AUTH"), std::string::npos);
+    EXPECT_TRUE(s.events().empty());
+}
+
+TEST_F(MailSmtpTls, ServerOfferingOnlyPlainGetsAuthPlain) {
+    RealSmtpServer s(kUser, kPassword, {{"FIXTURE_ONLY_PLAIN", "1"}});
+    ASSERT_TRUE(s.running());
+    TMoxSMTP smtp;
+    prepare(smtp, s, TSmtpSecurity::None, "127.0.0.1");
+    TMoxMsg m = message();
+    smtp.Connect();
+    ASSERT_FALSE(smtp.Failed());
+    smtp.SendMessage(m);
+    EXPECT_FALSE(smtp.Failed()) << smtp.ReplyCode() << " " << smtp.ReplyText();
+    smtp.Quit();
+    EXPECT_EQ(s.events(), (Lines{"auth PLAIN ops@example.org tls=0", "mail ops@example.org tls=0"}));
+    EXPECT_NE(dialogue_.find("> AUTH PLAIN ****\r\n"), std::string::npos) << "the credential never reaches an event";
+    EXPECT_EQ(dialogue_.find(TMoxSMTP::EncodeCredential(std::string(1, '\0') + kUser + std::string(1, '\0') + kPassword)),
+              std::string::npos);
+}
+
+TEST_F(MailSmtpTls, CliSendsOverStartTlsWithTheTrustStoreFromTheEnvironment) {
+    auto s = server("starttls", good_);
+    TempDir dir;
+    std::ofstream(dir / "pw") << kPassword << "\n";
+    const std::vector<std::string> args = {"mail", "--host", "localhost", "--port", std::to_string(s->port()),
+                                           "--tls", "starttls", "--user", kUser, "--password-file",
+                                           (dir / "pw").string(), "--to", "admin@example.org", "--subject", "cli",
+                                           "--message", "over starttls"};
+    auto r = test::runCorvaneCli(args, {{"SSL_CERT_FILE", ca_->certificate().string()}});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "Reply:OK Code:250\n");
+    EXPECT_EQ(s->events(), (Lines{"auth LOGIN ops@example.org tls=1", "mail ops@example.org tls=1"}));
+
+    // Without the test's CA in the trust store the same command refuses.
+    std::ofstream(dir / "none.pem").close();
+    r = test::runCorvaneCli(args, {{"SSL_CERT_FILE", (dir / "none.pem").string()}, {"SSL_CERT_DIR", dir.path().string()}});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("certificate was not accepted"), std::string::npos) << r.output;
+    EXPECT_EQ(s->count(), 1);
+
+    std::vector<std::string> bad = args;
+    bad[6] = "ssl";
+    r = test::runCorvaneCli(bad);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--tls takes none, starttls or tls"), std::string::npos) << r.output;
+}
+
+} // namespace
+} // namespace corvane
