@@ -30,6 +30,9 @@ CliResult runCli(const std::vector<std::string>& args, std::optional<unsigned> o
         ::dup2(err[1], 2);
         int devnull = ::open("/dev/null", O_RDONLY);
         if (devnull >= 0) ::dup2(devnull, 0);
+        // Nothing inherited beyond the three standard ones (ctest leaves
+        // some open), so a descriptor limit means what it says.
+        ::close_range(3, ~0u, 0);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
         if (openFiles) {
             const rlimit limit{*openFiles, *openFiles};

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         TBase64EncodingStream stream(&out);
         size_t done = 0;
-        std::int32_t written = 0;
+        std::int64_t written = 0;
         while (done < input.size()) {
             const size_t n = std::min(step, input.size() - done);
             written = stream.Write(input.data() + done, static_cast<std::int32_t>(n));

@@ -172,7 +172,7 @@ TEST(TerminalText, ControlCharactersAreShownEscaped) {
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"}, // UTF-8 kept
         {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},  // C1 CSI in UTF-8
         {"\x9b" "2J \xe9t\xe9", "\\x9b2J \xe9t\xe9"}, // C1 as a lone byte; Latin-1 letters kept
-        {"\xe2\x82", "\xe2\x82"},            // a cut sequence: no control in it
+        {"\xe2\x82 ", "\xe2\\x82 "},        // a cut sequence: its lone 0x82 is a C1 control
     };
     for (const Case& c : cases) EXPECT_EQ(terminalText(c.in), c.out) << c.in;
 }
