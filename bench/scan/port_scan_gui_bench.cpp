@@ -4,7 +4,11 @@
 // on the window's thread records the longest stall of its event loop while
 // the results pour in.
 //
-//   port_scan_gui_bench [--rounds N]
+// With --host and --window-only it scans another host through the window
+// alone (bench/scan/net_scenarios.sh runs it inside its namespaces, for the
+// firewalled host) and prints one line: seconds, longest stall, rows.
+//
+//   port_scan_gui_bench [--rounds N] [--host ADDRESS] [--window-only]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,16 +55,16 @@ struct WindowRun {
 };
 
 // One Start of the TCP scan on the page; returns once the page has settled.
-WindowRun scanThroughWindow(corvane::TPingFrm& window) {
+WindowRun scanThroughWindow(corvane::TPingFrm& window, const QString& host) {
     corvane::AllPortPage* page = window.allPortPage();
-    page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
+    page->EdtPortIP->setText(host);
     page->ChkTcpPort->setChecked(true);
     page->ChkUdpPort->setChecked(false);
 
     WindowRun run;
     QEventLoop loop;
     QObject::connect(page, &corvane::AllPortPage::scanSettled, &loop, &QEventLoop::quit);
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
 
     QElapsedTimer sinceTick;
     qint64 longestNs = 0;
@@ -99,10 +103,14 @@ WindowRun scanThroughWindow(corvane::TPingFrm& window) {
 
 int main(int argc, char** argv) {
     int rounds = 5;
+    QString host = QStringLiteral("127.0.0.1");
+    bool windowOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--host") && i + 1 < argc) host = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--window-only")) windowOnly = true;
         else {
-            std::fprintf(stderr, "usage: port_scan_gui_bench [--rounds N]\n");
+            std::fprintf(stderr, "usage: port_scan_gui_bench [--rounds N] [--host ADDRESS] [--window-only]\n");
             return 2;
         }
     }
@@ -126,8 +134,18 @@ int main(int argc, char** argv) {
     std::vector<double> windowTimes, stalls, nmapTimes, engineTimes;
     int rows = 0;
     bool complete = true;
+    if (windowOnly) {
+        for (int r = 0; r < rounds; ++r) {
+            const WindowRun run = scanThroughWindow(window, host);
+            std::printf("window %.3f s, longest stall %.1f ms (ending at %.3f s), rows %d%s\n", run.seconds,
+                        run.longestStallMs, run.stallEndedAt, run.rows, run.complete ? "" : ", incomplete");
+            std::fflush(stdout);
+            if (!run.complete) return 1;
+        }
+        return 0;
+    }
     for (int r = 0; r < rounds; ++r) {
-        const WindowRun run = scanThroughWindow(window);
+        const WindowRun run = scanThroughWindow(window, host);
         windowTimes.push_back(run.seconds);
         stalls.push_back(run.longestStallMs);
         rows = run.rows;

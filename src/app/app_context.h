@@ -10,6 +10,8 @@
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
+#include "history/history_recorder.h"
+
 namespace corvane {
 
 // A one-line input box: returns the answer, or `initial` when cancelled.
@@ -25,6 +27,8 @@ struct AppContext {
     TextAsker askText;
     // Folder holding index.html and home.html of the help pages.
     QString helpDir;
+    // Takes every check of the ping and monitor jobs; none: nothing is recorded.
+    HistoryRecorder* history = nullptr;
 };
 
 } // namespace corvane

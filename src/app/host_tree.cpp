@@ -69,6 +69,7 @@ void HostTree::buildPopup() {
     Edit7 = item("Edit7", "Edit", &HostTree::Edit7Click);
     Delete1 = item("Delete1", "Delete", &HostTree::Delete1Click);
     ScanPort1 = item("ScanPort1", "Options", &HostTree::ScanPort1Click);
+    History1 = item("History1", "History", &HostTree::History1Click);
 }
 
 QTreeWidgetItem* HostTree::addNode(QTreeWidgetItem* parent, const QString& text) {
@@ -237,6 +238,11 @@ void HostTree::Delete1Click() {
 }
 
 void HostTree::ScanPort1Click() { TreeView1DblClick(); }
+
+void HostTree::History1Click() {
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (item && nodeLevel(item) == 1) emit hostHistoryRequested(item->text(0));
+}
 
 bool HostTree::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Edit1) return false;

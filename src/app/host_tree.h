@@ -40,6 +40,7 @@ public:
     QAction* Edit7;
     QAction* Delete1;
     QAction* ScanPort1;
+    QAction* History1;
 
     // Rebuilds the tree from the store, fully expanded. A failure ends the
     // load quietly, keeping the nodes built so far.
@@ -65,12 +66,15 @@ public slots:
     void Edit7Click();
     void Delete1Click();
     void ScanPort1Click();
+    void History1Click();
 
 signals:
     // A click on a host entry: its text goes into the host boxes of the pages.
     void hostChosen(const QString& host);
     // A double click (or "Options") on a host entry: its options dialog.
     void hostOptionsRequested(QTreeWidgetItem* host);
+    // "History" on a host entry: its check history.
+    void hostHistoryRequested(const QString& host);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

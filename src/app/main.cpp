@@ -14,6 +14,8 @@
 #include "command_line.h"
 #include "gui_prompter.h"
 #include "help_pages.h"
+#include "history/history_db.h"
+#include "history_failure_notice.h"
 #include "open_failure_box.h"
 #include "ping_frm.h"
 #include "platform/activity_log.h"
@@ -65,6 +67,12 @@ int main(int argc, char** argv) {
                                return ok ? answer : initial;
                            },
                            findHelpDir()};
+
+        // Every check is recorded off the UI thread; a failure streak is
+        // told once, and neither stops the monitor.
+        HistoryFailureNotice historyNotice(prompter);
+        HistoryRecorder history(HistoryDb::defaultPath(), {}, historyNotice.report());
+        context.history = &history;
 
         TPingFrm window(context);
         // Created hidden at start like the other dialogs, alive until the end.

@@ -13,6 +13,7 @@
 #include "about_frm.h"
 #include "all_port_page.h"
 #include "app_info.h"
+#include "history_view.h"
 #include "host_tree.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
@@ -112,6 +113,8 @@ void TPingFrm::buildPages(QWidget* client) {
     connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
     connect(Panel2, &HostTree::hostOptionsRequested, this,
             [this](QTreeWidgetItem* host) { TVFrm::open(*this, host); });
+    connect(Panel2, &HostTree::hostHistoryRequested, this,
+            [this](const QString& host) { HistoryView::showFor(this, context_, host); });
 
     PanelTotal = new QWidget(client);
     PanelTotal->setObjectName(QStringLiteral("PanelTotal"));
@@ -121,6 +124,8 @@ void TPingFrm::buildPages(QWidget* client) {
     PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
 
     PanelPing = new PingPage(context_, PanelTotal);
+    connect(PanelPing, &PingPage::historyRequested, this,
+            [this](const QString& host) { HistoryView::showFor(this, context_, host); });
     PanelAllPortScan = new AllPortPage(context_, PanelTotal);
     PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
     PanelServiceScan = new ServicePage(context_, PanelTotal);

@@ -36,9 +36,11 @@ PingMonitorBridge::PingMonitorBridge(PingPage& page, HostTree& tree, AppContext&
     MonitorTree& hosts = *this;
     MonitorSink& sink = *this;
     Prompter& prompter = *this;
-    control_ = std::make_unique<MonitorControl>(MonitorServices{
-        options, hosts, sink, gate_, RealClock::instance(), context.tone, context.log, prompter,
-        &context.settings, &mailer_, vaultPasswords(context.settings), timing});
+    if (context.history) historyHook_ = std::make_unique<CheckHistoryHook>(*context.history);
+    MonitorServices services{options, hosts, sink, gate_, RealClock::instance(), context.tone, context.log, prompter,
+                             &context.settings, &mailer_, vaultPasswords(context.settings), timing};
+    services.checks = historyHook_.get();
+    control_ = std::make_unique<MonitorControl>(services);
 }
 
 PingMonitorBridge::~PingMonitorBridge() { close(); }

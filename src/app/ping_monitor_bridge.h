@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include "app_context.h"
+#include "history/check_history_hook.h"
 #include "monitor/monitor_control.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "ui_dispatch.h"
@@ -84,6 +85,7 @@ private:
     SmtpAlertMailer mailer_;
     UiChannel reads_;
     std::stop_source closing_;
+    std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<MonitorControl> control_;
 };
 

@@ -93,6 +93,8 @@ void PingPage::buildMonitorGroup() {
     const int widths[] = {140, 100, 80, 60, 80, 80};
     for (int c = 0; c < 6; ++c) StatListView->setColumnWidth(c, widths[c]);
     StatListView->header()->setStretchLastSection(false);
+    connect(StatListView, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* row) { emit historyRequested(row->text(0)); });
 }
 
 void PingPage::buildTimeOutGroup() {

@@ -96,6 +96,10 @@ public:
     void requestStop() override;
     void stopJobs() override;
 
+signals:
+    // A double click on a StatListView row: the check history of its host.
+    void historyRequested(const QString& host);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,15 +1,19 @@
 // scan and port-desc: the all-port scans and the port description tables
 // from a terminal.
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "cli_command.h"
+#include "cli_output.h"
 #include "platform/prompter.h"
 #include "scan/all_port_scan.h"
+#include "scan/port_list.h"
 #include "scan/port_scan_lists.h"
 #include "scan/port_tables.h"
+#include "signal_stop.h"
 
 namespace corvane::cli {
 namespace {
@@ -31,7 +35,9 @@ std::string jsonText(const std::string& text) {
     return out + "\"";
 }
 
-// Prints the rows as the page's lists would show them, one line each.
+// Prints the rows as the page's lists would show them, one line each. With
+// closed ports listed, a TCP port that never answered shows as "Filtered"
+// (something drops the attempts) instead of "Close" (refused).
 class PrintingSink : public PortScanSink {
 public:
     PrintingSink(bool listClosed, bool json) : json_(json) { lists_.listClosed = listClosed; }
@@ -39,8 +45,8 @@ public:
     void tcpResults(std::uint64_t, const std::vector<PortResult>& batch) override {
         std::lock_guard lock(mutex_);
         for (const PortResult& r : batch)
-            if (lists_.showTcpResult(r.port, r.code)) print("tcp", lists_.tcpRows().back());
-        std::fflush(stdout);
+            if (lists_.showTcpResult(r.port, r.code)) print("tcp", lists_.tcpRows().back(), r.silent);
+        flushForTerminal();
     }
     void tcpLastPortHandedOut(std::uint64_t) override {}
     void tcpFinished(std::uint64_t, bool) override { done(tcpDone_); }
@@ -48,8 +54,8 @@ public:
     void udpResult(std::uint64_t, PortResult r) override {
         std::lock_guard lock(mutex_);
         if (lists_.showUdpResult(r.port, r.code)) {
-            print("udp", lists_.udpRows().back());
-            std::fflush(stdout);
+            print("udp", lists_.udpRows().back(), false);
+            flushForTerminal();
         }
     }
     void udpCompleted(std::uint64_t) override {}
@@ -59,9 +65,14 @@ public:
         tcpDone_ = !tcp;
         udpDone_ = !udp;
     }
-    void waitUntilDone() {
+    // False when the stop (Ctrl-C) came first.
+    bool waitUntilDone(std::stop_token stop) {
         std::unique_lock lock(mutex_);
-        finished_.wait(lock, [this] { return tcpDone_ && udpDone_; });
+        return finished_.wait(lock, stop, [this] { return tcpDone_ && udpDone_; });
+    }
+    // Closes the JSON list and hands everything printed to the terminal or pipe.
+    void end() {
+        std::lock_guard lock(mutex_);
         if (json_) std::printf("%s]\n", first_ ? "[" : "\n");
         std::fflush(stdout);
     }
@@ -72,15 +83,16 @@ public:
     }
 
 private:
-    void print(const char* proto, const PortRow& row) {
+    void print(const char* proto, const PortRow& row, bool silent) {
+        const char* state = silent && !row.open ? "Filtered" : row.state();
         if (json_) {
             std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s}", first_ ? "[" : ",", proto,
-                        row.port, row.state(), jsonText(row.desc).c_str());
+                        row.port, state, jsonText(row.desc).c_str());
             first_ = false;
         } else if (row.open) {
-            std::printf("%s %d %s %s\n", proto, row.port, row.state(), row.desc.c_str());
+            std::printf("%s %d %s %s\n", proto, row.port, state, row.desc.c_str());
         } else {
-            std::printf("%s %d %s\n", proto, row.port, row.state());
+            std::printf("%s %d %s\n", proto, row.port, state);
         }
     }
     void done(bool& flag) {
@@ -91,24 +103,35 @@ private:
 
     const bool json_;
     std::mutex mutex_;
-    std::condition_variable finished_;
+    std::condition_variable_any finished_;
     PortScanLists lists_;
     bool tcpDone_ = true, udpDone_ = true, first_ = true;
 };
 
 int runScan(const Args& args) {
-    Options opt(args, {}, {"tcp", "udp", "closed", "json"});
+    Options opt(args, {"ports", "timeout"}, {"tcp", "udp", "closed", "json"});
     if (opt.positional().size() != 1) throw UsageError("expected one host");
     AllPortScanRequest request;
     request.hostText = opt.positional()[0];
     request.tcp = opt.has("tcp") || !opt.has("udp");
     request.udp = opt.has("udp") || !opt.has("tcp");
+    if (opt.has("ports")) {
+        const auto ports = parsePortList(opt.value("ports"));
+        if (!ports) throw UsageError("--ports must list ports and ranges from 0 to 65535, such as 1-1024,8080");
+        request.tcpOptions.ports = request.udpOptions.ports = *ports;
+    }
+    // A fixed connect time-out, one attempt per port; the default adapts.
+    request.tcpOptions.connectTimeout = std::chrono::milliseconds(opt.number("timeout", 0, 1, 21000));
     PrintingSink sink(opt.has("closed"), opt.has("json"));
     sink.begin(request.tcp, request.udp);
     StderrPrompter prompter;
     AllPortScan scan(sink);
+    SignalStop signals;
     if (scan.start(request, prompter) == 0) return 1;
-    sink.waitUntilDone();
+    const bool completed = sink.waitUntilDone(signals.token());
+    if (!completed) scan.CancelPortScan();
+    sink.end();
+    if (!completed) return 130;
     // Probes that were never made are no closed ports: a failure, not a result.
     if (const std::string unprobed = sink.unprobed(); !unprobed.empty()) {
         std::fprintf(stderr, "corvane-cli: %s\n", unprobed.c_str());
@@ -133,8 +156,11 @@ int runPortDesc(const Args& args) {
     return 0;
 }
 
-Registration scan({"scan", "HOST [--tcp] [--udp] [--closed] [--json]",
-                   "scans every TCP and/or UDP port of a host, one line per listed port", runScan});
+Registration scan({"scan", "HOST [--tcp] [--udp] [--closed] [--json] [--ports LIST] [--timeout MS]",
+                   "scans every TCP and/or UDP port of a host (or the LIST, such as 1-1024,8080), one line per "
+                   "listed port; the TCP connect time-out follows the measured round trips and a silent port is "
+                   "tried twice (\"Filtered\" with --closed), unless --timeout fixes it (21000: the platform's)",
+                   runScan});
 Registration portDesc({"port-desc", "tcp|udp PORT", "prints a port's stored description between brackets", runPortDesc});
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "cli_command.h"
+#include "signal_stop.h"
 #include "platform/prompter.h"
 #include "platform/terminal_text.h"
 #include "probes/address.h"
@@ -49,7 +50,7 @@ void printGrid(const ServiceGrid& grid) {
 }
 
 int runServiceScan(const Args& args) {
-    Options opt(args, {"services"});
+    Options opt(args, {"services", "timeout"});
     if (opt.positional().size() != 2) throw UsageError("expected FROM and TO addresses");
     const std::vector<std::string> from = octets(opt.positional()[0]);
     std::vector<std::string> to = octets(opt.positional()[1]);
@@ -93,7 +94,10 @@ int runServiceScan(const Args& args) {
         void probeNotMade() override { ++notMade; }
     } sink(grid);
     ServiceScanJob job{check.range, services};
-    const ServiceScanEnd end = runServiceScan(job, sink, nullptr, {});
+    // A fixed connect time-out, one attempt per service; the default adapts.
+    job.connectTimeout = std::chrono::milliseconds(opt.number("timeout", 0, 1, 21000));
+    SignalStop signals;
+    const ServiceScanEnd end = runServiceScan(job, sink, nullptr, signals.token());
     printGrid(grid);
     if (end == ServiceScanEnd::LogNotCreated) {
         std::fprintf(stderr, "corvane-cli: service.log could not be created\n");
@@ -103,6 +107,7 @@ int runServiceScan(const Args& args) {
         std::fprintf(stderr, "corvane-cli: writing service.log failed\n");
         return 1;
     }
+    if (end == ServiceScanEnd::Stopped) return 130;
     if (sink.notMade > 0) {
         std::fprintf(stderr, "corvane-cli: %s\n", probesNotMadeMessage(sink.notMade).c_str());
         return 1;
@@ -148,9 +153,11 @@ int runConnect(const Args& args) {
     return client.state() == SinglePortClient::State::Failed ? 1 : 0;
 }
 
-Registration serviceScan({"service-scan", "FROM TO [--services NAME,...]",
+Registration serviceScan({"service-scan", "FROM TO [--services NAME,...] [--timeout MS]",
                           "checks each address from FROM to TO (same first three octets) for the services "
-                          "(captions of the options dialog, default all); writes service.log",
+                          "(captions of the options dialog, default all), many connects at once; writes "
+                          "service.log. The connect time-out follows the measured round trips unless --timeout "
+                          "fixes it",
                           runServiceScan});
 Registration connectCommand({"connect", "HOST PORT",
                              "connects to one TCP port and prints the course of the attempt and the first data",

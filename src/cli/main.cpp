@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli_command.h"
+#include "cli_output.h"
 
 namespace corvane::cli {
 
@@ -76,7 +77,7 @@ void printHelp() {
 int main(int argc, char** argv) {
     using namespace corvane::cli;
     std::setlocale(LC_ALL, "");
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    setUpStandardOutput();
     if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
         printHelp();
         return argc < 2 ? 2 : 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "monitor/alert_mailer.h"
+#include "monitor/check_report.h"
 #include "monitor/host_tree.h"
 #include "monitor/monitor_options.h"
 #include "monitor/monitor_sink.h"
@@ -42,6 +43,7 @@ struct MonitorServices {
     AlertMailer* mailer;     // none: alerts are counted but never mailed
     PasswordLookup passwords;
     MonitorTiming timing{};
+    CheckObserver* checks = nullptr; // none: checks are not recorded
 };
 
 // Thrown inside a job when a stop request arrived while a check was under

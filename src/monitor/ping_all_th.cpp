@@ -7,6 +7,14 @@
 
 namespace corvane {
 
+namespace {
+// What a mode text ("S:80", "A:25") asks for, as the check history keeps it.
+CheckMode modeOf(const std::string& mode) { return mode.front() == 'S' ? CheckMode::Port : CheckMode::PingOrPort; }
+int portOf(const std::string& mode) {
+    return static_cast<int>(leadingNumber(mode.size() > 2 ? mode.substr(2) : std::string()).value_or(0));
+}
+} // namespace
+
 void PingAllTh::execute(std::stop_token stop) {
     while (!stop.stop_requested()) {
         pauses_ = 0;
@@ -55,16 +63,17 @@ void PingAllTh::runPass(std::stop_token stop) {
 void PingAllTh::check(std::stop_token stop, const std::string& host,
                       const std::optional<std::string>& mode) {
     if (!mode) {
-        pingCheck(stop, host, false);
+        pingCheck(stop, host, std::nullopt);
     } else if (!mode->empty() && mode->front() == 'S') {
         portCheck(stop, host, *mode);
     } else if (!mode->empty() && mode->front() == 'A') {
-        if (!pingCheck(stop, host, true)) portCheck(stop, host, *mode);
+        if (!pingCheck(stop, host, mode)) portCheck(stop, host, *mode);
     }
     // Any other mode letter: no check, the pauses still apply.
 }
 
-bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fallbackToPort) {
+bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
+                          const std::optional<std::string>& fallbackMode) {
     const std::string address = resolveAddress(host, s_.prompter);
     std::string status, size, rtt, ttl;
     icmpPing(address, s_.timing.echoTimeoutMs, status, size, rtt, ttl, stop);
@@ -83,7 +92,8 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fa
     if (succeeded) {
         alerting_.markHostStatus(epoch_, stop, host, true);
         beepFor(true);
-        const Stamp now(s_.clock.now());
+        const SystemTime at = s_.clock.now();
+        const Stamp now(at);
         row.image = kIconAvailable;
         row.reserved = size + "Bytes";
         row.rrt = rtt;
@@ -92,6 +102,8 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fa
         row.date = now.date;
         s_.sink.addRow(epoch_, row);
         if (auto label = systemFamilyLabel(ttl)) s_.sink.setSystemLabel(epoch_, *label);
+        reportCheck(s_, epoch_, {at, host, fallbackMode ? CheckMode::PingOrPort : CheckMode::Ping,
+                                 fallbackMode ? portOf(*fallbackMode) : 0, true, leadingNumber(rtt), leadingNumber(ttl)});
         log(lines::replyLog(now, host, size, rtt, ttl));
         return true;
     }
@@ -100,10 +112,12 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fa
     row.reserved = status;
     s_.sink.addRow(epoch_, row);
     s_.sink.setSystemLabel(epoch_, "");
-    if (fallbackToPort) return false; // the port check decides and reports
+    if (fallbackMode) return false; // the port check decides and reports
     alerting_.markHostStatus(epoch_, stop, host, false);
-    const Stamp now(s_.clock.now());
+    const SystemTime at = s_.clock.now();
+    const Stamp now(at);
     s_.sink.insertTimeOutLine(epoch_, lines::echoTimeOut(now, host), true);
+    reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, false, std::nullopt, std::nullopt});
     log(lines::echoTimeOutLog(now, host));
     beepFor(false);
     return false;
@@ -112,11 +126,18 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host, bool fa
 void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const std::string& mode) {
     const std::string address = resolveAddress(host, s_.prompter);
     const long port = wholeNumber(mode.size() > 2 ? mode.substr(2) : std::string());
+    const auto started = std::chrono::steady_clock::now();
     const bool connected = probeTcpPort(static_cast<unsigned int>(port), address, stop) == kProbeOpen;
+    const auto connectMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
     if (stop.stop_requested()) throw CheckAbandoned{};
 
     alerting_.markHostStatus(epoch_, stop, host, connected);
-    const Stamp now(s_.clock.now());
+    const SystemTime at = s_.clock.now();
+    const Stamp now(at);
+    reportCheck(s_, epoch_, {at, host, modeOf(mode), static_cast<int>(port), connected,
+                             connected ? std::optional<int>(static_cast<int>(connectMs.count())) : std::nullopt,
+                             std::nullopt});
     if (connected) {
         log(lines::portOpenLog(now, host, mode));
     } else {

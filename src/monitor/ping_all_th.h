@@ -25,8 +25,8 @@ public:
 private:
     void check(std::stop_token stop, const std::string& host, const std::optional<std::string>& mode);
     // The echo; true when it succeeded. Reports a success fully; a time-out
-    // only as its row when `fallbackToPort`.
-    bool pingCheck(std::stop_token stop, const std::string& host, bool fallbackToPort);
+    // only as its row when there is a `fallbackMode` ("A:" and the port).
+    bool pingCheck(std::stop_token stop, const std::string& host, const std::optional<std::string>& fallbackMode);
     void portCheck(std::stop_token stop, const std::string& host, const std::string& mode);
     void beepFor(bool available);
     void log(const std::string& line);

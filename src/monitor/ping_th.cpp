@@ -23,7 +23,8 @@ bool PingTh::pingOnce(std::stop_token stop) {
     if (stop.stop_requested()) return false; // the echo is abandoned, nothing of it shows
 
     const bool reply = trimBlanks(status_) == trimBlanks(host);
-    const Stamp now(s_.clock.now());
+    const SystemTime at = s_.clock.now();
+    const Stamp now(at);
     MonitorRow row;
     row.image = reply ? kIconAvailable : kIconNotAvailable;
     row.caption = host;
@@ -47,6 +48,8 @@ bool PingTh::pingOnce(std::stop_token stop) {
         trimBlanks(s_.options.soundText()) == (reply ? "available" : "not available"))
         s_.tone.beep();
     if (label) s_.sink.setSystemLabel(epoch_, *label);
+    reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, reply,
+                             reply ? leadingNumber(rtt_) : std::nullopt, reply ? leadingNumber(ttl_) : std::nullopt});
     s_.gate.apply(epoch_, [&] { s_.log.write(logLine); });
 
     const long pause = wholeNumber(s_.options.msecText());

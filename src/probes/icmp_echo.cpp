@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "address.h"
+#include "icmp_error_report.h"
 #include "platform/stop_wait.h"
 
 namespace corvane {
@@ -63,6 +64,9 @@ EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::str
     const int on = 1, ttlOut = 255;
     ::setsockopt(sock.fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
     ::setsockopt(sock.fd, IPPROTO_IP, IP_TTL, &ttlOut, sizeof ttlOut);
+    // An unreachable host is reported on the socket (a router's message, or
+    // our own neighbour discovery giving up); the wait ends with it.
+    enableErrorReports(sock.fd);
 
     const uint16_t sequence = nextSequence.fetch_add(1);
     const uint16_t ident = static_cast<uint16_t>(::getpid() ^ (sequence << 3));
@@ -111,7 +115,15 @@ EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::str
         msg.msg_controllen = sizeof control;
         ssize_t n = ::recvmsg(sock.fd, &msg, MSG_DONTWAIT);
         const auto received = Clock::now();
-        if (n < 0) continue;
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+            // A pending error: the report sits in the error queue.
+            if (echoErrorReported(sock.fd, sequence, raw ? std::optional<uint16_t>(ident) : std::nullopt)) {
+                status = kNoResponse;
+                return EchoOutcome::NoResponse;
+            }
+            continue;
+        }
 
         const unsigned char* icmp = buf;
         size_t icmpLen = static_cast<size_t>(n);

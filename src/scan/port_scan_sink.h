@@ -10,9 +10,12 @@ namespace corvane {
 
 // One probed port and its result code: 1 open; -1 refused, unanswered or
 // failed; -2 not a dotted IPv4 address; -3 no socket could be opened.
+// `silent` marks a -1 of the TCP scan whose attempts all went unanswered
+// (a firewall that drops, "filtered") rather than refused.
 struct PortResult {
     int port;
     int code;
+    bool silent = false;
     bool operator==(const PortResult&) const = default;
 };
 

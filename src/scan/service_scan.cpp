@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
 #include "platform/desktop.h"
+#include "service_prober.h"
 #include "service_range.h"
 
 namespace corvane {
@@ -76,19 +78,30 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
     for (size_t k = 0; ok && k < services.names.size(); ++k) ok = log.write(services.names[k] + ",");
     if (!ok) return failedOr(ServiceScanEnd::LogWriteFailed);
 
+    // Every pair is probed ahead, many at once; the results are taken here
+    // in the scan's own order, so the grid and the log read as one probe at
+    // a time.
+    std::vector<std::string> addresses;
+    for (int d = range.firstD; d <= range.lastD; ++d) addresses.push_back(range.address(d));
+    std::vector<std::optional<unsigned>> ports;
+    for (size_t k = 0; k < services.names.size(); ++k) {
+        unsigned port = 0;
+        ports.push_back(k < services.ports.size() && portNumber(services.ports[k], port) ? std::optional(port)
+                                                                                          : std::nullopt);
+    }
+    ServiceProber prober(addresses, ports, job.connectTimeout, stop);
+
     int row = 1;
     for (int d = range.firstD; d <= range.lastD; ++d, ++row) {
-        const std::string address = range.address(d);
+        const std::string& address = addresses[static_cast<size_t>(row - 1)];
         if (!log.endLine() || !log.write(address + ",")) return failedOr(ServiceScanEnd::LogWriteFailed);
         sink.setCell(row, 0, address);
         if (stop.stop_requested()) return finish(ServiceScanEnd::Stopped);
         for (size_t k = 0; k < services.names.size(); ++k) {
-            unsigned port = 0;
-            const int code = k < services.ports.size() && portNumber(services.ports[k], port)
-                                 ? probeTcpPort(port, address, stop, job.connectTimeout)
-                                 : kProbeFailed;
-            // A probe cut short by the stop proves nothing either way.
-            if (stop.stop_requested() && code != kProbeOpen) return finish(ServiceScanEnd::Stopped);
+            // A result not yet in when the stop came proves nothing either way.
+            const std::optional<int> result = prober.result(static_cast<size_t>(row - 1), k);
+            if (!result) return finish(ServiceScanEnd::Stopped);
+            const int code = *result;
             const bool open = code == kProbeOpen;
             if (code == kProbeNoSocket) sink.probeNotMade();
             sink.setCell(row, static_cast<int>(k) + 1, open ? services.names[k] : "-");

@@ -1,7 +1,8 @@
 #pragma once
 // The service scan: every address of the range in ascending order, every
-// chosen service in turn, one TCP connect at a time. Results go to a sink
-// (the page's grid) and, piece by piece, to the log file "service.log".
+// chosen service in turn. The connects run many at once (service_prober.h),
+// but the results go out strictly in that order, to a sink (the page's
+// grid) and, piece by piece, to the log file "service.log".
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "probes/tcp_probe.h"
+#include "scan/connect_timeout.h"
 #include "service_range.h"
 #include "service_table.h"
 
@@ -39,7 +41,8 @@ struct ServiceScanJob {
     ServiceScanRange range;
     ServiceLists services;
     std::filesystem::path logPath = "service.log";
-    std::chrono::milliseconds connectTimeout = kConnectTimeout;
+    // kAdaptiveTimeout, or a fixed time-out (see connect_timeout.h).
+    std::chrono::milliseconds connectTimeout = kAdaptiveTimeout;
 };
 
 enum class ServiceScanEnd {

@@ -13,16 +13,22 @@
 
 #include "platform/stop_wait.h"
 #include "probes/address.h"
+#include "scan/connect_timeout.h"
+#include "scan/port_list.h"
 
 namespace corvane {
 
 struct TcpPortScan::Shared {
     unsigned int address = 0; // network order
+    bool badAddress = false;  // not dotted IPv4: every port is -2, nothing is sent
     TcpScanOptions options;
+    std::vector<int> ports;   // ascending
     TcpScanSink* sink = nullptr;
     std::uint64_t run = 0;
+    std::unique_ptr<ConnectTimeout> timeout;
+    int tries = 1; // attempts per port before a silent port counts as closed
 
-    std::atomic<int> nextPort{0};
+    std::atomic<size_t> nextIndex{0}; // into ports
     std::atomic<int> reserved{0}; // attempts in flight, counted before the socket opens
     std::atomic<int> sockets{0};  // of those, the ones holding a socket
     std::atomic<bool> handedOut{false};
@@ -77,7 +83,7 @@ public:
             }
             work();
         } else {
-            withoutDescriptors();
+            settleAll(s_.badAddress ? kProbeBadAddress : kProbeNoSocket);
         }
         abandon();
         if (epoll_ >= 0) ::close(epoll_);
@@ -88,11 +94,20 @@ private:
     struct Attempt {
         int port = -1;
         std::uint64_t seq = 0;
+        int tryNo = 1;
+        Clock::time_point started;
     };
-    struct Deadline {
+    // Attempts in the order they started. Every attempt waits the same
+    // time-out, which moves as answers come in, so this is also the order
+    // of their deadlines.
+    struct Started {
         Clock::time_point when;
         int fd;
         std::uint64_t seq;
+    };
+    struct Pending {
+        int port = -1;
+        int tryNo = 1;
     };
 
     void work() {
@@ -126,26 +141,33 @@ private:
     // Hands out ports while the cap allows. On loopback most attempts settle
     // inside connect, so the cap alone would let one round hand out every
     // port; a budget per round keeps the results flowing out in batches.
+    // A port's second try keeps the slot of its first, and goes out before
+    // any new port.
     Fill fill() {
         for (int budget = kPortsPerRound; budget > 0; --budget) {
             if (stop_.stop_requested()) return Fill::Waiting;
-            if (pending_ < 0) {
+            if (pending_.port < 0 && !retries_.empty()) {
+                pending_ = {retries_.front(), 2};
+                retries_.pop_front();
+            }
+            if (pending_.port < 0) {
                 if (!reserveSlot()) return Fill::Waiting;
-                const int port = s_.nextPort.fetch_add(1);
-                if (port > s_.options.lastPort) {
+                const size_t index = s_.nextIndex.fetch_add(1);
+                if (index >= s_.ports.size()) {
                     s_.reserved.fetch_sub(1);
                     return Fill::Waiting;
                 }
+                const int port = s_.ports[index];
                 if (s_.options.probeEnabled && !s_.options.probeEnabled()) {
                     s_.reserved.fetch_sub(1);
                     handedOut(port);
                     continue;
                 }
-                pending_ = port;
+                pending_ = {port, 1};
             }
             if (!launch(pending_)) return Fill::NoDescriptor;
-            handedOut(pending_);
-            pending_ = -1;
+            if (pending_.tryNo == 1) handedOut(pending_.port);
+            pending_ = {};
         }
         return Fill::BudgetUsedUp;
     }
@@ -158,8 +180,9 @@ private:
         return true;
     }
 
-    // Starts the attempt for `port`; false when it must wait for a descriptor.
-    bool launch(int port) {
+    // Starts the attempt; false when it must wait for a descriptor.
+    bool launch(Pending attempt) {
+        const int port = attempt.port;
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
         if (fd < 0) {
             if (outOfDescriptors(errno) && s_.sockets.load() > 0) return false;
@@ -173,13 +196,16 @@ private:
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<unsigned short>(port));
         to.sin_addr.s_addr = s_.address;
+        const auto began = Clock::now();
         if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            answered(began);
             const int code = connectedCode(fd, port);
             closeSocket(fd);
             settle(port, code);
             return true;
         }
         if (errno != EINPROGRESS) {
+            if (errno == ECONNREFUSED) answered(began);
             closeSocket(fd);
             settle(port, kProbeFailed);
             return true;
@@ -189,6 +215,7 @@ private:
         int soError = 0;
         socklen_t len = sizeof soError;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0) {
+            if (soError == ECONNREFUSED) answered(began);
             closeSocket(fd);
             settle(port, kProbeFailed);
             return true;
@@ -204,8 +231,9 @@ private:
             return true;
         }
         if (static_cast<size_t>(fd) >= attempts_.size()) attempts_.resize(static_cast<size_t>(fd) + 64);
-        attempts_[fd] = Attempt{port, ++seq_};
-        deadlines_.push_back({Clock::now() + s_.options.connectTimeout, fd, seq_});
+        const auto now = Clock::now();
+        attempts_[fd] = Attempt{port, ++seq_, attempt.tryNo, now};
+        started_.push_back({now, fd, seq_});
         ++own_;
         return true;
     }
@@ -235,32 +263,47 @@ private:
         int soError = 0;
         socklen_t len = sizeof soError;
         int code = kProbeFailed;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0)
-            code = connectedCode(fd, attempts_[fd].port);
+        const bool read = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0;
+        if (read && (soError == 0 || soError == ECONNREFUSED)) answered(attempts_[fd].started);
+        if (read && soError == 0) code = connectedCode(fd, attempts_[fd].port);
         end(fd, code);
     }
 
+    // A SYN-ACK or a refusal took one round trip: the time-out learns from it.
+    void answered(Clock::time_point began) {
+        s_.timeout->sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - began));
+    }
+
+    bool live(const Started& a) const {
+        return static_cast<size_t>(a.fd) < attempts_.size() && attempts_[a.fd].seq == a.seq && attempts_[a.fd].port >= 0;
+    }
+
+    // Attempts that waited the current time-out: tried again once when the
+    // rule allows, else closed and reported as silent.
     void expire() {
         const auto now = Clock::now();
-        while (!deadlines_.empty() && deadlines_.front().when <= now) {
-            const Deadline d = deadlines_.front();
-            deadlines_.pop_front();
-            if (static_cast<size_t>(d.fd) < attempts_.size() && attempts_[d.fd].seq == d.seq && attempts_[d.fd].port >= 0)
-                end(d.fd, kProbeFailed);
-        }
-        while (!deadlines_.empty()) { // drop entries of attempts that have ended
-            const Deadline& d = deadlines_.front();
-            if (attempts_[d.fd].seq == d.seq && attempts_[d.fd].port >= 0) break;
-            deadlines_.pop_front();
+        const auto timeout = s_.timeout->current();
+        while (!started_.empty() && (!live(started_.front()) || started_.front().when + timeout <= now)) {
+            const Started a = started_.front();
+            started_.pop_front();
+            if (!live(a)) continue;
+            if (attempts_[a.fd].tryNo < s_.tries) {
+                retries_.push_back(attempts_[a.fd].port); // keeps its slot
+                attempts_[a.fd].port = -1;
+                --own_;
+                closeSocket(a.fd);
+            } else {
+                end(a.fd, kProbeFailed, true);
+            }
         }
     }
 
-    void end(int fd, int code) {
+    void end(int fd, int code, bool silent = false) {
         const int port = attempts_[fd].port;
         attempts_[fd].port = -1;
         --own_;
         closeSocket(fd); // also leaves the epoll set
-        settle(port, code);
+        settle(port, code, silent);
     }
 
     void closeSocket(int fd) {
@@ -268,25 +311,27 @@ private:
         s_.sockets.fetch_sub(1);
     }
 
-    void settle(int port, int code) {
+    void settle(int port, int code, bool silent = false) {
         s_.reserved.fetch_sub(1);
-        batch_.push_back({port, code});
+        batch_.push_back({port, code, silent});
     }
 
     void handedOut(int port) {
-        if (port == s_.options.lastPort) announceLast_ = true;
+        if (port == s_.ports.back()) announceLast_ = true;
     }
 
     bool done() const {
-        return pending_ < 0 && own_ == 0 && s_.nextPort.load() > s_.options.lastPort;
+        return pending_.port < 0 && own_ == 0 && retries_.empty() && s_.nextIndex.load() >= s_.ports.size();
     }
 
     int waitMs(bool waitingForSocket) const {
         // Nothing of our own to wait for: the cap is held by the other loops
         // or a descriptor is awaited; look again shortly.
-        if (waitingForSocket || own_ == 0) return 1;
+        if (!retries_.empty()) return 0;
+        if (waitingForSocket || own_ == 0 || started_.empty()) return 1;
         const long long cap = wakeless_ ? 50 : 100;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadlines_.front().when - Clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started_.front().when + s_.timeout->current() -
+                                                                          Clock::now()).count();
         return static_cast<int>(std::clamp<long long>(left + 1, 0, cap));
     }
 
@@ -300,11 +345,14 @@ private:
         announceLast_ = false;
     }
 
-    void withoutDescriptors() {
+    // Every port the same result without a probe: the address is not one,
+    // or no socket can be watched.
+    void settleAll(int code) {
         while (!stop_.stop_requested()) {
-            const int port = s_.nextPort.fetch_add(1);
-            if (port > s_.options.lastPort) break;
-            if (!s_.options.probeEnabled || s_.options.probeEnabled()) batch_.push_back({port, kProbeNoSocket});
+            const size_t index = s_.nextIndex.fetch_add(1);
+            if (index >= s_.ports.size()) break;
+            const int port = s_.ports[index];
+            if (!s_.options.probeEnabled || s_.options.probeEnabled()) batch_.push_back({port, code});
             handedOut(port);
             if (batch_.size() >= 256) flush();
         }
@@ -320,9 +368,11 @@ private:
             s_.reserved.fetch_sub(1);
         }
         own_ = 0;
-        if (pending_ >= 0) {
+        s_.reserved.fetch_sub(static_cast<int>(retries_.size()));
+        retries_.clear();
+        if (pending_.port >= 0) {
             s_.reserved.fetch_sub(1);
-            pending_ = -1;
+            pending_ = {};
         }
     }
 
@@ -336,13 +386,14 @@ private:
     TcpPortScan::Shared& s_;
     std::stop_token stop_;
     int epoll_ = -1;
-    int pending_ = -1;
+    Pending pending_;
+    std::deque<int> retries_; // ports awaiting their second try, slots held
     int own_ = 0;
     std::uint64_t seq_ = 0;
     bool announceLast_ = false;
     bool wakeless_ = false;
     std::vector<Attempt> attempts_;
-    std::deque<Deadline> deadlines_;
+    std::deque<Started> started_;
     std::vector<PortResult> batch_;
 };
 
@@ -373,32 +424,45 @@ TcpPortScan::~TcpPortScan() { stop(); }
 bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpScanSink& sink, std::uint64_t run) {
     stop();
     unsigned int addr = 0;
-    if (!parseDotted(trimBlanks(address), addr)) return false;
-    options.firstPort = std::clamp(options.firstPort, 0, 65535);
-    options.lastPort = std::clamp(options.lastPort, 0, 65535);
+    const bool badAddress = !parseDotted(trimBlanks(address), addr);
     options.maxInFlight = std::max(1, options.maxInFlight);
     unsigned loops = options.loops ? options.loops : std::thread::hardware_concurrency();
     loops = std::clamp(loops, 1u, 8u);
 
     auto shared = std::make_shared<Shared>();
     shared->address = addr;
+    shared->badAddress = badAddress;
+    if (options.ports.empty()) {
+        shared->ports = portRange(options.firstPort, options.lastPort);
+    } else {
+        std::vector<int>& p = shared->ports = options.ports;
+        std::erase_if(p, [](int port) { return port < 0 || port > 65535; });
+        std::sort(p.begin(), p.end());
+        p.erase(std::unique(p.begin(), p.end()), p.end());
+    }
+    if (options.connectTimeout > std::chrono::milliseconds::zero()) {
+        shared->timeout = std::make_unique<ConnectTimeout>(options.connectTimeout);
+    } else {
+        shared->timeout = std::make_unique<ConnectTimeout>();
+        shared->tries = 2;
+    }
     shared->options = std::move(options);
     shared->sink = &sink;
     shared->run = run;
-    shared->nextPort = shared->options.firstPort;
-    shared->targetIsLocal = isLocalAddress(addr);
+    shared->targetIsLocal = !badAddress && isLocalAddress(addr);
     if (shared->targetIsLocal) shared->usedLocalPort = std::make_unique<std::atomic<bool>[]>(65536);
     shared->finished = false;
     shared_ = shared;
     // Each loop gets its epoll descriptor here, so a process short of
     // descriptors runs fewer loops rather than loops that cannot work.
     std::vector<int> epolls;
-    for (unsigned i = 0; i < loops; ++i) {
+    for (unsigned i = 0; i < loops && !badAddress; ++i) {
         int fd = ::epoll_create1(EPOLL_CLOEXEC);
         if (fd < 0 && i > 0) break;
         if (fd < 0) noteNoSocket(errno); // the loop's ports all go unprobed
         epolls.push_back(fd);
     }
+    if (badAddress) epolls.push_back(-1); // one loop hands out the -2 results
     shared->loopsLeft = static_cast<unsigned>(epolls.size());
     for (int fd : epolls)
         loops_.emplace_back([shared, fd](std::stop_token stop) { Loop(*shared, std::move(stop)).run(fd); });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "probes/tcp_probe.h"
+#include "scan/connect_timeout.h"
 #include "scan/port_scan_sink.h"
 
 namespace corvane {
@@ -23,9 +24,13 @@ inline constexpr int kMaxTcpAttemptsInFlight = 351;
 struct TcpScanOptions {
     int firstPort = 0;
     int lastPort = 65535;
+    // When not empty, the ports to scan instead of firstPort..lastPort
+    // (taken in ascending order, repeats and ports outside 0..65535 dropped).
+    std::vector<int> ports;
     int maxInFlight = kMaxTcpAttemptsInFlight;
     unsigned loops = 0; // event loops; 0 for one per core
-    std::chrono::milliseconds connectTimeout = kConnectTimeout;
+    // kAdaptiveTimeout, or a fixed time-out (see connect_timeout.h).
+    std::chrono::milliseconds connectTimeout = kAdaptiveTimeout;
     // Asked before each port is handed out; false passes the port over
     // without a probe (the operator unchecked "Tcp Port"). Must be safe to
     // call from the scan's threads. Empty: every port is probed.
@@ -40,9 +45,10 @@ public:
     TcpPortScan& operator=(const TcpPortScan&) = delete;
 
     // Starts a scan of the dotted IPv4 `address` (blanks trimmed); a scan
-    // still running is stopped first. False, and nothing starts, when the
-    // address is not dotted IPv4. Reports go to `sink` tagged with `run`;
-    // the sink must outlive the scan.
+    // still running is stopped first. An address that is not dotted IPv4
+    // gets result -2 for every port, without a probe, and the run ends as
+    // usual. Reports go to `sink` tagged with `run`; the sink must outlive
+    // the scan. Always true: a run has started.
     bool start(const std::string& address, TcpScanOptions options, TcpScanSink& sink, std::uint64_t run = 0);
     // Abandons the attempts in flight unreported and returns once every
     // loop has ended and every socket is closed. The last report of the run

@@ -12,6 +12,7 @@
 #include "platform/stop_wait.h"
 #include "probes/address.h"
 #include "probes/tcp_probe.h"
+#include "scan/port_list.h"
 
 namespace corvane {
 namespace {
@@ -153,22 +154,31 @@ UdpPortScan::~UdpPortScan() { stop(); }
 bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run) {
     stop();
     unsigned int addr = 0;
-    if (!parseDotted(trimBlanks(address), addr)) return false;
-    options.firstPort = std::clamp(options.firstPort, 0, 65535);
-    options.lastPort = std::clamp(options.lastPort, 0, 65535);
+    const bool badAddress = !parseDotted(trimBlanks(address), addr);
+    std::vector<int> ports = options.ports;
+    if (ports.empty()) {
+        ports = portRange(options.firstPort, options.lastPort);
+    } else {
+        std::erase_if(ports, [](int port) { return port < 0 || port > 65535; });
+        std::sort(ports.begin(), ports.end());
+        ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    }
     auto finished = std::make_shared<std::atomic<bool>>(false);
     finished_ = finished;
-    thread_ = std::jthread([=, &sink](std::stop_token stop) {
+    thread_ = std::jthread([=, &sink, ports = std::move(ports)](std::stop_token stop) {
         StopEvent wake(stop); // one wake-up descriptor for the whole run
         bool completed = false;
         {
             UdpProber prober;
-            for (int port = options.firstPort; port <= options.lastPort; ++port) {
+            for (size_t i = 0; i < ports.size(); ++i) {
                 if (stop.stop_requested()) break;
-                const int code = prober.probe(port, addr, stop, wake.fd(), options.replyWait);
+                const int port = ports[i];
+                // Not an address: nothing is sent, as the probe itself would refuse it.
+                const int code = badAddress ? kProbeBadAddress
+                                            : prober.probe(port, addr, stop, wake.fd(), options.replyWait);
                 if (stop.stop_requested()) break; // the probe was abandoned
                 sink.udpResult(run, {port, code});
-                completed = port == options.lastPort;
+                completed = i + 1 == ports.size();
             }
         }
         if (completed) sink.udpCompleted(run);

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scan/port_scan_sink.h"
 
@@ -25,6 +26,9 @@ int ProbeUdpPort(int port, const std::string& address, std::stop_token stop = {}
 struct UdpScanOptions {
     int firstPort = 0;
     int lastPort = 65535;
+    // When not empty, the ports to scan instead of firstPort..lastPort
+    // (ascending, repeats and ports outside 0..65535 dropped).
+    std::vector<int> ports;
     std::chrono::milliseconds replyWait = kUdpReplyWait;
 };
 
@@ -36,8 +40,9 @@ public:
     UdpPortScan& operator=(const UdpPortScan&) = delete;
 
     // Starts the scan of the dotted IPv4 `address`; a scan still running is
-    // stopped first. False, and nothing starts, for an address that is not
-    // dotted IPv4. The sink must outlive the scan.
+    // stopped first. An address that is not dotted IPv4 gets result -2 for
+    // every port, without a probe, and the run ends as usual. The sink must
+    // outlive the scan. Always true: a run has started.
     bool start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run = 0);
     // Abandons the probe in flight and returns once the thread has ended;
     // the last report is udpFinished(run, true).

@@ -374,6 +374,23 @@ private slots:
         QVERIFY(!page->AniScanPort->isActive());
     }
 
+    // A host text with a "/" tail is no address the scans can use: every
+    // port ends as -2 (not listed), both progress boxes reach 65535 and the
+    // page settles, with no message.
+    void hostTextWithASlashTailEndsTheScanNormally() {
+        for (const QString& host : {QStringLiteral("127.0.0.1/x"), QStringLiteral("localhost/abc")}) {
+            page->EdtPortIP->setText(host);
+            QVERIFY(runToEnd());
+            QVERIFY(!page->AniScanPort->isActive());
+            QVERIFY(!page->scanActive());
+            QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
+            QCOMPARE(page->UdpListView->topLevelItemCount(), 0);
+            QCOMPARE(page->EdtOfTCP->text(), QStringLiteral("65535"));
+            QCOMPARE(page->EdtOfUDP->text(), QStringLiteral("65535"));
+        }
+        QVERIFY(fx->prompter.messages().empty());
+    }
+
     // A click on a TCP row hands its port to the single-port page; a click
     // on a UDP row does nothing. Save writes port.log from the lists and
     // opens it; with a blank host box it does nothing.

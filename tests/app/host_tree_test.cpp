@@ -260,7 +260,7 @@ private slots:
         QVERIFY(!tree->TreePopup->isVisible());
         QStringList items;
         for (QAction* a : tree->TreePopup->actions()) items << a->text();
-        QCOMPARE(items, QStringList({"Disable", "Enable", "Edit", "Delete", "Options"}));
+        QCOMPARE(items, QStringList({"Disable", "Enable", "Edit", "Delete", "Options", "History"}));
     }
 
     void editMovesTheValue() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "probes/icmp_echo.h"
 #include "support/netns.h"
+#include "support/unanswered_link.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -41,6 +43,33 @@ TEST(IcmpPing, SilentHostGivesNoResponseAndLeavesTheRestUnchanged) {
     }, /*ignoreEcho=*/true);
     if (!result) GTEST_SKIP() << "no network namespace here";
     EXPECT_EQ(*result, "No Response|S|R|T");
+}
+
+// An absent host on the local link: address resolution gives up and the
+// kernel reports the host unreachable on the socket. The echo ends then,
+// with the no-reply result, instead of waiting out its 20 s. Both kinds of
+// ICMP socket: the datagram one (ping_group_range opened) and the raw one.
+TEST(IcmpPing, UnreachableReportEndsTheWaitWithNoResponse) {
+    for (const bool datagramSocket : {true, false}) {
+        auto result = test::inNetworkNamespace([datagramSocket] {
+            if (!test::addUnansweredLink(300)) return std::string("no link");
+            if (datagramSocket) {
+                FILE* f = std::fopen("/proc/sys/net/ipv4/ping_group_range", "w");
+                if (!f) return std::string("no ping group range");
+                std::fputs("0 2147483647", f);
+                std::fclose(f);
+            }
+            std::string status = "before", size = "S", rtt = "R", ttl = "T";
+            const auto start = std::chrono::steady_clock::now();
+            const EchoOutcome o = icmpPing(test::kUnansweredAddress, 20000, status, size, rtt, ttl);
+            const auto took = std::chrono::steady_clock::now() - start;
+            return std::string(o == EchoOutcome::NoResponse ? "no response" : "other") + "|" + status + "|" + size +
+                   "|" + rtt + "|" + ttl + "|" + (took < 10s ? "early" : "waited");
+        });
+        if (!result) GTEST_SKIP() << "no network namespace here";
+        if (*result == "no link") GTEST_SKIP() << "needs iproute2's ip";
+        EXPECT_EQ(*result, "no response|No Response|S|R|T|early") << (datagramSocket ? "datagram" : "raw");
+    }
 }
 
 TEST(IcmpPing, StopAbandonsAnEchoInFlight) {

@@ -70,7 +70,8 @@ struct SilentListener {
     std::vector<Socket> fillers;
     unsigned short port = 0;
 
-    explicit SilentListener(const std::string& ip) : listener(listenOn(ip, 0, 0)) {
+    explicit SilentListener(const std::string& ip, unsigned short chosenPort = 0)
+        : listener(listenOn(ip, chosenPort, 0)) {
         port = portOf(listener.get());
         sockaddr_in to = endpoint(ip, port);
         for (int i = 0; i < 8; ++i) {

@@ -12,6 +12,8 @@
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "service_loopback.h"
+#include "support/netns.h"
+#include "support/unanswered_link.h"
 
 namespace corvane {
 namespace {
@@ -188,7 +190,9 @@ TEST_F(ServiceScan, StopAbandonsAProbeInFlightWithoutAResult) {
     SilentListener silent("127.61.8.1");
     ScanServiceTh th(sink, &opener);
     const auto started = std::chrono::steady_clock::now();
-    th.start(job(range("127", "61", "8", 1, 3), {{"Silent"}, {std::to_string(silent.port)}}));
+    ServiceScanJob j = job(range("127", "61", "8", 1, 3), {{"Silent"}, {std::to_string(silent.port)}});
+    j.connectTimeout = kConnectTimeout; // the platform's fixed wait: the probe is surely in flight
+    th.start(j);
     waitForReport(sink, "cell 1 0 127.61.8.1");
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // let the connect begin
     EXPECT_TRUE(th.running());
@@ -205,7 +209,9 @@ TEST_F(ServiceScan, StopAbandonsAProbeInFlightWithoutAResult) {
 TEST_F(ServiceScan, StartWhileRunningStopsTheRunningScanFirst) {
     SilentListener silent("127.61.9.1");
     ScanServiceTh th(sink, &opener);
-    th.start(job(range("127", "61", "9", 1, 2), {{"Silent"}, {std::to_string(silent.port)}}));
+    ServiceScanJob silentJob = job(range("127", "61", "9", 1, 2), {{"Silent"}, {std::to_string(silent.port)}});
+    silentJob.connectTimeout = kConnectTimeout;
+    th.start(silentJob);
     waitForReport(sink, "cell 1 0 127.61.9.1");
 
     Socket open = listenOn("127.61.9.7");
@@ -215,6 +221,133 @@ TEST_F(ServiceScan, StartWhileRunningStopsTheRunningScanFirst) {
     EXPECT_EQ(th.lastEnd(), ServiceScanEnd::Completed);
     EXPECT_EQ(opener.opened().size(), 2u); // the stopped scan's log, then the new one
     EXPECT_EQ(readFile(logPath()), "From:127.61.9.7  To:127.61.9.7\r\n-,Open,\r\n127.61.9.7,Y,\r\nEnd.\r\n");
+}
+
+// Forty addresses, five services, probed many at once: open, refused and
+// silent ports mixed, so the results come in out of order. The grid and the
+// log still read exactly as one probe at a time would write them, and a
+// stop keeps exactly the prefix written so far.
+class ConcurrentServiceScan : public ServiceScan {
+protected:
+    static constexpr int kAddresses = 40;
+    void SetUp() override {
+        closed_ = closedPort("127.61.20.1");
+        const std::string refused = std::to_string(portOf(closed_.get()));
+        // Open on every third address; silent on every thirteenth (a full accept queue).
+        Socket first = listenOn("127.61.20.1");
+        openPort_ = portOf(first.get());
+        silent_.push_back(std::make_unique<SilentListener>("127.61.20.2"));
+        silentPort_ = silent_.front()->port;
+        for (int d = 1; d <= kAddresses; ++d) {
+            const std::string ip = "127.61.20." + std::to_string(d);
+            if (d % 3 == 1) open_.push_back(d == 1 ? std::move(first) : listenOn(ip, openPort_));
+            if (d % 13 == 2 && d != 2) silent_.push_back(std::make_unique<SilentListener>(ip, silentPort_));
+        }
+        services_ = {{"Web", "Shut", "Quiet", "Web2", "NoPort"},
+                     {std::to_string(openPort_), refused, std::to_string(silentPort_), std::to_string(openPort_), "x"}};
+        grid.setServices(services_);
+    }
+
+    // What a sequential scan writes: the whole log.
+    std::string expectedLog() const {
+        std::string log = "From:127.61.20.1  To:127.61.20." + std::to_string(kAddresses) + "\r\n-,Web,Shut,Quiet,Web2,NoPort,";
+        for (int d = 1; d <= kAddresses; ++d) {
+            const char* open = d % 3 == 1 ? "Y," : "N,";
+            log += "\r\n127.61.20." + std::to_string(d) + "," + open + "N,N," + open + "N,";
+        }
+        return log + "\r\nEnd.\r\n";
+    }
+    Names expectedRow(int d) const {
+        const std::string open = d % 3 == 1 ? "Web" : "-";
+        return {"127.61.20." + std::to_string(d), open, "-", "-", d % 3 == 1 ? "Web2" : "-", "-"};
+    }
+
+    Socket closed_;
+    unsigned short openPort_ = 0, silentPort_ = 0;
+    std::vector<Socket> open_;
+    std::vector<std::unique_ptr<SilentListener>> silent_;
+    ServiceLists services_;
+};
+
+TEST_F(ConcurrentServiceScan, GridAndLogAreThoseOfOneProbeAtATime) {
+    ServiceScanJob j = job(range("127", "61", "20", 1, kAddresses), services_);
+    j.connectTimeout = std::chrono::milliseconds(3000); // fixed: each silent probe waits it out once
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(runServiceScan(j, sink, &opener, {}), ServiceScanEnd::Completed);
+    // Three silent probes one after the other would take 9 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(7000));
+    EXPECT_EQ(readFile(logPath()), expectedLog());
+    for (int d = 1; d <= kAddresses; ++d) EXPECT_EQ(grid.row(d), expectedRow(d)) << d;
+    // Every cell in order: the address, then its services left to right.
+    Names reports = sink.reports();
+    ASSERT_EQ(reports.size(), 1u + kAddresses * 6u + 1u);
+    size_t i = 1;
+    for (int d = 1; d <= kAddresses; ++d)
+        for (int c = 0; c <= 5; ++c)
+            ASSERT_EQ(reports[i++], "cell " + std::to_string(d) + " " + std::to_string(c) + " " + expectedRow(d)[c]);
+}
+
+TEST_F(ConcurrentServiceScan, StopKeepsExactlyThePrefixWritten) {
+    // Row 15 has the silent port (15 % 13 == 2) and row 10 an open one.
+    for (const char* trigger : {"cell 15 3 -", "cell 10 1 Web", "cell 12 0 127.61.20.12"}) {
+        ServiceGrid g;
+        g.setServices(services_);
+        StoppingSink stopping(g, trigger);
+        ScanServiceTh th(stopping, &opener);
+        stopping.thread = &th;
+        th.start(job(range("127", "61", "20", 1, kAddresses), services_));
+        th.wait();
+        ASSERT_EQ(th.lastEnd(), ServiceScanEnd::Stopped) << trigger;
+
+        // The log ends right after the triggering cell's piece; the grid holds the same prefix.
+        const Names reports = stopping.reports();
+        ASSERT_EQ(reports.back(), trigger);
+        std::istringstream last(trigger);
+        std::string word;
+        int row = 0, column = 0;
+        last >> word >> row >> column;
+        const std::string full = expectedLog();
+        const std::string rowStart = "\r\n127.61.20." + std::to_string(row) + ",";
+        const size_t at = full.find(rowStart) + rowStart.size() + 2 * static_cast<size_t>(column);
+        EXPECT_EQ(readFile(logPath()), full.substr(0, at)) << trigger;
+        for (int d = 1; d < row; ++d) EXPECT_EQ(g.row(d), expectedRow(d)) << trigger;
+        for (int c = 0; c <= 5; ++c) EXPECT_EQ(g.cell(row, c), c <= column ? expectedRow(row)[c] : "") << trigger;
+        EXPECT_EQ(g.cell(row + 1, 0), "") << trigger;
+    }
+}
+
+// Absent hosts on the local link: once the kernel reports an address
+// unreachable, its remaining services are "-" at once. Twenty-seven
+// services and a fixed 20 s time-out: waiting per service, or even per
+// address, would take far longer than resolution giving up a few times.
+TEST(ServiceScanUnreachable, AnAbsentAddressEndsAllItsServicesAtOnce) {
+    auto result = test::inNetworkNamespace([] {
+        if (!test::addUnansweredLink(500)) return std::string("no link");
+        TempDir dir;
+        ServiceGrid grid;
+        ServiceGridSink sink(grid);
+        ServiceSelection all;
+        for (std::string_view box : kSelectAllNames) {
+            all.setChecked(box, true);
+            all.selectAll(box);
+        }
+        ServiceScanJob j{{"10", "201", "0", 2, 4}, all.chosen()};
+        j.logPath = dir.path / "service.log";
+        j.connectTimeout = std::chrono::milliseconds(20000);
+        const auto started = std::chrono::steady_clock::now();
+        const ServiceScanEnd end = runServiceScan(j, sink, nullptr, {});
+        const auto took = std::chrono::steady_clock::now() - started;
+        std::string log = readFile(j.logPath);
+        log.erase(std::remove(log.begin(), log.end(), ','), log.end());
+        const std::string n27(27, 'N');
+        const bool allNo = log.find("10.201.0.2" + n27 + "\r\n10.201.0.3" + n27 + "\r\n10.201.0.4" + n27 +
+                                    "\r\nEnd.") != std::string::npos;
+        return std::string(end == ServiceScanEnd::Completed ? "completed" : "not completed") + "|" +
+               (allNo ? "all N" : log) + "|" + (took < std::chrono::seconds(8) ? "early" : "waited");
+    });
+    if (!result) GTEST_SKIP() << "no network namespace here";
+    if (*result == "no link") GTEST_SKIP() << "needs iproute2's ip";
+    EXPECT_EQ(*result, "completed|all N|early");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <set>
 
 #include "loopback_namespace.h"
 #include "scan/tcp_port_scan.h"
@@ -68,12 +69,13 @@ TEST(TcpPortScan, NoMoreAttemptsInFlightThanTheCap) {
     for (unsigned loops : {1u, 2u}) {
         auto results = scanRange(first, first + 20, 1, loops);
         ASSERT_EQ(results.size(), 21u);
-        EXPECT_EQ(results.front(), (PortResult{first, kProbeFailed})) << loops << " loops";
+        EXPECT_EQ(results.front(), (PortResult{first, kProbeFailed, true})) << loops << " loops";
     }
     // With room for two, the later ports are refused while it waits.
     auto results = scanRange(first, first + 20, 2, 2);
     ASSERT_EQ(results.size(), 21u);
-    EXPECT_EQ(results.back(), (PortResult{first, kProbeFailed}));
+    EXPECT_EQ(results.back(), (PortResult{first, kProbeFailed, true}));
+    EXPECT_EQ(results.front(), (PortResult{first + 1, kProbeFailed, false})) << "refused, not silent";
 }
 
 TEST(TcpPortScan, UncheckingTcpPortPassesOverTheRemainingPorts) {
@@ -94,12 +96,36 @@ TEST(TcpPortScan, UncheckingTcpPortPassesOverTheRemainingPorts) {
     EXPECT_EQ(sink.tcpDone, (std::vector<std::pair<std::uint64_t, bool>>{{7, false}}));
 }
 
-TEST(TcpPortScan, RefusesAnAddressThatIsNotDotted) {
+// Nothing is sent to a text that is not an address: each port gets -2 and
+// the run ends as any other, in port order.
+TEST(TcpPortScan, AnAddressThatIsNotDottedGivesMinusTwoForEveryPort) {
     RecordingSink sink;
     TcpPortScan scan;
-    EXPECT_FALSE(scan.start("localhost", {}, sink));
+    EXPECT_TRUE(scan.start("localhost", {}, sink, 3));
+    ASSERT_TRUE(sink.waitFinished(1, 0));
     EXPECT_FALSE(scan.running());
-    EXPECT_TRUE(sink.tcpDone.empty());
+    ASSERT_EQ(sink.tcp.size(), 65536u);
+    for (int port = 0; port < 65536; ++port) ASSERT_EQ(sink.tcp[port].result, (PortResult{port, kProbeBadAddress}));
+    EXPECT_EQ(sink.tcpLastRuns, std::vector<std::uint64_t>{3});
+    EXPECT_EQ(sink.tcpDone, (std::vector<std::pair<std::uint64_t, bool>>{{3, false}}));
+}
+
+// A chosen list: only its ports, each once, the last one announced.
+TEST(TcpPortScan, ScansTheChosenPortsOnly) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    TcpListener a(1000), b(8080), outside(1001);
+    RecordingSink sink;
+    TcpPortScan scan;
+    TcpScanOptions options;
+    options.ports = {8080, 1000, 999, 8080, 70000};
+    ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 1));
+    ASSERT_TRUE(sink.waitFinished(1, 0));
+    std::set<int> ports;
+    for (const auto& r : sink.tcp) ports.insert(r.result.port);
+    EXPECT_EQ(ports, (std::set<int>{999, 1000, 8080}));
+    EXPECT_EQ(sink.tcp.size(), 3u);
+    EXPECT_EQ(sink.openTcpPorts(1), (std::set<int>{1000, 8080}));
+    EXPECT_EQ(sink.tcpLastRuns, std::vector<std::uint64_t>{1});
 }
 
 } // namespace

@@ -1,0 +1,252 @@
+#include "history_view.h"
+
+#include <chrono>
+#include <fstream>
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtCharts/QChartView>
+
+#include "history/history_export.h"
+#include "history_chart.h"
+
+namespace corvane {
+
+namespace {
+
+std::int64_t systemNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+QString bucketText(std::int64_t ms) {
+    const std::int64_t minutes = ms / 60000;
+    if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);
+    return QStringLiteral("%1 min").arg(minutes);
+}
+
+// A file name the host text cannot steer into another folder.
+QString suggestedName(const QString& host) {
+    QString safe;
+    for (QChar c : host) safe += (c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-')) ? c : QLatin1Char('_');
+    return safe + QStringLiteral("-history.csv");
+}
+
+} // namespace
+
+std::int64_t HistoryView::rangeMs(Range range) {
+    constexpr std::int64_t hour = 3600 * 1000LL;
+    switch (range) {
+    case Range::Hour: return hour;
+    case Range::Day: return 24 * hour;
+    case Range::Week: return 7 * 24 * hour;
+    case Range::Days90: break;
+    }
+    return 90 * 24 * hour;
+}
+
+HistoryView* HistoryView::showFor(QWidget* owner, AppContext& context, const QString& host) {
+    for (HistoryView* open : owner->findChildren<HistoryView*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->host() == host) {
+            open->refresh();
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
+    }
+    const auto file = context.history ? context.history->file() : HistoryDb::defaultPath();
+    auto* view = new HistoryView(host, file, context.history, owner);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    return view;
+}
+
+HistoryView::HistoryView(const QString& host, std::filesystem::path file, HistoryRecorder* recorder,
+                         QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), file_(std::move(file)), recorder_(recorder), nowMs_(systemNowMs) {
+    setObjectName(QStringLiteral("HistoryView"));
+    setWindowTitle(QStringLiteral("History - %1").arg(host));
+    setMinimumSize(640, 400);
+    resize(780, 460);
+
+    auto* top = new QHBoxLayout;
+    auto* group = new QButtonGroup(this);
+    auto rangeButton = [&](const char* name, const char* text, Range range) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setCheckable(true);
+        group->addButton(b);
+        top->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, range] { showRange(range); });
+        return b;
+    };
+    RangeHour = rangeButton("RangeHour", "Last hour", Range::Hour);
+    RangeDay = rangeButton("RangeDay", "Last day", Range::Day);
+    RangeWeek = rangeButton("RangeWeek", "Last week", Range::Week);
+    Range90Days = rangeButton("Range90Days", "Last 90 days", Range::Days90);
+    top->addStretch(1);
+    BtnExport = new QPushButton(QStringLiteral("Export…"), this);
+    BtnExport->setObjectName(QStringLiteral("BtnExport"));
+    top->addWidget(BtnExport);
+    connect(BtnExport, &QPushButton::clicked, this, &HistoryView::BtnExportClick);
+
+    chart = new HistoryChart;
+    HistoryChartView = new QChartView(chart, this);
+    HistoryChartView->setObjectName(QStringLiteral("HistoryChart"));
+    HistoryChartView->setRenderHint(QPainter::Antialiasing);
+    HistoryChartView->setMinimumHeight(240);
+
+    LabelAvailability = new QLabel(this);
+    LabelAvailability->setObjectName(QStringLiteral("LabelAvailability"));
+    QFont bold = LabelAvailability->font();
+    bold.setBold(true);
+    LabelAvailability->setFont(bold);
+    LabelStatus = new QLabel(this);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    LabelStatus->setWordWrap(true);
+    LabelStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(HistoryChartView, 1);
+    layout->addWidget(LabelAvailability);
+    layout->addWidget(LabelStatus);
+
+    connect(this, &HistoryView::exportFinished, this, [this](const QString& message) {
+        exporting_ = false;
+        BtnExport->setEnabled(true);
+        exportMessage_ = message;
+        showStatus();
+    });
+
+    // New checks arrive all the time; the shown range follows them.
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setInterval(15000);
+    connect(refreshTimer_, &QTimer::timeout, this, &HistoryView::refresh);
+    refreshTimer_->start();
+
+    RangeDay->setChecked(true);
+    showRange(Range::Day);
+}
+
+HistoryView::~HistoryView() {
+    // The export thread is asked to stop and joined before the widgets go.
+    exportThread_ = {};
+}
+
+void HistoryView::setClock(std::function<std::int64_t()> nowMs) {
+    nowMs_ = std::move(nowMs);
+    refresh();
+}
+
+void HistoryView::setSaveAsker(std::function<QString(const QString&)> ask) { askSave_ = std::move(ask); }
+
+HistoryReader* HistoryView::reader() {
+    if (!reader_) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file_, ec)) return nullptr; // nothing recorded yet
+        db_ = std::make_unique<HistoryDb>(file_, HistoryDb::Access::Read);
+        reader_ = std::make_unique<HistoryReader>(*db_);
+    }
+    return reader_.get();
+}
+
+void HistoryView::showRange(Range range) {
+    range_ = range;
+    QPushButton* buttons[] = {RangeHour, RangeDay, RangeWeek, Range90Days};
+    buttons[static_cast<int>(range)]->setChecked(true);
+    refresh();
+}
+
+void HistoryView::refresh() {
+    const std::int64_t to = nowMs_();
+    const std::int64_t from = to - rangeMs(range_);
+    series_ = HistorySeries{};
+    series_.fromMs = from;
+    series_.toMs = to;
+    queryError_.clear();
+    try {
+        if (HistoryReader* r = reader()) series_ = r->series(host_.toStdString(), from, to);
+    } catch (const std::exception& e) {
+        queryError_ = QString::fromStdString(e.what());
+        reader_.reset();
+        db_.reset();
+    }
+    chart->show(series_);
+
+    const Availability& a = series_.availability;
+    const QLocale locale;
+    if (auto share = a.share()) {
+        LabelAvailability->setText(QStringLiteral("Availability: %1 % (%2 of %3 checks succeeded)")
+                                       .arg(locale.toString(*share * 100.0, 'f', 2))
+                                       .arg(locale.toString(static_cast<qlonglong>(a.successes)))
+                                       .arg(locale.toString(static_cast<qlonglong>(a.checks))));
+    } else {
+        LabelAvailability->setText(QStringLiteral("Availability: no checks in this range"));
+    }
+    showStatus();
+}
+
+void HistoryView::showStatus() {
+    QStringList parts;
+    if (!queryError_.isEmpty()) parts << QStringLiteral("The history cannot be read: %1").arg(queryError_);
+    else if (series_.bucketMs > 0) parts << QStringLiteral("Each point: %1 of checks").arg(bucketText(series_.bucketMs));
+    else parts << QStringLiteral("Each point: one check");
+    if (recorder_) {
+        const HistoryHealth h = recorder_->health();
+        if (h.failing) parts << QStringLiteral("Not recording: %1").arg(QString::fromStdString(h.error));
+    }
+    if (!exportMessage_.isEmpty()) parts << exportMessage_;
+    LabelStatus->setText(parts.join(QStringLiteral(" · ")));
+}
+
+void HistoryView::BtnExportClick() {
+    if (exporting_) return;
+    const QString suggested = QDir::current().filePath(suggestedName(host_));
+    const QString target = askSave_ ? askSave_(suggested)
+                                    : QFileDialog::getSaveFileName(this, QStringLiteral("Export history"), suggested,
+                                                                   QStringLiteral("CSV files (*.csv)"));
+    if (target.isEmpty()) return;
+    exporting_ = true;
+    BtnExport->setEnabled(false);
+    exportMessage_ = QStringLiteral("Exporting…");
+    showStatus();
+    // Ninety days of checks take seconds to write: off the UI thread, on a
+    // connection of its own.
+    exportThread_ = std::jthread([this, file = file_, host = host_.toStdString(), from = series_.fromMs,
+                                  to = series_.toMs, target](std::stop_token stop) {
+        QString message;
+        try {
+            std::ofstream out(target.toStdString(), std::ios::binary | std::ios::trunc);
+            if (!out) throw std::runtime_error("cannot create the file");
+            std::int64_t count = 0;
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec)) {
+                HistoryDb db(file, HistoryDb::Access::Read);
+                HistoryReader reader(db);
+                count = exportChecks(reader, host, from, to, ExportFormat::Csv, out,
+                                     [&] { return !stop.stop_requested(); });
+            } else {
+                CheckExportWriter(out, ExportFormat::Csv).finish();
+            }
+            out.close();
+            if (!out) throw std::runtime_error("the file could not be written");
+            message = QStringLiteral("Exported %1 checks to %2").arg(count).arg(target);
+        } catch (const std::exception& e) {
+            message = QStringLiteral("Export failed: %1").arg(QString::fromStdString(e.what()));
+        }
+        if (!stop.stop_requested()) emit exportFinished(message);
+    });
+}
+
+} // namespace corvane

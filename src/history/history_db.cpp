@@ -1,0 +1,105 @@
+#include "history_db.h"
+
+#include <sys/stat.h>
+
+#include "platform/settings_store.h"
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS host ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE IF NOT EXISTS check_result ("
+    " id INTEGER PRIMARY KEY,"
+    " host_id INTEGER NOT NULL REFERENCES host(id),"
+    " at_ms INTEGER NOT NULL,"
+    " mode INTEGER NOT NULL,"
+    " port INTEGER NOT NULL,"
+    " ok INTEGER NOT NULL,"
+    " rtt_ms INTEGER,"
+    " ttl INTEGER);"
+    "CREATE INDEX IF NOT EXISTS check_result_by_host_time ON check_result(host_id, at_ms);"
+    "CREATE TABLE IF NOT EXISTS check_minute ("
+    " host_id INTEGER NOT NULL,"
+    " minute INTEGER NOT NULL,"
+    " checks INTEGER NOT NULL,"
+    " failures INTEGER NOT NULL,"
+    " rtt_n INTEGER NOT NULL,"
+    " rtt_sum INTEGER NOT NULL,"
+    " rtt_min INTEGER,"
+    " rtt_max INTEGER,"
+    " PRIMARY KEY (host_id, minute)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS check_hour ("
+    " host_id INTEGER NOT NULL,"
+    " hour INTEGER NOT NULL,"
+    " checks INTEGER NOT NULL,"
+    " failures INTEGER NOT NULL,"
+    " rtt_n INTEGER NOT NULL,"
+    " rtt_sum INTEGER NOT NULL,"
+    " rtt_min INTEGER,"
+    " rtt_max INTEGER,"
+    " PRIMARY KEY (host_id, hour)) WITHOUT ROWID;"
+    "PRAGMA user_version = 1;";
+
+} // namespace
+
+fs::path HistoryDb::defaultPath() { return SettingsStore::defaultPath().parent_path() / "history.db"; }
+
+HistoryDb::HistoryDb(const fs::path& path, Access access, int busyTimeoutMs) : path_(path) {
+    std::error_code ec;
+    if (access == Access::Write && path_.has_parent_path() && !fs::exists(path_.parent_path(), ec)) {
+        fs::create_directories(path_.parent_path(), ec);
+        ::chmod(path_.parent_path().c_str(), 0700);
+    }
+    if (access == Access::Read && !fs::exists(path_, ec))
+        throw HistoryError("no check history at " + path_.string());
+    // Owner-only from the first byte: the history tells when hosts were down.
+    const mode_t old = ::umask(077);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (access == Access::Write ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    ::umask(old);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "cannot open the check history";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw HistoryError(msg + ": " + path_.string());
+    }
+    try {
+        // A reader waits briefly for the writer's batch; the writer waits
+        // for a reader's snapshot only as long as a batch may be late.
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+        ::chmod(path_.c_str(), 0600);
+        // Must precede the first table: retention then hands freed pages
+        // back to the file system in small steps.
+        exec("PRAGMA auto_vacuum = INCREMENTAL");
+        exec("PRAGMA journal_mode = WAL");
+        // WAL with NORMAL: a power cut may lose the newest batch, never the file.
+        exec("PRAGMA synchronous = NORMAL");
+        exec("PRAGMA foreign_keys = ON");
+        if (access == Access::Write) exec(kSchema);
+        for (const char* suffix : {"-wal", "-shm"}) ::chmod((path_.string() + suffix).c_str(), 0600);
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+HistoryDb::~HistoryDb() { sqlite3_close(db_); }
+
+void HistoryDb::exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "sqlite error";
+        sqlite3_free(err);
+        throw HistoryError(msg);
+    }
+}
+
+} // namespace corvane

@@ -1,0 +1,52 @@
+#pragma once
+// The check history file: its own SQLite file beside the settings file,
+// owner-only like it, so the settings stay small and a lost history never
+// touches them.
+//
+// Schema (version 1):
+//   host          id, name (the host text, unique)
+//   check_result  one row per check: host_id, at_ms (ms since 1970 UTC),
+//                 mode (0 ping, 1 port, 2 ping+port), port, ok (1/0),
+//                 rtt_ms and ttl (NULL where there is none); indexed by
+//                 (host_id, at_ms); the integer key follows insertion
+//                 order, which retention walks.
+//   check_minute  the per-host, per-minute roll-up (minute = at_ms / 60000
+//                 rounded down): checks, failures, rtt_n, rtt_sum,
+//                 rtt_min, rtt_max, added to in the same transaction as
+//                 the checks.
+//   check_hour    the same per hour (hour = at_ms / 3600000 rounded down).
+//                 Wide ranges are aggregated from the roll-ups.
+#include <filesystem>
+
+#include "history/sql_statement.h"
+
+namespace corvane {
+
+class HistoryDb {
+public:
+    enum class Access { Write, Read };
+
+    // history.db in the settings file's folder ($CORVANE_HOME, else
+    // $XDG_CONFIG_HOME/corvane, else ~/.config/corvane).
+    static std::filesystem::path defaultPath();
+
+    // Write creates the file (and its folder) owner-only when missing;
+    // Read opens an existing file only and throws when there is none.
+    // `busyTimeoutMs`: how long a statement waits for another connection's
+    // write lock before it fails.
+    explicit HistoryDb(const std::filesystem::path& path, Access access = Access::Write,
+                       int busyTimeoutMs = 2000);
+    ~HistoryDb();
+    HistoryDb(const HistoryDb&) = delete;
+    HistoryDb& operator=(const HistoryDb&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const std::filesystem::path& path() const { return path_; }
+    void exec(const char* sql);
+
+private:
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+};
+
+} // namespace corvane

@@ -1,0 +1,29 @@
+#include "connect_timeout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+ConnectTimeout::ConnectTimeout(std::chrono::milliseconds fixedValue)
+    : adaptive_(false), current_(Duration(std::max(fixedValue, std::chrono::milliseconds(1))).count()) {}
+
+void ConnectTimeout::sample(Duration rtt) {
+    if (!adaptive_) return;
+    const double r = static_cast<double>(std::max<long long>(rtt.count(), 0));
+    std::lock_guard lock(mutex_);
+    if (!haveSample_) {
+        srtt_ = r;
+        rttvar_ = r / 2;
+        haveSample_ = true;
+    } else {
+        rttvar_ = 0.75 * rttvar_ + 0.25 * std::abs(srtt_ - r);
+        srtt_ = 0.875 * srtt_ + 0.125 * r;
+    }
+    const double floor = static_cast<double>(Duration(kFloor).count());
+    const double ceiling = static_cast<double>(Duration(kCeiling).count());
+    current_.store(static_cast<long long>(std::clamp(srtt_ + 4 * rttvar_, floor, ceiling)),
+                   std::memory_order_relaxed);
+}
+
+} // namespace corvane

@@ -1,0 +1,99 @@
+#pragma once
+// The connects of one service scan, many at once: every (address, service)
+// pair of the scan gets one result, and the scan takes them in its own
+// order, so the grid and the log come out as if probed one at a time.
+//
+// An address is first tried on one service (its scout). An answer of any
+// kind (a connection or a refusal) shows the host is there, and its other
+// services follow at once; a scout that stays silent lets them follow too.
+// When the kernel reports the address unreachable (no route, or its
+// neighbour discovery failed), every pair of the address fails at once,
+// without a connect per service. Time-outs follow the measured round trips
+// (connect_timeout.h); the number of connects in flight is bounded.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "platform/stop_wait.h"
+#include "scan/connect_timeout.h"
+
+namespace corvane {
+
+inline constexpr int kMaxServiceProbesInFlight = 351;
+
+class ServiceProber {
+public:
+    // `addresses`: the dotted texts (blanks trimmed; any other text fails
+    // each of its pairs with -2, nothing sent). `ports`: one per service,
+    // nullopt for one that has no port number (its pairs fail with -1).
+    // `timeout`: kAdaptiveTimeout or a fixed time-out.
+    ServiceProber(const std::vector<std::string>& addresses, const std::vector<std::optional<unsigned>>& ports,
+                  std::chrono::milliseconds timeout, std::stop_token stop,
+                  int maxInFlight = kMaxServiceProbesInFlight);
+    ~ServiceProber(); // closes every socket still open
+    ServiceProber(const ServiceProber&) = delete;
+    ServiceProber& operator=(const ServiceProber&) = delete;
+
+    // The probe result of `service` on `address` (indices into the lists
+    // above): 1 open, -1 failed, -2 not an address, -3 no socket. Probes as
+    // long as it takes; nullopt once the stop is requested before the
+    // result is in.
+    std::optional<int> result(size_t address, size_t service);
+
+private:
+    enum class Host : std::uint8_t { Unknown, Scouting, Known, Unreachable };
+    struct Attempt {
+        std::uint32_t pair = 0;
+        std::uint64_t seq = 0; // 0: no attempt on this descriptor
+        int tryNo = 1;
+        std::chrono::steady_clock::time_point started;
+    };
+    struct Started {
+        std::chrono::steady_clock::time_point when;
+        int fd;
+        std::uint64_t seq;
+    };
+    static constexpr int kNotYet = 0;  // result_ of a pair not settled
+    static constexpr int kRunning = 2; // in flight (not a probe code)
+
+    size_t pairOf(size_t address, size_t service) const { return address * services_ + service; }
+    void fill(size_t fromAddress);
+    bool launch(size_t pair, int tryNo); // false: out of descriptors, try later
+    void complete(int fd);
+    void expire();
+    void settle(size_t pair, int code);
+    void endAttempt(int fd);
+    void unreachable(size_t address);
+    int waitMs() const;
+    bool live(const Started& s) const;
+
+    size_t services_;
+    std::vector<unsigned> addresses_; // network order
+    std::vector<bool> badAddress_;
+    std::vector<std::optional<unsigned>> ports_;
+    std::vector<int> result_;         // per pair: kNotYet, kRunning or the probe code
+    std::vector<int> tries_;          // per pair: attempts made
+    std::vector<Host> host_;
+    std::vector<size_t> nextService_; // per address: first service not yet started
+    std::deque<size_t> retries_;      // pairs awaiting their second try
+    std::vector<Attempt> attempts_;   // by descriptor
+    std::deque<Started> started_;
+    ConnectTimeout adaptive_;
+    std::unique_ptr<ConnectTimeout> fixed_;
+    ConnectTimeout& timeout_;
+    int maxTries_;
+    int maxInFlight_;
+    int inFlight_ = 0;
+    std::uint64_t seq_ = 0;
+    bool waitingForDescriptor_ = false;
+    std::stop_token stop_;
+    StopEvent wake_;
+    int epoll_ = -1;
+};
+
+} // namespace corvane

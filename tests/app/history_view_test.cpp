@@ -1,0 +1,252 @@
+// The history view on a real history file (in the fixture's folder): the
+// ranges, the availability shown, the chart's failure marks, "Export…",
+// the ways it opens, and the notice of a history that cannot be written.
+// With CORVANE_SHOTS_DIR set it also saves pictures of a healthy host and
+// of a host with outages.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtCharts/QChartView>
+
+#include <fstream>
+#include <sstream>
+
+#include "gui_fixture.h"
+#include "history/history_export.h"
+#include "history/history_writer.h"
+#include "history_chart.h"
+#include "history_failure_notice.h"
+#include "history_view.h"
+#include "host_tree.h"
+#include "host_tree_view.h"
+#include "monitor/monitor_sink.h"
+#include "ping_page.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+constexpr std::int64_t kMinute = 60'000, kHour = 60 * kMinute, kDay = 24 * kHour;
+constexpr std::int64_t kNow = 1'796'083'200'000 + 12 * kHour; // 2026-12-01T12:00Z
+
+// A host checked every `step` ms over the last `days` days, with a daily
+// swing of the round trip, and failures during each outage [from, to).
+void seed(HistoryWriter& w, const std::string& host, int days, std::int64_t step,
+          const std::vector<std::pair<std::int64_t, std::int64_t>>& outages = {}) {
+    std::vector<CheckRecord> batch;
+    std::uint32_t noise = 12345;
+    for (std::int64_t t = kNow - days * kDay; t < kNow; t += step) {
+        noise = noise * 1103515245u + 12345u;
+        CheckRecord r;
+        r.atMs = t;
+        r.host = host;
+        r.success = true;
+        for (auto [from, to] : outages)
+            if (t >= from && t < to) r.success = false;
+        if (r.success) {
+            const int hourOfDay = static_cast<int>((t / kHour) % 24);
+            const int busy = hourOfDay >= 8 && hourOfDay < 18 ? 9 : 0;
+            r.rttMs = 14 + busy + static_cast<int>((noise >> 16) % 7);
+            r.ttl = 64;
+        }
+        batch.push_back(r);
+        if (batch.size() == 50000) {
+            w.append(batch);
+            batch.clear();
+        }
+    }
+    w.append(batch);
+}
+
+std::string readAll(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace
+
+class HistoryViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Seeded once; each test gets its own copy in its fixture's folder.
+    QTemporaryDir seeded;
+    std::filesystem::path seededFile() const { return seeded.filePath(QStringLiteral("history.db")).toStdString(); }
+    std::unique_ptr<GuiFixture> fx;
+    std::filesystem::path file;
+
+    std::unique_ptr<HistoryView> open(const QString& host) {
+        auto view = std::make_unique<HistoryView>(host, file, nullptr);
+        view->setClock([] { return kNow; });
+        return view;
+    }
+    void shoot(HistoryView& view, const QString& name) {
+        const QByteArray dir = qgetenv("CORVANE_SHOTS_DIR");
+        if (dir.isEmpty()) return;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        QVERIFY(view.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name));
+    }
+
+private slots:
+    void initTestCase() {
+        HistoryDb db(seededFile());
+        HistoryWriter w(db);
+        // Healthy: every 30 s for 90 days. Outages: every 20 s for 8 days,
+        // down 40 minutes this morning, 3 hours two days ago, and a flap of
+        // 5 minutes six days ago.
+        seed(w, "healthy.lan", 90, 30'000);
+        seed(w, "10.0.0.7", 8, 20'000,
+             {{kNow - 4 * kHour, kNow - 4 * kHour + 40 * kMinute},
+              {kNow - 2 * kDay, kNow - 2 * kDay + 3 * kHour},
+              {kNow - 6 * kDay + 5 * kHour, kNow - 6 * kDay + 5 * kHour + 5 * kMinute}});
+    }
+    void init() {
+        fx = std::make_unique<GuiFixture>();
+        file = HistoryDb::defaultPath();
+        std::filesystem::copy_file(seededFile(), file);
+    }
+    void cleanup() { fx.reset(); }
+
+    void rangesShowTheirStretchAndAvailability() {
+        auto view = open(QStringLiteral("10.0.0.7"));
+        // Opens on the last day: 4320 checks, 120 of them in the 40-minute outage.
+        QCOMPARE(view->range(), HistoryView::Range::Day);
+        QVERIFY(view->RangeDay->isChecked());
+        QCOMPARE(view->series().availability.checks, 4320);
+        QCOMPARE(view->series().availability.successes, 4200);
+        QVERIFY2(view->LabelAvailability->text().startsWith(QStringLiteral("Availability: 97.22 %")),
+                 qPrintable(view->LabelAvailability->text()));
+        QVERIFY(view->chart->failureMarks() > 0);
+        QVERIFY(view->chart->lineSegments() >= 2); // the outage breaks the line
+
+        struct Case {
+            QPushButton* button;
+            HistoryView::Range range;
+            std::int64_t bucketMs;
+            std::int64_t checks, failures;
+        };
+        const std::vector<Case> cases = {
+            {view->RangeHour, HistoryView::Range::Hour, 0, 180, 0},
+            {view->RangeWeek, HistoryView::Range::Week, 20 * kMinute, 7 * 4320, 120 + 540 + 15},
+            {view->Range90Days, HistoryView::Range::Days90, 240 * kMinute, 8 * 4320, 120 + 540 + 15},
+        };
+        for (const Case& c : cases) {
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            QCOMPARE(view->range(), c.range);
+            QVERIFY(c.button->isChecked());
+            QCOMPARE(view->series().bucketMs, c.bucketMs);
+            QCOMPARE(view->series().availability.checks, c.checks);
+            QCOMPARE(view->series().availability.checks - view->series().availability.successes, c.failures);
+        }
+        // An hour of checks only: one point per check, no failure marks.
+        QTest::mouseClick(view->RangeHour, Qt::LeftButton);
+        QCOMPARE(int(view->series().buckets.size()), 180);
+        QCOMPARE(view->chart->failureMarks(), 0);
+        QVERIFY(view->LabelAvailability->text().startsWith(QStringLiteral("Availability: 100.00 %")));
+    }
+
+    void unknownHostShowsNoChecks() {
+        auto view = open(QStringLiteral("never.checked"));
+        QCOMPARE(view->LabelAvailability->text(), QStringLiteral("Availability: no checks in this range"));
+        QCOMPARE(view->chart->failureMarks(), 0);
+    }
+
+    void exportWritesTheShownRangeAsCsv() {
+        auto view = open(QStringLiteral("10.0.0.7"));
+        QTest::mouseClick(view->RangeHour, Qt::LeftButton);
+        const QString target = fx->dir.filePath(QStringLiteral("out.csv"));
+        QString suggested;
+        view->setSaveAsker([&](const QString& s) {
+            suggested = s;
+            return target;
+        });
+        QTest::mouseClick(view->BtnExport, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->exporting(), 20000);
+        QVERIFY(suggested.endsWith(QStringLiteral("10.0.0.7-history.csv")));
+        QVERIFY2(view->LabelStatus->text().contains(QStringLiteral("Exported 180 checks")),
+                 qPrintable(view->LabelStatus->text()));
+
+        HistoryDb db(file, HistoryDb::Access::Read);
+        HistoryReader reader(db);
+        std::ostringstream expected;
+        exportChecks(reader, "10.0.0.7", kNow - kHour, kNow, ExportFormat::Csv, expected);
+        QCOMPARE(readAll(target), expected.str());
+        // Cancelling the file dialog writes nothing.
+        view->setSaveAsker([](const QString&) { return QString(); });
+        QTest::mouseClick(view->BtnExport, Qt::LeftButton);
+        QVERIFY(!view->exporting());
+    }
+
+    void opensFromThePopupAndFromAMonitorRow() {
+        fx->settings->writeValue(hostListKey(), "10.0.0.7", "");
+        auto window = fx->makeWindow();
+        HostTree* tree = window->hostTree();
+        tree->LoadHostTree();
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1));
+        tree->History1->trigger();
+        auto views = window->findChildren<HistoryView*>();
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views[0]->host(), QStringLiteral("10.0.0.7"));
+        QVERIFY(views[0]->isWindow());
+
+        // A double click on a Monitor row opens its host; the same host again
+        // raises the window already open.
+        PingPage* page = window->pingPage();
+        for (const char* host : {"healthy.lan", "10.0.0.7"}) {
+            MonitorRow row;
+            row.caption = host;
+            page->addMonitorRow(row);
+        }
+        auto* list = page->StatListView;
+        emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+        emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+        views = window->findChildren<HistoryView*>();
+        QCOMPARE(views.size(), 2);
+        QStringList hosts;
+        for (HistoryView* v : views) hosts << v->host();
+        hosts.sort();
+        QCOMPARE(hosts, QStringList({"10.0.0.7", "healthy.lan"}));
+    }
+
+    void failureNoticeShowsOncePerStreak() {
+        HistoryFailureNotice notice(fx->prompter);
+        auto report = notice.report();
+        HistoryHealth failing;
+        failing.failing = true;
+        failing.error = "database is locked";
+        std::thread worker([&] {
+            report(failing);       // the streak begins
+            report(HistoryHealth{}); // and ends: nothing to show
+        });
+        worker.join();
+        QTRY_COMPARE(fx->prompter.messages().size(), size_t(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(fx->prompter.messages().size(), size_t(1));
+        QVERIFY(fx->prompter.messages()[0].find("database is locked") != std::string::npos);
+        QCOMPARE(fx->prompter.captions()[0], std::string("History"));
+    }
+
+    void pictures() {
+        if (qEnvironmentVariableIsEmpty("CORVANE_SHOTS_DIR")) QSKIP("CORVANE_SHOTS_DIR not set");
+        auto healthy = open(QStringLiteral("healthy.lan"));
+        shoot(*healthy, QStringLiteral("history-healthy-day.png"));
+        QTest::mouseClick(healthy->Range90Days, Qt::LeftButton);
+        shoot(*healthy, QStringLiteral("history-healthy-90days.png"));
+        auto outages = open(QStringLiteral("10.0.0.7"));
+        shoot(*outages, QStringLiteral("history-outages-day.png"));
+        QTest::mouseClick(outages->RangeWeek, Qt::LeftButton);
+        shoot(*outages, QStringLiteral("history-outages-week.png"));
+        QTest::mouseClick(outages->RangeHour, Qt::LeftButton);
+        shoot(*outages, QStringLiteral("history-outages-hour.png"));
+    }
+};
+
+QTEST_MAIN(HistoryViewTest)
+#include "history_view_test.moc"

@@ -1,0 +1,157 @@
+// Export of a small series, exact to the byte, from the library and from
+// `corvane-cli history`; the time texts both read and write.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+#include "history/history_export.h"
+#include "history/time_text.h"
+#include "history_fixture.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+std::vector<CheckRecord> smallSeries() {
+    CheckRecord port = check(kT0 + 5000, true, 3);
+    port.mode = RecordMode::Port;
+    port.port = 80;
+    port.ttl.reset();
+    CheckRecord either = check(kT0 + 7250, false);
+    either.mode = RecordMode::PingOrPort;
+    either.port = 25;
+    return {check(kT0, true, 12), check(kT0 + 2500, false), port, either,
+            check(kT0 + 1000, true, 7, "another")};
+}
+
+const char* kCsv =
+    "time,host,mode,port,success,rtt_ms,ttl\n"
+    "2026-12-01T00:00:00.000Z,10.0.0.1,ping,,1,12,64\n"
+    "2026-12-01T00:00:02.500Z,10.0.0.1,ping,,0,,\n"
+    "2026-12-01T00:00:05.000Z,10.0.0.1,port,80,1,3,\n"
+    "2026-12-01T00:00:07.250Z,10.0.0.1,ping+port,25,0,,\n";
+
+const char* kJsonMiddle =
+    "[\n"
+    "{\"time\":\"2026-12-01T00:00:02.500Z\",\"host\":\"10.0.0.1\",\"mode\":\"ping\",\"port\":null,"
+    "\"success\":false,\"rtt_ms\":null,\"ttl\":null},\n"
+    "{\"time\":\"2026-12-01T00:00:05.000Z\",\"host\":\"10.0.0.1\",\"mode\":\"port\",\"port\":80,"
+    "\"success\":true,\"rtt_ms\":3,\"ttl\":null}\n"
+    "]\n";
+
+TEST(HistoryExport, CsvAndJsonExactForASmallSeries) {
+    HistoryFile f;
+    f.writer.append(smallSeries());
+    std::ostringstream csv;
+    EXPECT_EQ(exportChecks(f.reader, "10.0.0.1", INT64_MIN, INT64_MAX, ExportFormat::Csv, csv), 4);
+    EXPECT_EQ(csv.str(), kCsv);
+
+    std::ostringstream json;
+    EXPECT_EQ(exportChecks(f.reader, "10.0.0.1", kT0 + 2500, kT0 + 7250, ExportFormat::Json, json), 2);
+    EXPECT_EQ(json.str(), kJsonMiddle);
+
+    std::ostringstream none;
+    EXPECT_EQ(exportChecks(f.reader, "nobody", INT64_MIN, INT64_MAX, ExportFormat::Json, none), 0);
+    EXPECT_EQ(none.str(), "[]\n");
+}
+
+TEST(HistoryExport, HostTextsAreQuotedAndEscaped) {
+    EXPECT_EQ(csvField("plain.host"), "plain.host");
+    EXPECT_EQ(csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
+    EXPECT_EQ(jsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+}
+
+struct TzScope {
+    std::optional<std::string> old;
+    explicit TzScope(const char* tz) {
+        if (const char* v = std::getenv("TZ")) old = v;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~TzScope() {
+        if (old) ::setenv("TZ", old->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+};
+
+TEST(HistoryTimeText, ReadsIsoTimesLocalUtcAndWithOffsets) {
+    TzScope tz("XST-9"); // nine hours east of UTC, no daylight saving
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    };
+    const std::vector<Case> cases = {
+        {"2026-12-01T00:00:00Z", kT0},
+        {"2026-12-01T00:00:00.25Z", kT0 + 250},
+        {"2026-12-01 09:00", kT0},                  // local
+        {"2026-12-01T09:00:05", kT0 + 5000},        // local
+        {"2026-12-01", kT0 - 9 * kHour},            // local midnight
+        {"2026-12-01T01:30:00+01:30", kT0},
+        {"2026-11-30T23:00:00-0100", kT0},
+        {"2026-02-30T00:00:00Z", std::nullopt},     // no such day
+        {"2026-12-01T24:00Z", std::nullopt},
+        {"2026-12-01T00:00:00Q", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"2026-12-1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseIsoTime(c.text), c.ms) << c.text;
+    EXPECT_EQ(isoUtc(kT0 + 61'001), "2026-12-01T00:01:01.001Z");
+}
+
+std::string run(const std::string& command, int& status) {
+    std::string out;
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+TEST(HistoryCli, ExportsTheRecordedChecksOfOneHost) {
+    HistoryFile f;
+    f.writer.append(smallSeries());
+    const std::string cli = "CORVANE_HOME='" + f.dir.path().string() + "' TZ=XST-9 '" CORVANE_CLI_PATH "' history ";
+    struct Case {
+        std::string args, out;
+        int exit;
+    };
+    const std::vector<Case> cases = {
+        {"10.0.0.1", kCsv, 0},
+        {"10.0.0.1 --csv", kCsv, 0},
+        // Local start (09:00:02.500 at UTC+9), UTC end: the end is excluded.
+        {"10.0.0.1 --json --since 2026-12-01T09:00:02.500 --until 2026-12-01T00:00:07.250Z", kJsonMiddle, 0},
+        {"nobody --json", "[]\n", 0},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        EXPECT_EQ(run(cli + c.args, status), c.out) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.exit) << c.args;
+    }
+    for (const char* bad : {"", "10.0.0.1 --csv --json", "10.0.0.1 --since tomorrow", "a b"}) {
+        int status = -1;
+        const std::string out = run(cli + bad + " 2>&1", status);
+        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
+        EXPECT_NE(out.find("usage: corvane-cli history"), std::string::npos) << out;
+    }
+    int status = -1;
+    EXPECT_NE(run("'" CORVANE_CLI_PATH "' --help", status).find("T is ISO 8601"), std::string::npos);
+}
+
+TEST(HistoryCli, NoHistoryYetIsAnEmptyExport) {
+    TempDir dir;
+    int status = -1;
+    EXPECT_EQ(run("CORVANE_HOME='" + dir.path().string() + "' '" CORVANE_CLI_PATH "' history h", status),
+              "time,host,mode,port,success,rtt_ms,ttl\n");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "history.db"));
+}
+
+} // namespace
