@@ -222,7 +222,15 @@ void AllPortPage::applyReports(const std::vector<Report>& reports) {
     if (udpProgress) EdtOfUDP->setText(QString::fromStdString(lists_.udpProgress()));
     appendRows(TcpListView, lists_.tcpRows(), tcpRowsBefore);
     appendRows(UdpListView, lists_.udpRows(), udpRowsBefore);
-    if (wasActive && !scanActive()) emit scanSettled();
+    if (wasActive && !scanActive()) {
+        // Probes that were never made are listed as the closed ports they
+        // count as, but the scan ends saying so. Shown once this drain is
+        // over, so the box does not hold up the reports.
+        if (const std::string unprobed = unprobedMessage(lists_); !unprobed.empty())
+            QMetaObject::invokeMethod(
+                this, [this, unprobed] { context_.prompter.showMessage(unprobed); }, Qt::QueuedConnection);
+        emit scanSettled();
+    }
 }
 
 void AllPortPage::appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from) {

@@ -35,7 +35,14 @@ int main(int argc, char** argv) {
 
     // A second start ends at once, without a window or a message; the
     // running instance is not touched.
-    const auto instance = SingleInstanceLock::acquire(kInstanceName);
+    // A lock that cannot be taken safely is said, never passed over.
+    std::unique_ptr<SingleInstanceLock> instance;
+    try {
+        instance = SingleInstanceLock::acquire(kInstanceName);
+    } catch (const InstanceLockError& e) {
+        std::fprintf(stderr, "corvane: %s\n", e.what());
+        return 1;
+    }
     if (!instance) return 0;
 
     try {

@@ -130,6 +130,7 @@ void ServicePage::ImgServiceScanEnterClick() {
     const bool wasRunning = coordinator_->serviceScanRunning();
     coordinator_->newServiceRun();
     if (wasRunning) AniScanService->stop();
+    probesNotMade_ = 0;
     grid_.clearResults();
     showGrid();
     if (grid_.columnCount() == 1) {
@@ -176,7 +177,12 @@ void ServicePage::applyReports(const std::vector<Report>& reports) {
     for (const Report& r : reports) {
         if (auto* rows = std::get_if<event::ServiceRows>(&r.event)) applyRowCount(rows->rows);
         else if (auto* cell = std::get_if<event::ServiceCell>(&r.event)) applyCell(cell->row, cell->column, cell->text);
-        else if (std::holds_alternative<event::ServiceCompleted>(r.event)) AniScanService->stop();
+        else if (std::holds_alternative<event::ServiceProbeNotMade>(r.event)) ++probesNotMade_;
+        else if (std::holds_alternative<event::ServiceCompleted>(r.event)) {
+            AniScanService->stop();
+            // Probes never made are no closed services: the scan ends saying so.
+            if (probesNotMade_ > 0) context_.prompter.showMessage(probesNotMadeMessage(probesNotMade_));
+        }
     }
 }
 

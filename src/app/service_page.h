@@ -84,6 +84,7 @@ private:
     // A window of its own, outside the main window's widget tree, so its
     // component names (Image1, Label1, ...) stay apart from the window's.
     std::unique_ptr<TServiceFrm> ServiceFrm;
+    int probesNotMade_ = 0; // of the current run
 };
 
 } // namespace corvane

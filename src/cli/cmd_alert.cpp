@@ -16,6 +16,7 @@
 #include "monitor/alert_settings.h"
 #include "monitor/stored_host_list.h"
 #include "platform/settings_store.h"
+#include "platform/terminal_text.h"
 #include "probes/address.h"
 
 namespace corvane::cli {
@@ -224,13 +225,16 @@ int test(SettingsStore& store, const std::string& host, const Options& opt) {
         smtp.Connect();
         if (smtp.Failed()) {
             if (!smtp.ErrorText().empty())
-                std::fprintf(stderr, "corvane-cli: %s\n", smtp.ErrorText().c_str());
+                std::fprintf(stderr, "corvane-cli: %s\n", terminalText(smtp.ErrorText()).c_str());
             else
-                std::fprintf(stderr, "Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+                std::fprintf(stderr, "Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(),
+                             terminalText(smtp.ReplyCode()).c_str());
             return 1;
         }
         smtp.SendMessage(msg);
-        std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+        // The server's words are the server's: escaped for the terminal.
+        std::printf("Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(),
+                    terminalText(smtp.ReplyCode()).c_str());
         const bool taken = !smtp.Failed();
         try {
             smtp.Quit();

@@ -17,6 +17,7 @@
 #include "mail/mail_util.h"
 #include "mail/mox_smtp.h"
 #include "platform/stop_wait.h"
+#include "platform/terminal_text.h"
 
 namespace corvane::cli {
 namespace {
@@ -57,6 +58,11 @@ void checkFields(const TMoxSMTP& smtp, const TMoxMsg& msg) {
         if (hasControl(line, true)) throw UsageError("--message holds a line break or control character");
 }
 
+// The server's words are the server's: escaped before they reach the terminal.
+void printReply(const TMoxSMTP& smtp) {
+    std::printf("Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(), terminalText(smtp.ReplyCode()).c_str());
+}
+
 int runMail(const Args& args) {
     Options opt(args, {"host", "port", "user", "password-file", "to", "subject", "message", "timeout", "tls"});
     if (!opt.positional().empty()) throw UsageError("unexpected argument " + opt.positional()[0]);
@@ -91,14 +97,15 @@ int runMail(const Args& args) {
 
     smtp.Connect();
     if (smtp.Failed()) {
+        // Either may hold the peer's words (a reply, a certificate's names).
         if (!smtp.ErrorText().empty())
-            std::fprintf(stderr, "corvane-cli: %s\n", smtp.ErrorText().c_str());
+            std::fprintf(stderr, "corvane-cli: %s\n", terminalText(smtp.ErrorText()).c_str());
         else // the server refused a step: its reply says why
-            std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+            printReply(smtp);
         return 1;
     }
     smtp.SendMessage(msg);
-    std::printf("Reply:%s Code:%s\n", smtp.ReplyText().c_str(), smtp.ReplyCode().c_str());
+    printReply(smtp);
     const bool taken = !smtp.Failed();
     try {
         smtp.Quit();

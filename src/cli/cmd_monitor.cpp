@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
+#include "platform/terminal_text.h"
 
 namespace corvane::cli {
 namespace {
@@ -122,7 +123,7 @@ public:
         // that did not go out is only told here, as its "@" log line.
         if (!trim)
             gate_.apply(epoch, [&] {
-                std::fprintf(stderr, "@%s\n", line.c_str());
+                std::fprintf(stderr, "@%s\n", terminalText(line).c_str()); // holds the server's words
                 std::fflush(stderr);
             });
     }

@@ -76,6 +76,11 @@ public:
         if (json_) std::printf("%s]\n", first_ ? "[" : "\n");
         std::fflush(stdout);
     }
+    // Empty, or the line saying how many probes could not be made and why.
+    std::string unprobed() {
+        std::lock_guard lock(mutex_);
+        return unprobedMessage(lists_);
+    }
 
 private:
     void print(const char* proto, const PortRow& row, bool silent) {
@@ -126,7 +131,13 @@ int runScan(const Args& args) {
     const bool completed = sink.waitUntilDone(signals.token());
     if (!completed) scan.CancelPortScan();
     sink.end();
-    return completed ? 0 : 130;
+    if (!completed) return 130;
+    // Probes that were never made are no closed ports: a failure, not a result.
+    if (const std::string unprobed = sink.unprobed(); !unprobed.empty()) {
+        std::fprintf(stderr, "corvane-cli: %s\n", unprobed.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int runPortDesc(const Args& args) {

@@ -8,7 +8,9 @@
 #include "cli_command.h"
 #include "signal_stop.h"
 #include "platform/prompter.h"
+#include "platform/terminal_text.h"
 #include "probes/address.h"
+#include "probes/tcp_probe.h"
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "scan/single_port_client.h"
@@ -85,7 +87,12 @@ int runServiceScan(const Args& args) {
     }
     ServiceGrid grid;
     grid.setServices(services);
-    ServiceGridSink sink(grid);
+    // Counts the probes that could not be made: those are no closed services.
+    struct CountingSink : ServiceGridSink {
+        using ServiceGridSink::ServiceGridSink;
+        int notMade = 0;
+        void probeNotMade() override { ++notMade; }
+    } sink(grid);
     ServiceScanJob job{check.range, services};
     // A fixed connect time-out, one attempt per service; the default adapts.
     job.connectTimeout = std::chrono::milliseconds(opt.number("timeout", 0, 1, 21000));
@@ -100,14 +107,20 @@ int runServiceScan(const Args& args) {
         std::fprintf(stderr, "corvane-cli: writing service.log failed\n");
         return 1;
     }
-    return end == ServiceScanEnd::Stopped ? 130 : 0;
+    if (end == ServiceScanEnd::Stopped) return 130;
+    if (sink.notMade > 0) {
+        std::fprintf(stderr, "corvane-cli: %s\n", probesNotMadeMessage(sink.notMade).c_str());
+        return 1;
+    }
+    return 0;
 }
 
 // Prints each line as it comes, so the oldest is first.
 class PrintingView : public SinglePortView {
 public:
     explicit PrintingView(std::string port) : port_(std::move(port)) {}
-    void insertLine(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+    // The peer's data is among the lines: never raw to the terminal.
+    void insertLine(const std::string& text) override { std::printf("%s\n", terminalText(text).c_str()); }
     std::string portText() const override { return port_; }
     void setPortText(const std::string& text) override { port_ = text; }
 

@@ -52,6 +52,7 @@ public:
         post(event::ServiceCell{row, column, text});
     }
     void scanCompleted() override { post(event::ServiceCompleted{}); }
+    void probeNotMade() override { post(event::ServiceProbeNotMade{}); }
 
 private:
     // The scan's thread belongs to the run current when it started; a new

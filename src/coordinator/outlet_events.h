@@ -38,6 +38,8 @@ struct ScanCancelled { bool animation = true; };
 struct ServiceRows { int rows = 0; };
 struct ServiceCell { int row = 0; int column = 0; std::string text; };
 struct ServiceCompleted {};
+// A probe of the service scan could not be made.
+struct ServiceProbeNotMade {};
 
 } // namespace corvane::event
 
@@ -47,7 +49,8 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::PingAnimation, event::DeleteEnabled, event::CheckDone, event::HostIcon,
                            event::PortScanned, event::TcpLastPortHandedOut, event::UdpCompleted,
                            event::ScanFinished, event::ScanStarted, event::ScanCancelled,
-                           event::ServiceRows, event::ServiceCell, event::ServiceCompleted>;
+                           event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
+                           event::ServiceProbeNotMade>;
 
 struct Report {
     RunTag run;

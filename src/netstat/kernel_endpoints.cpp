@@ -105,9 +105,7 @@ int dumpSockDiag(std::uint8_t protocol, std::uint32_t stateMask, Add add) {
 // /proc/net/tcp and /proc/net/udp: "sl local rem st ...", addresses as the
 // 32-bit value in memory order printed in hex, ports as numbers in hex.
 template <typename Add>
-int readProcNet(const char* path, Add add) {
-    std::FILE* file = std::fopen(path, "re");
-    if (!file) return errno;
+int readProcNetFile(std::FILE* file, Add add) {
     char line[512];
     bool header = true;
     while (std::fgets(line, sizeof line, file)) {
@@ -121,9 +119,16 @@ int readProcNet(const char* path, Add add) {
         add(RawEndpoint{state, local, htons(static_cast<std::uint16_t>(localPort)), remote,
                         htons(static_cast<std::uint16_t>(remotePort))});
     }
-    const bool failed = std::ferror(file);
+    return std::ferror(file) ? EIO : 0;
+}
+
+template <typename Add>
+int readProcNet(const char* path, Add add) {
+    std::FILE* file = std::fopen(path, "re");
+    if (!file) return errno;
+    const int error = readProcNetFile(file, add);
     std::fclose(file);
-    return failed ? EIO : 0;
+    return error;
 }
 
 int readEndpoints(std::uint8_t protocol, EndpointSource source, std::vector<RawEndpoint>& out) {
@@ -151,6 +156,15 @@ int readTcpEndpoints(std::vector<TcpEndpointRow>& rows, EndpointSource source) {
     rows.reserve(raw.size());
     for (const RawEndpoint& e : raw)
         rows.push_back({tcpStateFromLinux(e.linuxState), e.localAddress, e.localPort, e.remoteAddress, e.remotePort});
+    return error;
+}
+
+int readProcNetTable(std::FILE* file, std::vector<TcpEndpointRow>& rows) {
+    rows.clear();
+    const int error = readProcNetFile(file, [&](const RawEndpoint& e) {
+        rows.push_back({tcpStateFromLinux(e.linuxState), e.localAddress, e.localPort, e.remoteAddress, e.remotePort});
+    });
+    if (error != 0) rows.clear();
     return error;
 }
 

@@ -3,6 +3,7 @@
 // Rows carry the fields the endpoint sheets need, addresses and ports in
 // network order (first octet in the lowest-addressed byte).
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace corvane {
@@ -39,6 +40,11 @@ std::uint32_t tcpStateFromLinux(unsigned linuxState);
 // the failure (the rows are then empty).
 int readTcpEndpoints(std::vector<TcpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
 int readUdpEndpoints(std::vector<UdpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
+
+// The rows of a /proc/net/tcp or /proc/net/udp table read from `file`, its
+// header line first; lines that do not parse are skipped. For a UDP table
+// only the local fields matter. Returns 0, or EIO when reading failed.
+int readProcNetTable(std::FILE* file, std::vector<TcpEndpointRow>& rows);
 
 // Ascending by local address, local port, remote address, remote port, each
 // compared as a number (so 10.0.0.1 comes before 127.0.0.1, port 80 before 1024).

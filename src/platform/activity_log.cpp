@@ -1,9 +1,10 @@
 #include "activity_log.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
+
+#include "safe_file.h"
 
 namespace corvane {
 
@@ -17,10 +18,10 @@ void ActivityLog::write(const std::string& line) const {
     int error = 0;
     {
         std::lock_guard guard(lock());
-        int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            error = errno;
-        } else {
+        // Never through a link planted in the working folder, never into
+        // a file that is not our own.
+        int fd = openOwnFileForAppend(file_, error);
+        if (fd >= 0) {
             const char* p = record.data();
             size_t left = record.size();
             while (left > 0) {
@@ -36,7 +37,7 @@ void ActivityLog::write(const std::string& line) const {
             if (::close(fd) != 0 && error == 0) error = errno;
         }
     }
-    if (error) throw std::system_error(error, std::generic_category(), "ping.log write");
+    if (error) throw std::system_error(error, ownFileCategory(), "ping.log write");
 }
 
 bool removeOversizedLog(const std::filesystem::path& file, std::uintmax_t limit) {

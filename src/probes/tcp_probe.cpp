@@ -1,6 +1,8 @@
 #include "tcp_probe.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -59,17 +61,38 @@ int connectTcp(unsigned int address, unsigned short port, std::stop_token stop,
     return fd;
 }
 
+namespace {
+std::atomic<int> noSocketError{0};
+} // namespace
+
+void noteNoSocket(int error) { noSocketError.store(error, std::memory_order_relaxed); }
+
+int lastNoSocketError() { return noSocketError.load(std::memory_order_relaxed); }
+
+std::string probesNotMadeMessage(int count, const std::string& detail) {
+    const int error = lastNoSocketError();
+    return std::to_string(count) + " of the probes could not be made" + detail + ": no socket could be opened" +
+           (error ? std::string(" (") + std::strerror(error) + ")" : std::string());
+}
+
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop,
                  std::chrono::milliseconds timeout) {
     unsigned int addr = 0;
     // A socket is made first in the original; a failure there wins over a bad address.
     int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (probe < 0) return kProbeNoSocket;
+    if (probe < 0) {
+        noteNoSocket(errno);
+        return kProbeNoSocket;
+    }
     ::close(probe);
     if (!parseDotted(trimBlanks(address), addr)) return kProbeBadAddress;
     int error = 0;
     int fd = connectTcp(addr, static_cast<unsigned short>(port & 0xffff), stop, timeout, error);
-    if (fd < 0) return error == EMFILE || error == ENFILE ? kProbeNoSocket : kProbeFailed;
+    if (fd < 0 && (error == EMFILE || error == ENFILE)) {
+        noteNoSocket(error);
+        return kProbeNoSocket;
+    }
+    if (fd < 0) return kProbeFailed;
     ::close(fd);
     return kProbeOpen;
 }

@@ -18,6 +18,17 @@ enum ProbeCode : int {
     kProbeNoSocket = -3,    // no socket could be created
 };
 
+// Why the last probe of this process that could not open a socket (-3)
+// could not: its errno, 0 when none failed so. The scans report -3 port by
+// port; this lets a front end say why once.
+void noteNoSocket(int error);
+int lastNoSocketError();
+// The operator's line for `count` probes that could not be made, with
+// `detail` (such as " (3 TCP, 0 UDP)") after the count and the reason
+// from lastNoSocketError: "3 of the probes could not be made: no socket
+// could be opened (Too many open files)".
+std::string probesNotMadeMessage(int count, const std::string& detail = {});
+
 // Probes the low 16 bits of `port` on the dotted address `address`
 // (trimmed). A stop request abandons the attempt at once (-1).
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop = {},

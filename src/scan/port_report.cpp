@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/desktop.h"
 #include "platform/prompter.h"
+#include "platform/safe_file.h"
 #include "probes/address.h"
 
 namespace corvane {
@@ -64,15 +64,17 @@ bool savePortReport(const std::filesystem::path& folder, const std::string& host
     if (trimBlanks(hostBoxText).empty()) return false;
     const std::filesystem::path path = folder / kPortReportName;
     ::unlink(path.c_str());
-    // Appends when the old report survived the deletion, creates it otherwise.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Appends when the old report survived the deletion, creates it
+    // otherwise; never through a link, never into another user's file.
+    int error = 0;
+    int fd = openOwnFileForAppend(path, error);
     if (fd < 0) {
-        prompter.showMessage(std::string("I/O error: ") + std::strerror(errno));
+        prompter.showMessage("I/O error: " + ownFileCategory().message(error));
         return false;
     }
     const std::string text = formatPortReport(hostBoxText, lists.tcpRows(), lists.udpRows(), now);
     bool ok = writeAll(fd, text);
-    int error = errno;
+    error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;

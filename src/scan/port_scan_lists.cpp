@@ -2,6 +2,7 @@
 
 #include "port_tables.h"
 #include "probes/address.h"
+#include "probes/tcp_probe.h"
 
 namespace corvane {
 
@@ -22,11 +23,13 @@ void PortScanLists::clear() {
     udpProgress_.clear();
     tcpRows_.clear();
     udpRows_.clear();
+    tcpUnprobed_ = udpUnprobed_ = 0;
 }
 
 bool PortScanLists::showTcpResult(int port, int code) {
     // The box shows the highest port finished so far.
     if (tcpProgress_.empty() || std::stol(tcpProgress_) < port) tcpProgress_ = std::to_string(port);
+    if (code == kProbeNoSocket) ++tcpUnprobed_;
     if (!listed(code)) return false;
     tcpRows_.push_back(tcpRow(port, code));
     return true;
@@ -34,9 +37,16 @@ bool PortScanLists::showTcpResult(int port, int code) {
 
 bool PortScanLists::showUdpResult(int port, int code) {
     udpProgress_ = std::to_string(port);
+    if (code == kProbeNoSocket) ++udpUnprobed_;
     if (!listed(code)) return false;
     udpRows_.push_back(udpRow(port, code));
     return true;
+}
+
+std::string unprobedMessage(const PortScanLists& lists) {
+    const int tcp = lists.tcpUnprobed(), udp = lists.udpUnprobed();
+    if (tcp == 0 && udp == 0) return {};
+    return probesNotMadeMessage(tcp + udp, " (" + std::to_string(tcp) + " TCP, " + std::to_string(udp) + " UDP)");
 }
 
 } // namespace corvane

@@ -43,12 +43,24 @@ public:
     const std::string& udpProgress() const { return udpProgress_; } // EdtOfUDP
     const std::vector<PortRow>& tcpRows() const { return tcpRows_; }
     const std::vector<PortRow>& udpRows() const { return udpRows_; }
+    // Probes that could not be made at all (no socket, -3) since the last
+    // clear. The lists count them as closed ports, as the page always has;
+    // the front ends also say so when the scan ends.
+    int tcpUnprobed() const { return tcpUnprobed_; }
+    int udpUnprobed() const { return udpUnprobed_; }
 
 private:
     bool listed(int code) const { return code == 1 ? listOpen : listClosed; }
 
     std::string tcpProgress_, udpProgress_;
     std::vector<PortRow> tcpRows_, udpRows_;
+    int tcpUnprobed_ = 0, udpUnprobed_ = 0;
 };
+
+// One line for the operator when probes could not be made, with their
+// number and why, such as "65536 of the probes could not be made (65536
+// TCP, 0 UDP): no socket could be opened (Too many open files)"; empty
+// when every probe was made.
+std::string unprobedMessage(const PortScanLists& lists);
 
 } // namespace corvane

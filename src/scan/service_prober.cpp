@@ -53,6 +53,7 @@ ServiceProber::ServiceProber(const std::vector<std::string>& addresses, const st
         }
     }
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0) noteNoSocket(errno); // no probe can be watched: none is made
     if (epoll_ >= 0 && wake_.fd() >= 0) {
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -122,6 +123,7 @@ bool ServiceProber::launch(size_t pair, int tryNo) {
             waitingForDescriptor_ = true;
             return false;
         }
+        noteNoSocket(errno);
         settle(pair, kProbeNoSocket);
         return true;
     }

@@ -103,6 +103,7 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
             if (!result) return finish(ServiceScanEnd::Stopped);
             const int code = *result;
             const bool open = code == kProbeOpen;
+            if (code == kProbeNoSocket) sink.probeNotMade();
             sink.setCell(row, static_cast<int>(k) + 1, open ? services.names[k] : "-");
             if (!log.write(open ? "Y," : "N,")) return failedOr(ServiceScanEnd::LogWriteFailed);
             if (stop.stop_requested()) return finish(ServiceScanEnd::Stopped);

@@ -32,6 +32,9 @@ public:
     virtual void setCell(int row, int column, const std::string& text) = 0;
     // The scan went through the whole range (stop the page's animation).
     virtual void scanCompleted() = 0;
+    // A probe could not be made at all (no socket). Its cell shows "-" as
+    // the grid always has; the front end says so when the scan ends.
+    virtual void probeNotMade() {}
 };
 
 struct ServiceScanJob {

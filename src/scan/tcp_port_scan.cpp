@@ -186,6 +186,7 @@ private:
         int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
         if (fd < 0) {
             if (outOfDescriptors(errno) && s_.sockets.load() > 0) return false;
+            noteNoSocket(errno);
             settle(port, kProbeNoSocket);
             return true;
         }
@@ -458,6 +459,7 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     for (unsigned i = 0; i < loops && !badAddress; ++i) {
         int fd = ::epoll_create1(EPOLL_CLOEXEC);
         if (fd < 0 && i > 0) break;
+        if (fd < 0) noteNoSocket(errno); // the loop's ports all go unprobed
         epolls.push_back(fd);
     }
     if (badAddress) epolls.push_back(-1); // one loop hands out the -2 results

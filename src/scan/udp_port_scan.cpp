@@ -55,7 +55,10 @@ private:
     bool renew(int avoid) {
         for (int tries = 0; tries < 4; ++tries) {
             int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-            if (fd < 0) return false;
+            if (fd < 0) {
+                noteNoSocket(errno);
+                return false;
+            }
             int on = 1;
             ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
             sockaddr_in any{};
@@ -131,7 +134,10 @@ private:
 int ProbeUdpPort(int port, const std::string& address, std::stop_token stop, std::chrono::milliseconds wait) {
     // The socket comes first: a failure there wins over a bad address.
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kProbeNoSocket;
+    if (fd < 0) {
+        noteNoSocket(errno);
+        return kProbeNoSocket;
+    }
     ::close(fd);
     unsigned int addr = 0;
     if (!parseDotted(trimBlanks(address), addr)) return kProbeBadAddress;

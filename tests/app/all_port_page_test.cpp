@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -249,6 +250,33 @@ private slots:
             QVERIFY(std::is_sorted(seen->begin(), seen->end()));
             QCOMPARE(seen->back(), 65535);
         }
+    }
+
+    // A scan that cannot open one socket shows the rows the lists make of
+    // that (none under the default filter) and ends with a message that
+    // says how many probes were never made and why.
+    void outOfDescriptorsEndsWithAMessage() {
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        // The lowest free descriptor becomes the limit: no new one can be had.
+        const int lowestFree = ::dup(0);
+        QVERIFY(lowestFree >= 0);
+        ::close(lowestFree);
+        rlimit none = saved;
+        none.rlim_cur = static_cast<rlim_t>(lowestFree);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &none) == 0);
+        QSignalSpy settled(page, &AllPortPage::scanSettled);
+        page->ImgAllPortScanEnterClick();
+        const bool ended = page->scanActive() && settled.wait(60000);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QVERIFY(ended);
+        QVERIFY(page->lists().tcpRows().empty());
+        QVERIFY(page->lists().udpRows().empty());
+        QCOMPARE(page->EdtOfTCP->text(), QStringLiteral("65535"));
+        QTRY_COMPARE(fx->prompter.messages().size(), size_t(1));
+        QCOMPARE(fx->prompter.messages()[0],
+                 std::string("131072 of the probes could not be made (65536 TCP, 65536 UDP): no socket could be "
+                             "opened (Too many open files)"));
     }
 
     // Results already on their way when Stop or a new Start comes are

@@ -1,5 +1,9 @@
 // The program itself: the options that answer without a window, and a
 // second start while an instance runs.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +61,31 @@ private slots:
         QVERIFY(second.readAllStandardOutput().isEmpty());
         QVERIFY(second.readAllStandardError().isEmpty());
         // No settings file: it ended before opening anything.
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("settings.db"))));
+    }
+
+    void unsafeLockFolderIsRefusedAloud() {
+        // Without a runtime folder the lock goes in corvane-<uid> in the temp
+        // directory; here another user made it first (root hands it to "nobody").
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody) QSKIP("needs root to play the other user");
+        QTemporaryDir temp;
+        const QString folder = temp.filePath(QStringLiteral("corvane-%1").arg(::geteuid()));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(::chown(folder.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+
+        QProcess program;
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral(CORVANE_EXE), {});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QByteArray said = program.readAllStandardError();
+        QVERIFY2(said.contains("belongs to another user") && said.contains(folder.toLocal8Bit()), said.constData());
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("settings.db"))));
     }
 };

@@ -1,0 +1,51 @@
+// A scan that cannot open its sockets has not found closed ports: it says
+// how many probes could not be made and why, and fails, instead of listing
+// the ports as closed and succeeding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "cli/cli_run.h"
+#include "support/temp_dir.h"
+
+namespace corvane {
+namespace {
+
+TEST(CliUnprobedScan, OutOfDescriptorsIsAnErrorNotClosedPorts) {
+    // Four descriptors: standard input, output and error, and the one the
+    // TCP scan's event loop takes. Not one is left for a socket.
+    const auto tcp = test::runCli({"scan", "127.0.0.1", "--tcp"}, 4u);
+    EXPECT_EQ(tcp.status, 1) << tcp.out << tcp.err;
+    EXPECT_EQ(tcp.out, "") << "no port may be listed";
+    EXPECT_EQ(tcp.err, "corvane-cli: 65536 of the probes could not be made (65536 TCP, 0 UDP): no socket could be "
+                       "opened (Too many open files)\n");
+
+    // With closed ports listed the rows are there as the lists count them, and still the error.
+    const auto listed = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed"}, 4u);
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 65536);
+    EXPECT_NE(listed.err.find("65536 of the probes could not be made"), std::string::npos) << listed.err;
+
+    // Both scans with a few descriptors to share: some probes may be made,
+    // but not all, and that is one line on standard error and a failure.
+    const auto both = test::runCli({"scan", "127.0.0.1"}, 8u);
+    EXPECT_EQ(both.status, 1) << both.err;
+    EXPECT_TRUE(std::regex_match(both.err, std::regex("corvane-cli: [0-9]+ of the probes could not be made "
+                                                      "\\([0-9]+ TCP, [0-9]+ UDP\\): no socket could be opened "
+                                                      "\\(Too many open files\\)\n")))
+        << both.err;
+}
+
+TEST(CliUnprobedScan, AServiceScanOutOfDescriptorsSaysSo) {
+    test::TempDir dir;
+    // Standard input, output and error and service.log: not one left for a socket.
+    const auto r = test::runCli({"service-scan", "127.0.0.1", "2", "--services", "FTP,Telnet"}, 4u, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, "corvane-cli: 4 of the probes could not be made: no socket could be opened (Too many open files)\n");
+    // The grid as the page shows it: each probe not made counts as "-".
+    EXPECT_NE(r.out.find("\n127.0.0.1  -       -\n127.0.0.2  -       -\n"), std::string::npos) << r.out;
+}
+
+} // namespace
+} // namespace corvane

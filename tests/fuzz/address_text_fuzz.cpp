@@ -1,0 +1,43 @@
+// The host text as the operator types it: blanks trimmed, the dotted
+// address conversion, the check behind "IP Error!", and resolving a text of
+// digits (the one kind that never reaches the name lookup, so no query
+// leaves the machine).
+#include <cctype>
+
+#include "fuzz/fuzz_input.h"
+#include "platform/prompter.h"
+#include "probes/address.h"
+
+using namespace corvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input = fuzz::text(data, size);
+
+    const std::string trimmed = trimBlanks(input);
+    fuzz::require(trimmed.size() <= input.size(), "trimming never grows a text");
+    fuzz::require(trimmed.empty() || (static_cast<unsigned char>(trimmed.front()) > ' ' &&
+                                      static_cast<unsigned char>(trimmed.back()) > ' '),
+                  "a trimmed text has no blank at either end");
+    fuzz::require(trimBlanks(trimmed) == trimmed, "trimming twice changes nothing");
+
+    unsigned int address = 0;
+    (void)parseDotted(trimmed, address);
+
+    RecordingPrompter prompter;
+    const bool valid = validateAddress(input, prompter);
+    if (trimmed.empty()) {
+        fuzz::require(!valid && prompter.messages().empty(), "a blank text is refused without a message");
+    } else {
+        fuzz::require(valid == prompter.messages().empty(), "\"IP Error!\" exactly for an invalid text");
+    }
+
+    bool digitsOnly = true;
+    for (char c : trimmed)
+        if (!std::isdigit(static_cast<unsigned char>(c))) digitsOnly = false;
+    if (digitsOnly) {
+        RecordingPrompter quiet;
+        const std::string answer = resolveAddress(input, quiet);
+        fuzz::require(answer == kAddressError || answer == input, "digits resolve to themselves or \"error\"");
+    }
+    return 0;
+}
