@@ -627,7 +627,10 @@ bool TVFrm::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Dragging the title moves the window.
-    if (watched == Image1 || watched == Label1) {
+    // Only mouse events are QMouseEvents: the type first, then the cast.
+    const bool mouseEvent =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if ((watched == Image1 || watched == Label1) && mouseEvent) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             if (windowHandle() && windowHandle()->startSystemMove()) return true;
