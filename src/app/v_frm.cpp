@@ -624,10 +624,10 @@ bool TVFrm::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     // Dragging the title moves the window.
+    // Only mouse events are QMouseEvents: the type first, then the cast.
     const bool mouseEvent =
         type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
     if ((watched == Image1 || watched == Label1) && mouseEvent) {
-        // Only now is it known to be a mouse event.
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             if (windowHandle() && windowHandle()->startSystemMove()) return true;

@@ -76,6 +76,8 @@ TEST(WholeNumber, EachFormAcceptsWhatItsReadersAccept) {
         {"999999999999999999", &digits, 999999999999999999LL},     {"0x10", &digits, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(parseWhole(c.text, *c.form), c.want) << '"' << c.text << '"';
+}
+
 // Without a runtime folder the lock goes in a folder of our own in the temp
 // directory; one that someone else could have made or can change is refused.
 class FallbackLockFolder : public ::testing::Test {
