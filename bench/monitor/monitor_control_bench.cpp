@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "monitor/monitor_control.h"
+#include "support/test_doubles.h"
 
 using namespace corvane;
 using Steady = std::chrono::steady_clock;

@@ -40,6 +40,7 @@
 #include "app_context.h"
 #include "ping_frm.h"
 #include "scan/tcp_port_scan.h"
+#include "support/test_doubles.h"
 
 namespace {
 

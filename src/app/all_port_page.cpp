@@ -16,13 +16,9 @@
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
-#include "ping_frm.h"
-#include "ping_page.h"
-#include "port_scan_relay.h"
-#include "scan/all_port_scan.h"
+#include "coordinator/coordinator.h"
 #include "scan/port_report.h"
 #include "scan/port_tables.h"
-#include "single_port_page.h"
 #include "skin.h"
 
 namespace corvane {
@@ -122,16 +118,9 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     scanButtons->addBackground(EdtPortIP, true);
 
     connect(ChkTcpPort, &QCheckBox::toggled, this, [flag = tcpProbeEnabled_](bool on) { flag->store(on); });
-    relay_ = std::make_unique<PortScanRelay>(this, [this](const std::vector<PortScanReport>& reports) {
-        applyReports(reports);
-    });
-    scan_ = std::make_unique<AllPortScan>(*relay_);
 }
 
-AllPortPage::~AllPortPage() {
-    // Join the scans while the relay they report into still exists.
-    scan_.reset();
-}
+AllPortPage::~AllPortPage() = default;
 
 QTreeWidget* AllPortPage::makeResultList(const QString& name, const QString& portHeader,
                                          const QRect& geometry) {
@@ -163,80 +152,71 @@ void AllPortPage::ImgAllPortScanEnterClick() {
     tcpProbeEnabled_->store(request.tcp);
     request.tcpOptions.probeEnabled = [flag = tcpProbeEnabled_] { return flag->load(std::memory_order_relaxed); };
 
-    // Cancels an earlier scan first; its queued reports are stale from here on.
-    const std::uint64_t run = scan_->start(request, context_.prompter);
-    if (run == 0) {
+    if (!coordinator_) return;
+    // Cancels an earlier scan first; its queued reports are stale from here
+    // on. A start also ends the ping and the monitor run.
+    if (coordinator_->startAllPortScan(request) == 0) {
         // "Input error!" has been shown; the lists keep their contents.
-        tcpActive_ = scan_->tcpRunning();
-        udpActive_ = scan_->udpRunning();
+        tcpActive_ = coordinator_->tcpScanRunning();
+        udpActive_ = coordinator_->udpScanRunning();
         return;
     }
-    AniScanPort->start();
-    if (form_) {
-        form_->pingPage()->ImgStopAllEnterClick();
-        form_->pingPage()->ImgStopEnterClick();
-    }
-    // No report of the new run has been applied yet: they wait for the
-    // event loop, which this handler holds.
-    lists_.clear();
-    EdtOfTCP->clear();
-    EdtOfUDP->clear();
-    TcpListView->clear();
-    UdpListView->clear();
-    tcpActive_ = request.tcp;
-    udpActive_ = request.udp;
+    // The lists were cleared by the run's start report, before any result.
 }
 
 void AllPortPage::ImgAllPortScanStopEnterClick() {
-    AniScanPort->stop();
-    CancelPortScan();
+    if (coordinator_) coordinator_->stopAllPortScan();
 }
 
 void AllPortPage::CancelPortScan() {
-    scan_->CancelPortScan();
-    tcpActive_ = false;
-    udpActive_ = false;
+    if (coordinator_) coordinator_->cancelAllPortScan();
 }
 
-void AllPortPage::requestStop() { CancelPortScan(); }
-
-void AllPortPage::stopJobs() { CancelPortScan(); }
-
-void AllPortPage::applyReports(const std::vector<PortScanReport>& reports) {
-    const std::uint64_t current = scan_->current();
+void AllPortPage::applyReports(const std::vector<Report>& reports) {
     lists_.listOpen = ChkOpenPort->isChecked();
     lists_.listClosed = ChkClosePort->isChecked();
-    const std::size_t tcpRowsBefore = lists_.tcpRows().size();
-    const std::size_t udpRowsBefore = lists_.udpRows().size();
+    std::size_t tcpRowsBefore = lists_.tcpRows().size();
+    std::size_t udpRowsBefore = lists_.udpRows().size();
     const bool wasActive = scanActive();
     bool tcpProgress = false, udpProgress = false;
-    for (const PortScanReport& r : reports) {
-        if (r.run != current) continue; // a cancelled run's leftovers
-        switch (r.kind) {
-        case PortScanReport::TcpResult:
-            lists_.showTcpResult(r.result.port, r.result.code);
-            tcpProgress = true;
-            break;
-        case PortScanReport::TcpLastPort:
+    bool scanReports = false;
+    for (const Report& r : reports) {
+        if (r.run.job != Job::AllPortScan) continue;
+        scanReports = true;
+        if (auto* port = std::get_if<event::PortScanned>(&r.event)) {
+            if (port->tcp) {
+                lists_.showTcpResult(port->result.port, port->result.code);
+                tcpProgress = true;
+            } else {
+                lists_.showUdpResult(port->result.port, port->result.code);
+                udpProgress = true;
+            }
+        } else if (std::holds_alternative<event::TcpLastPortHandedOut>(r.event)) {
             lists_.showTcpLastPort();
             tcpProgress = true;
             AniScanPort->stop();
-            break;
-        case PortScanReport::TcpFinished:
-            tcpActive_ = false;
-            break;
-        case PortScanReport::UdpResult:
-            lists_.showUdpResult(r.result.port, r.result.code);
-            udpProgress = true;
-            break;
-        case PortScanReport::UdpCompleted:
+        } else if (auto* finished = std::get_if<event::ScanFinished>(&r.event)) {
+            (finished->tcp ? tcpActive_ : udpActive_) = false;
+        } else if (std::holds_alternative<event::UdpCompleted>(r.event)) {
             AniScanPort->stop();
-            break;
-        case PortScanReport::UdpFinished:
+        } else if (auto* started = std::get_if<event::ScanStarted>(&r.event)) {
+            // Before any result of the new run.
+            AniScanPort->start();
+            lists_.clear();
+            EdtOfTCP->clear();
+            EdtOfUDP->clear();
+            TcpListView->clear();
+            UdpListView->clear();
+            tcpRowsBefore = udpRowsBefore = 0;
+            tcpActive_ = started->tcp;
+            udpActive_ = started->udp;
+        } else if (auto* cancelled = std::get_if<event::ScanCancelled>(&r.event)) {
+            if (cancelled->animation) AniScanPort->stop();
+            tcpActive_ = false;
             udpActive_ = false;
-            break;
         }
     }
+    if (!scanReports) return;
     // The widgets follow the model once per turn, not once per port.
     if (tcpProgress) EdtOfTCP->setText(QString::fromStdString(lists_.tcpProgress()));
     if (udpProgress) EdtOfUDP->setText(QString::fromStdString(lists_.udpProgress()));
@@ -281,8 +261,8 @@ void AllPortPage::ImgSaveToFile_enterClick() {
 
 void AllPortPage::TcpListViewClick() {
     const QList<QTreeWidgetItem*> selected = TcpListView->selectedItems();
-    if (selected.isEmpty() || !form_) return;
-    form_->singlePortPage()->EdtSPort->setText(selected.first()->text(0).trimmed());
+    if (selected.isEmpty()) return;
+    emit portChosen(selected.first()->text(0).trimmed());
 }
 
 } // namespace corvane

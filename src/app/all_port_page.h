@@ -1,8 +1,8 @@
 #pragma once
 // The All Port Scan page: the TCP and UDP scans of every port of one host,
-// their progress boxes and result lists, and the scan report. The scans run
-// on their own threads; their reports reach the page through a relay, one
-// batch per event-loop turn, and only those of the current run are applied.
+// their progress boxes and result lists, and the scan report. The scans are
+// jobs of the coordinator; their reports reach the page through its outlet,
+// one batch per event-loop turn, only those of the current run.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -22,9 +22,7 @@ class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
 
-class AllPortScan;
-class PortScanRelay;
-struct PortScanReport;
+struct Report;
 
 class AllPortPage : public PagePanel {
     Q_OBJECT
@@ -53,9 +51,12 @@ public:
     // Start-up: fills the TCP and UDP port description tables.
     void FillPortTables();
 
-    // The one way to stop a running all-port scan (TCP and UDP); returns once
-    // its workers have ended.
+    // Ends a running all-port scan (TCP and UDP), leaving the animation;
+    // returns once its workers have ended.
     void CancelPortScan();
+
+    // The jobs' reports of one turn: the page applies the scans'.
+    void applyReports(const std::vector<Report>& reports);
 
     // What the two lists and progress boxes hold; the widgets mirror it.
     const PortScanLists& lists() const { return lists_; }
@@ -63,12 +64,11 @@ public:
     // scan it began has been applied, or until the scan was cancelled.
     bool scanActive() const { return tcpActive_ || udpActive_; }
 
-    void requestStop() override;
-    void stopJobs() override;
-
 signals:
     // Every scan the last Start began has ended and its last row is shown.
     void scanSettled();
+    // A click on a TCP row: its port, for the Single Port Scan page.
+    void portChosen(const QString& port);
 
 public slots:
     void ImgAllPortScanEnterClick();
@@ -78,7 +78,6 @@ public slots:
 
 private:
     QTreeWidget* makeResultList(const QString& name, const QString& portHeader, const QRect& geometry);
-    void applyReports(const std::vector<PortScanReport>& reports);
     static void appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from);
 
     PortScanLists lists_;
@@ -86,9 +85,6 @@ private:
     bool udpActive_ = false;
     // "Tcp Port" as the TCP scan reads it before each port, from its threads.
     std::shared_ptr<std::atomic<bool>> tcpProbeEnabled_ = std::make_shared<std::atomic<bool>>(true);
-    // The relay outlives the scan, which reports into it until joined.
-    std::unique_ptr<PortScanRelay> relay_;
-    std::unique_ptr<AllPortScan> scan_;
 };
 
 } // namespace corvane

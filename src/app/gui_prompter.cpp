@@ -1,59 +1,89 @@
 #include "gui_prompter.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QThread>
 
 #include "app_info.h"
-#include "ui_dispatch.h"
 
 namespace corvane {
 
 namespace {
-thread_local std::stop_token tWorkerStop;
-
 QString captionOf(const std::string& caption) {
     return caption.empty() ? QString::fromLatin1(kProductName) : QString::fromStdString(caption);
 }
+
+// A job's question and its answer; shared, as the job may stop waiting
+// before the UI thread gets to the box.
+struct Question {
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    std::function<bool()> box;
+    bool done = false;
+    bool abandoned = false;
+    bool answer = false;
+};
 } // namespace
-
-GuiPrompter::StopScope::StopScope(std::stop_token stop) : previous_(tWorkerStop) {
-    tWorkerStop = std::move(stop);
-}
-
-GuiPrompter::StopScope::~StopScope() { tWorkerStop = previous_; }
 
 GuiPrompter::GuiPrompter(QObject* parent) : QObject(parent) {}
 
-bool GuiPrompter::onUiThread(const std::function<bool()>& box) {
+bool GuiPrompter::onUiThread(std::function<bool()> box, std::stop_token stop) {
     if (QThread::currentThread() == thread()) return box();
-    UiChannel channel(this);
-    bool answer = false;
-    channel.postAndWait(channel.epoch(), [&] { answer = box(); }, tWorkerStop);
-    return answer;
+    auto q = std::make_shared<Question>();
+    q->box = std::move(box);
+    QMetaObject::invokeMethod(
+        this,
+        [q] {
+            {
+                std::lock_guard lock(q->mutex);
+                if (q->abandoned) return;
+            }
+            const bool answer = q->box();
+            std::lock_guard lock(q->mutex);
+            q->answer = answer;
+            q->done = true;
+            q->answered.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(q->mutex);
+    q->answered.wait(lock, stop, [&] { return q->done; });
+    if (!q->done) q->abandoned = true;
+    return q->done && q->answer;
 }
 
 void GuiPrompter::showMessage(const std::string& text, const std::string& caption) {
-    onUiThread([&] {
-        QMessageBox box(QMessageBox::Information, captionOf(caption), QString::fromStdString(text), QMessageBox::Ok,
-                        QApplication::activeWindow());
-        fitCaption(box);
-        // A path in the text can be copied.
-        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-        box.exec();
-        return true;
-    });
+    showMessageFromJob(text, caption, {});
+}
+
+void GuiPrompter::showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) {
+    onUiThread(
+        [text, caption] {
+            QMessageBox box(QMessageBox::Information, captionOf(caption), QString::fromStdString(text),
+                            QMessageBox::Ok, QApplication::activeWindow());
+            fitCaption(box);
+            // A path in the text can be copied.
+            box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            box.exec();
+            return true;
+        },
+        stop);
 }
 
 bool GuiPrompter::askYesNo(const std::string& text, const std::string& caption) {
-    return onUiThread([&] {
-        QMessageBox box(QMessageBox::Question, captionOf(caption), QString::fromStdString(text),
-                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-        box.setDefaultButton(QMessageBox::Yes);
-        fitCaption(box);
-        return box.exec() == QMessageBox::Yes;
-    });
+    return onUiThread(
+        [text, caption] {
+            QMessageBox box(QMessageBox::Question, captionOf(caption), QString::fromStdString(text),
+                            QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+            box.setDefaultButton(QMessageBox::Yes);
+            fitCaption(box);
+            return box.exec() == QMessageBox::Yes;
+        },
+        {});
 }
 
 int GuiPrompter::captionWidth(const QString& caption) {
@@ -76,5 +106,7 @@ void GuiPrompter::fitCaption(QMessageBox& box) {
     grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
+
+
 
 } // namespace corvane

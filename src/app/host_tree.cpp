@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
-#include "host_alert_settings.h"
+#include "coordinator/host_list.h"
+#include "coordinator/outlet_events.h"
+#include "monitor/alert_settings.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -21,9 +23,16 @@ namespace corvane {
 namespace {
 constexpr int kIconRole = Qt::UserRole + 1;
 constexpr int kAddBarHeight = 30;
+constexpr int kPositionRole = Qt::UserRole + 2;
 } // namespace
 
-HostTree::HostTree(AppContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+HostTree::HostTree(AppContext& context, QWidget* parent, HostList* model)
+    : QWidget(parent), context_(context), model_(model) {
+    if (!model_) {
+        ownGate_ = std::make_unique<RunGate>();
+        ownModel_ = std::make_unique<HostList>(*ownGate_);
+        model_ = ownModel_.get();
+    }
     setObjectName(QStringLiteral("Panel2"));
     resize(208, 362);
     buildAddBar();
@@ -72,11 +81,47 @@ void HostTree::buildPopup() {
     History1 = item("History1", "History", &HostTree::History1Click);
 }
 
-QTreeWidgetItem* HostTree::addNode(QTreeWidgetItem* parent, const QString& text) {
+HostTree::~HostTree() = default;
+
+QTreeWidgetItem* HostTree::addNode(QTreeWidgetItem* parent, const QString& text, int icon) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
     item->setText(0, text);
-    setNodeIcon(item, kBallGreen);
+    setNodeIcon(item, icon);
+    item->setData(0, kPositionRole, static_cast<int>(items_.size()));
+    items_.push_back(item);
     return item;
+}
+
+int HostTree::positionOf(const QTreeWidgetItem* item) const {
+    bool ok = false;
+    const int p = item->data(0, kPositionRole).toInt(&ok);
+    return ok ? p : -1;
+}
+
+void HostTree::render() {
+    TreeView1->clear();
+    items_.clear();
+    QTreeWidgetItem* host = nullptr;
+    for (const TreeNode& n : model_->nodes()) {
+        const QString text = QString::fromStdString(n.text);
+        if (n.level == 0) addNode(nullptr, text, n.icon);
+        else if (n.level == 1) host = addNode(items_.front(), text, n.icon);
+        else if (host) addNode(host, text, n.icon);
+    }
+    TreeView1->expandAll();
+}
+
+void HostTree::applyReports(const std::vector<Report>& reports) {
+    for (const Report& r : reports) {
+        if (auto* icon = std::get_if<event::HostIcon>(&r.event)) {
+            // The model's icon now: a later change of the operator's wins.
+            const auto node = model_->node(icon->position);
+            if (node && icon->position < static_cast<int>(items_.size()))
+                setNodeIcon(items_[static_cast<size_t>(icon->position)], node->icon);
+        } else if (auto* del = std::get_if<event::DeleteEnabled>(&r.event)) {
+            Delete1->setEnabled(del->enabled);
+        }
+    }
 }
 
 int HostTree::nodeLevel(const QTreeWidgetItem* item) {
@@ -92,36 +137,16 @@ void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
     item->setIcon(0, ballIcon(index));
 }
 
-int HostTree::nodeCount() const {
-    int count = 0;
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it) ++count;
-    return count;
-}
+int HostTree::nodeCount() const { return static_cast<int>(items_.size()); }
 
 QTreeWidgetItem* HostTree::nodeAt(int position) const {
-    if (position < 0) return nullptr;
-    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
-        if (position-- == 0) return *it;
-    return nullptr;
+    if (position < 0 || position >= nodeCount()) return nullptr;
+    return items_[static_cast<size_t>(position)];
 }
 
 void HostTree::LoadHostTree() {
-    TreeView1->clear();
-    QTreeWidgetItem* root = addNode(nullptr, QStringLiteral("IP"));
-    try {
-        SettingsStore& store = context_.settings;
-        store.createKey(hostListKey());
-        std::set<std::string> disabled;
-        for (const std::string& name : store.valueNames(hostStateKey())) disabled.insert(name);
-        for (const auto& [name, data] : store.values(hostListKey())) {
-            QTreeWidgetItem* host = addNode(root, QString::fromStdString(name));
-            if (disabled.count(name)) setNodeIcon(host, kBallYellow);
-            if (!data.empty()) addNode(host, QString::fromStdString(data));
-        }
-    } catch (const std::exception&) {
-        // The tree keeps what was built so far.
-    }
-    TreeView1->expandAll();
+    model_->load(context_.settings);
+    render();
 }
 
 void HostTree::AddHost() {
@@ -130,16 +155,13 @@ void HostTree::AddHost() {
         context_.prompter.showMessage("Input error!");
         return;
     }
-    const std::string wanted = trimBlanks(text);
-    for (int p = 1, n = nodeCount(); p < n; ++p) {
-        if (trimBlanks(nodeAt(p)->text(0).toStdString()) == wanted) {
-            context_.prompter.showMessage("Error Record.");
-            return;
-        }
+    if (model_->findHost(text)) {
+        context_.prompter.showMessage("Error Record.");
+        return;
     }
-    QTreeWidgetItem* root = nodeAt(0);
-    if (!root) root = addNode(nullptr, QStringLiteral("IP"));
-    addNode(root, Edit1->text());
+    if (items_.empty()) addNode(nullptr, QStringLiteral("IP"), kBallGreen);
+    model_->append(text);
+    addNode(items_.front(), Edit1->text(), kBallGreen);
     try {
         context_.settings.writeValue(hostListKey(), text, "");
         // A new host starts enabled, whatever an earlier host of that name was.
@@ -179,6 +201,7 @@ void HostTree::TreeView1DblClick() {
 
 void HostTree::Diesable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
+        model_->setIconNow(positionOf(item), kBallYellow);
         setNodeIcon(item, kBallYellow);
         storeEnabled(item, false);
     }
@@ -186,6 +209,7 @@ void HostTree::Diesable1Click() {
 
 void HostTree::Enable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
+        model_->setIconNow(positionOf(item), kBallGreen);
         setNodeIcon(item, kBallGreen);
         storeEnabled(item, true);
     }
@@ -219,6 +243,7 @@ void HostTree::Edit7Click() {
         }
     } catch (const std::exception&) {
     }
+    model_->rename(positionOf(item), answer.toStdString());
     item->setText(0, answer);
 }
 

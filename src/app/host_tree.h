@@ -4,11 +4,15 @@
 // store under the host list key, one value per host named by the host
 // text and holding its mode text ("S:80", "A:25", or empty for ping).
 //
-// The tree: the root "IP" at position 0, one level-1 node per host in the
-// store's order, and under a host at most one mode node. Other code
-// addresses nodes by position (root 0, then every node in display order).
-// Icons 0/1/2 (available, failed, disabled) live in the tree; which hosts
-// are disabled is also kept in the store and comes back with every load.
+// The tree renders the coordinator's host list model: the root "IP" at
+// position 0, one level-1 node per host in the store's order, and under a
+// host at most one mode node. Other code addresses nodes by position (root
+// 0, then every node in display order). Icons 0/1/2 (available, failed,
+// disabled) are kept by the model; which hosts are disabled is also kept in
+// the store and comes back with every load.
+#include <memory>
+#include <vector>
+
 #include <QWidget>
 
 #include "app_context.h"
@@ -20,14 +24,19 @@ class QTreeWidgetItem;
 
 namespace corvane {
 
+class HostList;
 class HostTreeView;
+class RunGate;
+struct Report;
 class ImageButton;
 class ImageButtonRow;
 
 class HostTree : public QWidget {
     Q_OBJECT
 public:
-    explicit HostTree(AppContext& context, QWidget* parent = nullptr);
+    // Renders `model`; without one (a tree on its own) it keeps a model of its own.
+    explicit HostTree(AppContext& context, QWidget* parent = nullptr, HostList* model = nullptr);
+    ~HostTree() override;
 
     QWidget* Panel3;
     QLineEdit* Edit1;
@@ -55,7 +64,11 @@ public:
     // 0 the root, 1 a host entry, 2 a mode node.
     static int nodeLevel(const QTreeWidgetItem* item);
     static int nodeIcon(const QTreeWidgetItem* item);
+    // Shows `index` on the node (the model is not changed).
     static void setNodeIcon(QTreeWidgetItem* item, int index);
+
+    // The jobs' reports of one turn: icons the monitor set, "Delete" on or off.
+    void applyReports(const std::vector<Report>& reports);
 
 public slots:
     void TreeView1Click();
@@ -80,13 +93,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text);
+    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, int icon);
+    int positionOf(const QTreeWidgetItem* item) const;
+    // Rebuilds every node from the model, fully expanded.
+    void render();
     void buildAddBar();
     void buildPopup();
     // Keeps a host entry's enabled state in the store (disabled: a value).
     void storeEnabled(const QTreeWidgetItem* item, bool enabled);
 
     AppContext& context_;
+    std::unique_ptr<RunGate> ownGate_;
+    std::unique_ptr<HostList> ownModel_;
+    HostList* model_;
+    std::vector<QTreeWidgetItem*> items_; // by position
     // Enter went down in Edit1 and has not come up yet.
     bool enterPressed_ = false;
 };

@@ -11,16 +11,16 @@ class QLineEdit;
 
 namespace corvane {
 
-class TPingFrm;
+class Coordinator;
 
 class PagePanel : public QWidget {
     Q_OBJECT
 public:
     PagePanel(AppContext& context, const QString& name, QWidget* parent = nullptr);
 
-    // The window, for a page whose job reaches other pages (a start stops
-    // the other jobs). Set once the window has built every page.
-    void attach(TPingFrm* form) { form_ = form; }
+    // The coordinator the page's commands go to (a start stops the other
+    // jobs there). Set once the window has built every page.
+    void attach(Coordinator& coordinator) { coordinator_ = &coordinator; }
 
     // Close sequence, step one: ask every job of the page to stop, without waiting.
     virtual void requestStop() {}
@@ -33,7 +33,7 @@ public:
 
 protected:
     AppContext& context_;
-    TPingFrm* form_ = nullptr;
+    Coordinator* coordinator_ = nullptr;
 };
 
 // Helpers for the controls every page builds.

@@ -13,6 +13,11 @@
 #include "about_frm.h"
 #include "all_port_page.h"
 #include "app_info.h"
+#include "coordinator/coordinator.h"
+#include "history/check_history_hook.h"
+#include "monitor/smtp_alert_mailer.h"
+#include "platform/clock.h"
+#include "report_pump.h"
 #include "history_view.h"
 #include "host_tree.h"
 #include "netstat_sheets.h"
@@ -47,7 +52,14 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 )";
 } // namespace
 
-TPingFrm::TPingFrm(AppContext& context, QWidget* parent) : QMainWindow(parent), context_(context) {
+TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
+    : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
+      historyHook_(context.history ? std::make_unique<CheckHistoryHook>(*context.history) : nullptr),
+      coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
+          RealClock::instance(), context.tone, context.log, context.prompter, &context.settings, mailer_.get(),
+          vaultPasswords(context.settings), timing, &context.opener, historyHook_.get()})) {
+    pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
+                           this);
     setObjectName(QStringLiteral("PingFrm"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(programIcon());
@@ -72,7 +84,11 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent) : QMainWindow(parent), 
     FormCreate();
 }
 
-TPingFrm::~TPingFrm() { FormClose(); }
+TPingFrm::~TPingFrm() {
+    FormClose();
+    delete pump_; // detaches from the outlet while the coordinator still exists
+    pump_ = nullptr;
+}
 
 void TPingFrm::buildFrame(QWidget* client) {
     const SkinFrame frame = buildSkinFrame(client, kClientWidth, kClientHeight, kTitleHeight, kBottomStrip, kSideStrip);
@@ -80,10 +96,6 @@ void TPingFrm::buildFrame(QWidget* client) {
     Image2 = frame.bottom;
     Image3 = frame.left;
     Image4 = frame.right;
-    Image4 = new SkinPicture(QStringLiteral("frame_side"), client);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setGeometry(kClientWidth - kSideStrip, kTitleHeight, kSideStrip,
-                        kClientHeight - kTitleHeight - kBottomStrip);
 
     Label5 = new QLabel(QString::fromLatin1(kTitleText), client);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -108,7 +120,7 @@ void TPingFrm::buildFrame(QWidget* client) {
 
 void TPingFrm::buildPages(QWidget* client) {
     const int innerHeight = kClientHeight - kTitleHeight - kBottomStrip;
-    Panel2 = new HostTree(context_, client);
+    Panel2 = new HostTree(context_, client, &coordinator_->hosts());
     Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
     connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
     connect(Panel2, &HostTree::hostOptionsRequested, this,
@@ -131,9 +143,11 @@ void TPingFrm::buildPages(QWidget* client) {
     PanelServiceScan = new ServicePage(context_, PanelTotal);
     for (PagePanel* page : pages()) {
         page->move(0, kTabStripHeight);
-        page->attach(this);
+        page->attach(*coordinator_);
         PanelTab->watchBackground(page);
     }
+    connect(PanelAllPortScan, &AllPortPage::portChosen, PanelSinglePortScan->EdtSPort, &QLineEdit::setText);
+    PanelPing->pushOptions();
     // At start all four panels show, the Ping page on top, and no tab is selected.
     PanelPing->raise();
 
@@ -224,12 +238,21 @@ void TPingFrm::FormClose() {
         } catch (...) {
         }
     }
+    coordinator_->requestClose();
     for (PagePanel* page : pages()) {
         try {
             page->stopJobs();
         } catch (...) {
         }
     }
+    coordinator_->shutdown();
+}
+
+void TPingFrm::applyReports(const std::vector<Report>& reports) {
+    Panel2->applyReports(reports);
+    PanelPing->applyReports(reports);
+    PanelAllPortScan->applyReports(reports);
+    PanelServiceScan->applyReports(reports);
 }
 
 void TPingFrm::closeEvent(QCloseEvent* event) {

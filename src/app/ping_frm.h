@@ -1,10 +1,15 @@
 #pragma once
 // The main window: title strip and frame, the host list on the left, the
 // four pages behind the skinned tab strip on the right, the menus, and the
-// start-up and close sequences. The pages carry their own jobs.
+// start-up and close sequences. The jobs belong to the coordinator the
+// window owns; the pages turn clicks into its commands and show its reports.
+#include <memory>
+#include <vector>
+
 #include <QMainWindow>
 
 #include "app_context.h"
+#include "monitor/monitor_services.h"
 
 class QAction;
 class QLabel;
@@ -13,6 +18,11 @@ class QMenu;
 namespace corvane {
 
 class AllPortPage;
+class Coordinator;
+class ReportPump;
+class CheckHistoryHook;
+class SmtpAlertMailer;
+struct Report;
 class HostTree;
 class NetStatSheets;
 class PagePanel;
@@ -26,10 +36,12 @@ class TPingFrm : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window and runs the start-up sequence (FormCreate).
-    explicit TPingFrm(AppContext& context, QWidget* parent = nullptr);
+    // `timing` paces the monitor (tests and benchmarks shorten it).
+    explicit TPingFrm(AppContext& context, QWidget* parent = nullptr, MonitorTiming timing = {});
     ~TPingFrm() override;
 
     AppContext& context() { return context_; }
+    Coordinator& coordinator() { return *coordinator_; }
     HostTree* hostTree() const { return Panel2; }
     PingPage* pingPage() const { return PanelPing; }
     AllPortPage* allPortPage() const { return PanelAllPortScan; }
@@ -82,9 +94,14 @@ private:
     void buildMenus();
     void FormCreate();
     void copyHostToPages(const QString& host);
+    void applyReports(const std::vector<Report>& reports);
     std::vector<PagePanel*> pages() const;
 
     AppContext& context_;
+    std::unique_ptr<SmtpAlertMailer> mailer_;
+    std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
+    std::unique_ptr<Coordinator> coordinator_;
+    ReportPump* pump_ = nullptr;
     HostTree* Panel2;
     TabStrip* PanelTab;
     PingPage* PanelPing;

@@ -10,16 +10,13 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
-#include "all_port_page.h"
 #include "clear_strip.h"
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
-#include "host_tree.h"
 #include "masked_number_edit.h"
 #include "monitor/monitor_sink.h"
-#include "ping_frm.h"
-#include "ping_monitor_bridge.h"
+#include "coordinator/coordinator.h"
 #include "skin.h"
 #include "up_down.h"
 
@@ -33,6 +30,12 @@ PingPage::PingPage(AppContext& context, QWidget* parent)
     buildOptionGroup();
     pingButtons->addBackground(GroupBox4);
     pingButtons->addBackground(GroupBox2);
+    // Every change of an option box goes to the snapshot the engines read.
+    for (QLineEdit* box : {edtHost, static_cast<QLineEdit*>(EdtMsec), static_cast<QLineEdit*>(EdtDegree),
+                           static_cast<QLineEdit*>(EdtTime)})
+        connect(box, &QLineEdit::textChanged, this, &PingPage::pushOptions);
+    for (QCheckBox* box : {ChkTime, ChkSound}) connect(box, &QCheckBox::toggled, this, &PingPage::pushOptions);
+    connect(CboSound, &QComboBox::currentTextChanged, this, &PingPage::pushOptions);
 }
 
 PingPage::~PingPage() = default;
@@ -163,20 +166,25 @@ bool PingPage::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-PingMonitorBridge* PingPage::engines() {
-    if (!monitor_ && !closed_ && form_ && form_->hostTree())
-        monitor_ = std::make_unique<PingMonitorBridge>(*this, *form_->hostTree(), context_);
-    return monitor_.get();
+void PingPage::pushOptions() {
+    if (!coordinator_) return;
+    PingOptions o;
+    o.host = edtHost->text().toStdString();
+    o.msec = EdtMsec->text().toStdString();
+    o.degree = EdtDegree->text().toStdString();
+    o.timeOn = ChkTime->isChecked();
+    o.time = EdtTime->text().toStdString();
+    o.soundOn = ChkSound->isChecked();
+    o.sound = CboSound->currentText().toStdString();
+    coordinator_->setPingOptions(o);
 }
 
 void PingPage::ImgPingEnterClick() {
-    PingMonitorBridge* bridge = engines();
-    if (!bridge) return;
+    if (!coordinator_) return;
     try {
-        if (AllPortPage* scans = form_->allPortPage()) scans->ImgAllPortScanStopEnterClick();
         // A name becomes its address (empty when it does not resolve); an
         // invalid address has shown "IP Error!".
-        const PingStart start = preparePingHost(edtHost->text().toStdString(), context_.prompter);
+        const PingStart start = coordinator_->ping(edtHost->text().toStdString());
         const QString box = QString::fromStdString(start.hostBox);
         if (box.isEmpty() && !edtHost->text().trimmed().isEmpty()) {
             // A name that does not resolve stays in the box, and the operator
@@ -185,28 +193,40 @@ void PingPage::ImgPingEnterClick() {
             return;
         }
         if (box != edtHost->text()) edtHost->setText(box);
-        if (start.start) bridge->control().startPing();
     } catch (const std::exception&) {
         // A start that fails ends quietly.
     }
 }
 
 void PingPage::ImgStopEnterClick() {
-    if (PingMonitorBridge* bridge = engines()) bridge->control().stop();
+    if (coordinator_) coordinator_->stop();
 }
 
 void PingPage::ImgPingAllEnterClick() {
-    PingMonitorBridge* bridge = engines();
-    if (!bridge) return;
-    if (AllPortPage* scans = form_->allPortPage()) scans->ImgAllPortScanStopEnterClick();
-    bridge->control().startPingAll();
+    if (coordinator_) coordinator_->pingAll();
 }
 
 void PingPage::ImgStopAllEnterClick() {
-    if (PingMonitorBridge* bridge = engines()) bridge->control().stopAll();
+    if (coordinator_) coordinator_->stopAll();
 }
 
-bool PingPage::monitorRunning() const { return monitor_ && monitor_->control().monitorActive(); }
+bool PingPage::monitorRunning() const { return coordinator_ && coordinator_->monitorActive(); }
+
+void PingPage::applyReports(const std::vector<Report>& reports) {
+    for (const Report& r : reports) {
+        if (std::holds_alternative<event::RowsCleared>(r.event)) {
+            SpeedButton2Click();
+        } else if (auto* row = std::get_if<event::RowAdded>(&r.event)) {
+            addMonitorRow(row->row);
+        } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
+            LabelSystem->setText(QString::fromStdString(label->text));
+        } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
+            insertTimeOutLine(QString::fromStdString(line->line), line->trim);
+        } else if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {
+            ani->running ? AniPing->start() : AniPing->stop();
+        }
+    }
+}
 
 void PingPage::addMonitorRow(const MonitorRow& row) {
     auto* item = new QTreeWidgetItem(QStringList{
@@ -228,15 +248,6 @@ void PingPage::insertTimeOutLine(const QString& line, bool trim) {
     ListBox2->insertItem(0, line);
     if (trim)
         while (ListBox2->count() > kTimeOutLineLimit) delete ListBox2->takeItem(ListBox2->count() - 1);
-}
-
-void PingPage::requestStop() {
-    if (monitor_) monitor_->requestClose();
-}
-
-void PingPage::stopJobs() {
-    closed_ = true;
-    monitor_.reset(); // stops and joins every job
 }
 
 void PingPage::SpeedButton1Click() { ListBox2->clear(); }

@@ -1,8 +1,8 @@
 #pragma once
 // The Ping page: the single-host ping and the monitor run, with their
-// options. The handlers of the two jobs are filled in by the ping and
-// monitor code; the page owns every control they read and write.
-#include <memory>
+// options. Its buttons are commands of the coordinator; it writes an option
+// snapshot there whenever a box changes, and shows what the jobs report.
+#include <vector>
 
 #include "page_panel.h"
 
@@ -21,9 +21,9 @@ class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
 class MaskedNumberEdit;
-class PingMonitorBridge;
 class UpDown;
 struct MonitorRow;
+struct Report;
 
 class PingPage : public PagePanel {
     Q_OBJECT
@@ -89,12 +89,10 @@ public:
     // Newest line first; with `trim` the oldest lines beyond 50 go.
     void insertTimeOutLine(const QString& line, bool trim);
 
-    // The engines behind the buttons; created on first use, once the page
-    // belongs to the window. Null before that and after the close.
-    PingMonitorBridge* monitor() const { return monitor_.get(); }
-
-    void requestStop() override;
-    void stopJobs() override;
+    // The jobs' reports of one turn: the page applies those it shows.
+    void applyReports(const std::vector<Report>& reports);
+    // Writes the options as the boxes hold them to the coordinator.
+    void pushOptions();
 
 signals:
     // A double click on a StatListView row: the check history of its host.
@@ -104,14 +102,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    PingMonitorBridge* engines();
     void buildPingGroup();
     void buildMonitorGroup();
     void buildTimeOutGroup();
     void buildOptionGroup();
-
-    std::unique_ptr<PingMonitorBridge> monitor_;
-    bool closed_ = false;
 };
 
 } // namespace corvane

@@ -18,40 +18,9 @@
 #include "scan/service_range.h"
 #include "scan/service_scan.h"
 #include "service_frm.h"
-#include "ui_dispatch.h"
+#include "coordinator/coordinator.h"
 
 namespace corvane {
-
-// The scan's reports, carried to the UI thread without waiting; a report of
-// an earlier run (before the last Start) is dropped there.
-class ServicePage::GridSink : public ServiceScanSink {
-public:
-    GridSink(ServicePage& page, UiChannel& channel) : page_(page), channel_(channel) {}
-    void setEpoch(std::uint64_t epoch) { epoch_ = epoch; }
-
-    void setRowCount(int rows) override {
-        channel_.post(epoch_, [page = &page_, rows] { page->applyRowCount(rows); });
-    }
-    void setCell(int row, int column, const std::string& text) override {
-        channel_.post(epoch_, [page = &page_, row, column, text] { page->applyCell(row, column, text); });
-    }
-    void scanCompleted() override {
-        channel_.post(epoch_, [page = &page_] {
-            page->AniScanService->stop();
-            // Probes never made are no closed services: the scan ends saying so.
-            if (page->probesNotMade_ > 0)
-                page->context_.prompter.showMessage(probesNotMadeMessage(page->probesNotMade_));
-        });
-    }
-    void probeNotMade() override {
-        channel_.post(epoch_, [page = &page_] { ++page->probesNotMade_; });
-    }
-
-private:
-    ServicePage& page_;
-    UiChannel& channel_;
-    std::atomic<std::uint64_t> epoch_{0};
-};
 
 ServicePage::ServicePage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelServiceScan"), parent) {
@@ -121,14 +90,10 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     sgrid->verticalHeader()->setMinimumSectionSize(20);
     sgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    channel_ = std::make_unique<UiChannel>(this);
-    sink_ = std::make_unique<GridSink>(*this, *channel_);
-    scan_ = std::make_unique<ScanServiceTh>(*sink_, &context_.opener);
     showGrid();
 }
 
 ServicePage::~ServicePage() {
-    stopJobs();
     // The dialog writes into serviceLists_, so it goes first.
     ServiceFrm.reset();
 }
@@ -148,7 +113,7 @@ void ServicePage::CreateServiceLists() {
     if (!ServiceFrm) ServiceFrm = std::make_unique<TServiceFrm>(serviceLists_);
 }
 
-bool ServicePage::scanRunning() const { return scan_->running(); }
+bool ServicePage::scanRunning() const { return coordinator_ && coordinator_->serviceScanRunning(); }
 
 void ServicePage::ImgServiceScanEnterClick() {
     const ServiceRangeCheck check =
@@ -159,13 +124,12 @@ void ServicePage::ImgServiceScanEnterClick() {
         context_.prompter.showMessage(check.message);
         return;
     }
+    if (!coordinator_) return;
     // Two scans never write the log together: a running one ends first, and
     // whatever it still had on its way to the grid is dropped.
-    if (scan_->running()) {
-        scan_->stopAndJoin();
-        AniScanService->stop();
-    }
-    sink_->setEpoch(channel_->begin());
+    const bool wasRunning = coordinator_->serviceScanRunning();
+    coordinator_->newServiceRun();
+    if (wasRunning) AniScanService->stop();
     probesNotMade_ = 0;
     grid_.clearResults();
     showGrid();
@@ -181,12 +145,12 @@ void ServicePage::ImgServiceScanEnterClick() {
     const std::filesystem::path log = std::filesystem::absolute("service.log", ec);
     job.logPath = ec ? std::filesystem::path("service.log") : log;
     AniScanService->start();
-    scan_->start(std::move(job));
+    coordinator_->startServiceScan(std::move(job));
 }
 
 void ServicePage::ImgServiceScanStopEnterClick() {
     // The scan finishes the probe in flight, closes its log unfinished and opens it.
-    scan_->stop();
+    if (coordinator_) coordinator_->stopServiceScan();
     AniScanService->stop();
 }
 
@@ -202,12 +166,24 @@ void ServicePage::ImgServiceScanOptionEnterClick() {
     showGrid();
 }
 
-void ServicePage::requestStop() { scan_->stop(); }
+void ServicePage::requestStop() {
+    if (coordinator_) coordinator_->stopServiceScan();
+}
 
-void ServicePage::stopJobs() {
-    scan_->stopAndJoin();
-    channel_->cancel();
-    AniScanService->stop();
+// The coordinator ends the scan itself and drops what it still reports.
+void ServicePage::stopJobs() { AniScanService->stop(); }
+
+void ServicePage::applyReports(const std::vector<Report>& reports) {
+    for (const Report& r : reports) {
+        if (auto* rows = std::get_if<event::ServiceRows>(&r.event)) applyRowCount(rows->rows);
+        else if (auto* cell = std::get_if<event::ServiceCell>(&r.event)) applyCell(cell->row, cell->column, cell->text);
+        else if (std::holds_alternative<event::ServiceProbeNotMade>(r.event)) ++probesNotMade_;
+        else if (std::holds_alternative<event::ServiceCompleted>(r.event)) {
+            AniScanService->stop();
+            // Probes never made are no closed services: the scan ends saying so.
+            if (probesNotMade_ > 0) context_.prompter.showMessage(probesNotMadeMessage(probesNotMade_));
+        }
+    }
 }
 
 void ServicePage::showGrid() {

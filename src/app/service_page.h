@@ -20,7 +20,7 @@ class ImageButton;
 class ImageButtonRow;
 class ScanServiceTh;
 class TServiceFrm;
-class UiChannel;
+struct Report;
 
 class ServicePage : public PagePanel {
     Q_OBJECT
@@ -55,6 +55,9 @@ public:
     const ServiceGrid& grid() const { return grid_; }
     bool scanRunning() const;
 
+    // The jobs' reports of one turn: the page applies the scan's.
+    void applyReports(const std::vector<Report>& reports);
+
     void requestStop() override;
     void stopJobs() override;
 
@@ -68,8 +71,6 @@ public slots:
     void EdtFromCChange();
 
 private:
-    class GridSink;
-
     QSpinBox* makeOctet(const char* name, int maximum, int value, int x, int y);
     // sgrid takes the model's shape and texts.
     void showGrid();
@@ -83,11 +84,7 @@ private:
     // A window of its own, outside the main window's widget tree, so its
     // component names (Image1, Label1, ...) stay apart from the window's.
     std::unique_ptr<TServiceFrm> ServiceFrm;
-    // Declared in this order so the scan ends before its sink and channel go.
-    std::unique_ptr<UiChannel> channel_;
-    std::unique_ptr<GridSink> sink_;
     int probesNotMade_ = 0; // of the current run
-    std::unique_ptr<ScanServiceTh> scan_;
 };
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "single_port_page.h"
 
+#include "coordinator/coordinator.h"
+
 #include <chrono>
 
 #include <QGroupBox>
@@ -9,10 +11,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include "all_port_page.h"
 #include "image_button.h"
 #include "image_button_row.h"
-#include "ping_frm.h"
 #include "probes/address.h"
 #include "up_down.h"
 
@@ -59,8 +59,7 @@ SinglePortPage::~SinglePortPage() {
 }
 
 void SinglePortPage::ImgConnectEnterClick() {
-    if (form_)
-        if (AllPortPage* allPorts = form_->allPortPage()) allPorts->CancelPortScan();
+    if (coordinator_) coordinator_->singlePortConnect();
     const std::string host = EdtSPortIP->text().toStdString();
     if (resolveAddress(host, context_.prompter) == kAddressError) {
         context_.prompter.showMessage("Input error!");

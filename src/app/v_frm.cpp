@@ -17,7 +17,7 @@
 #include <QTreeWidgetItem>
 #include <QWindow>
 
-#include "host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "host_tree.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -25,7 +25,7 @@
 #include "mail/mox_msg.h"
 #include "mail/mox_smtp.h"
 #include "ping_frm.h"
-#include "ping_page.h"
+#include "coordinator/coordinator.h"
 #include "platform/settings_store.h"
 #include "skin.h"
 #include "skin_picture.h"
@@ -100,10 +100,6 @@ void TVFrm::buildFrame() {
     Image2 = frame.bottom;
     Image3 = frame.left;
     Image4 = frame.right;
-    Image4 = new SkinPicture(QStringLiteral("frame_side"), this);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setGeometry(kClientWidth - kSideStrip, kTitleHeight, kSideStrip,
-                        kClientHeight - kTitleHeight - kBottomStrip);
 
     Label1 = new QLabel(QStringLiteral("Options"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -384,10 +380,11 @@ void TVFrm::prepareMode(const std::optional<QString>& modeText) {
 
 void TVFrm::open(TPingFrm& form, QTreeWidgetItem* hostEntry) {
     if (!hostEntry || HostTree::nodeLevel(hostEntry) != 1) return;
-    PingPage* page = form.pingPage();
+    Coordinator& jobs = form.coordinator();
     HostTree* tree = form.hostTree();
-    HostOptionsLinks links{[page] { return page->monitorRunning(); }, [page] { page->ImgStopAllEnterClick(); },
-                           [page] { page->ImgPingAllEnterClick(); }, [tree] { tree->LoadHostTree(); }};
+    HostOptionsLinks links{[&jobs] { return jobs.monitorActive(); },
+                           [&jobs] { jobs.applyStops(Action::HostOptionsOpen); }, [&jobs] { jobs.pingAll(); },
+                           [tree] { tree->LoadHostTree(); }};
     try {
         TVFrm dialog(form.context(), hostEntry->text(0), std::move(links), &form);
         std::optional<QString> mode;

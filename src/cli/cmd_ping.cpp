@@ -8,61 +8,33 @@
 
 #include "cli_command.h"
 #include "signal_stop.h"
-#include "monitor/monitor_control.h"
-#include "monitor/ping_th.h"
+#include "coordinator/coordinator.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
 
 namespace corvane::cli {
 namespace {
 
-// The Ping page's options with the form's defaults; no pause after the last echo.
-class TerminalOptions : public MonitorOptions {
-public:
-    TerminalOptions(std::string host, long msec) : host_(std::move(host)), msec_(std::to_string(msec)) {}
-    bool last = false;
-    std::string hostText() override { return host_; }
-    std::string msecText() override { return last ? "0" : msec_; }
-    std::string degreeText() override { return "1"; }
-    bool timeChecked() override { return false; }
-    std::string timeText() override { return "1"; }
-    bool soundChecked() override { return false; }
-    std::string soundText() override { return "not available"; }
-
-private:
-    std::string host_, msec_;
-};
-
-class NoTree : public MonitorTree {
-public:
-    int nodeCount() override { return 1; }
-    std::optional<TreeNode> node(int p) override {
-        return p == 0 ? std::optional<TreeNode>(TreeNode{"IP", 0, 0}) : std::nullopt;
-    }
-    std::optional<std::string> modeText(int) override { return std::nullopt; }
-    void setIcon(Epoch, int, int) override {}
-};
-
 // Rows as the list shows them; "+" marks the reply image, "-" the failure one.
-class TerminalSink : public MonitorSink {
+class TerminalRows {
 public:
     int replies = 0;
-    void clearRows(Epoch) override {
-        std::printf("  %-16s %-14s %-8s %-5s %-10s %s\n", "IP Address", "Reserved", "RRT", "TTL", "Time", "Date");
+    void apply(const std::vector<Report>& reports) {
+        for (const Report& r : reports) {
+            if (std::holds_alternative<event::RowsCleared>(r.event)) {
+                std::printf("  %-16s %-14s %-8s %-5s %-10s %s\n", "IP Address", "Reserved", "RRT", "TTL", "Time", "Date");
+            } else if (auto* added = std::get_if<event::RowAdded>(&r.event)) {
+                const MonitorRow& row = added->row;
+                if (row.image == 0) ++replies;
+                std::printf("%c %-16s %-14s %-8s %-5s %-10s %s\n", row.image == 0 ? '+' : '-', row.caption.c_str(),
+                            row.reserved.c_str(), row.rrt.c_str(), row.ttl.c_str(), row.time.c_str(), row.date.c_str());
+                std::fflush(stdout);
+            } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
+                if (label->text != label_ && !label->text.empty()) std::printf("  system: %s\n", label->text.c_str());
+                label_ = label->text;
+            }
+        }
     }
-    void addRow(Epoch, const MonitorRow& r) override {
-        if (r.image == 0) ++replies;
-        std::printf("%c %-16s %-14s %-8s %-5s %-10s %s\n", r.image == 0 ? '+' : '-', r.caption.c_str(),
-                    r.reserved.c_str(), r.rrt.c_str(), r.ttl.c_str(), r.time.c_str(), r.date.c_str());
-        std::fflush(stdout);
-    }
-    void setSystemLabel(Epoch, const std::string& text) override {
-        if (text != label_ && !text.empty()) std::printf("  system: %s\n", text.c_str());
-        label_ = text;
-    }
-    void insertTimeOutLine(Epoch, const std::string&, bool) override {}
-    void setAnimation(Epoch, bool) override {}
-    void setDeleteEnabled(Epoch, bool) override {}
 
 private:
     std::string label_;
@@ -81,26 +53,23 @@ int runPing(const Args& args) {
         return 1;
     }
 
-    TerminalOptions options(start.hostBox, msec);
-    NoTree tree;
-    TerminalSink sink;
-    RunGate gate;
     SoundTone tone;
-    MonitorServices services{options, tree, sink, gate, RealClock::instance(), tone, ActivityLog("ping.log"),
-                             prompter, nullptr, nullptr, nullptr};
-    PingTh ping(services, gate.current());
+    Coordinator jobs(CoordinatorServices{RealClock::instance(), tone, ActivityLog("ping.log"), prompter, nullptr,
+                                         nullptr, nullptr});
+    PingOptions options;
+    options.msec = std::to_string(msec);
+    jobs.setPingOptions(options);
+    TerminalRows rows;
+    // Reports are printed on this thread, as the ping makes them.
+    jobs.outlet().attach([&rows](const std::vector<Report>& reports) { rows.apply(reports); }, [] {});
     SignalStop signals;
     try {
-        sink.clearRows(gate.current());
-        for (long i = 0; count == 0 || i < count; ++i) {
-            options.last = count != 0 && i + 1 == count;
-            if (!ping.pingOnce(signals.token())) break;
-        }
+        jobs.pingHere(start.hostBox, count, signals.token());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "corvane-cli: %s\n", e.what());
         return 1;
     }
-    return sink.replies > 0 ? 0 : 1;
+    return rows.replies > 0 ? 0 : 1;
 }
 
 Registration ping({"ping", "HOST [--count N] [--msec MS]",

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli_command.h"
+#include "platform/whole_number.h"
 #include "cli_output.h"
 
 namespace corvane::cli {
@@ -53,10 +54,9 @@ long Options::number(const std::string& name, long fallback, long min, long max)
 }
 
 long parseNumber(const std::string& text, long min, long max, const std::string& what) {
-    if (text.empty() || text.size() > 18 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        throw UsageError(what + " must be a whole number");
-    long v = std::stol(text);
+    const auto parsed = parseWhole(text, {.leadingBlanks = false, .trailingBlanks = false, .sign = false, .maxDigits = 18});
+    if (!parsed) throw UsageError(what + " must be a whole number");
+    const long v = static_cast<long>(*parsed);
     if (v < min || v > max)
         throw UsageError(what + " must be from " + std::to_string(min) + " to " + std::to_string(max));
     return v;

@@ -8,6 +8,7 @@
 #include "base64_stream.h"
 #include "mail_errors.h"
 #include "mail_util.h"
+#include "platform/whole_number.h"
 
 namespace corvane {
 namespace {
@@ -98,9 +99,8 @@ std::uint16_t roundedPercent(size_t done, size_t total) {
 
 int replyCodeValue(const std::string& code) {
     if (code.size() != 3) return kNoReplyCode;
-    for (char c : code)
-        if (c < '0' || c > '9') return kNoReplyCode;
-    return std::stoi(code);
+    const auto value = parseWhole(code, {.leadingBlanks = false, .trailingBlanks = false, .sign = false, .maxDigits = 3});
+    return value ? static_cast<int>(*value) : kNoReplyCode;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "host_alerting.h"
 
 #include "monitor/alert_choices.h"
+#include "monitor/alert_settings.h"
 #include "monitor/monitor_lines.h"
 #include "probes/address.h"
 
@@ -10,14 +11,7 @@ void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::
                                   bool succeeded) {
     processAlert(epoch, stop, host, succeeded);
     if (stop.stop_requested()) throw CheckAbandoned{};
-    const std::string wanted = trimBlanks(host);
-    const int count = s_.tree.nodeCount();
-    for (int p = 1; p < count; ++p) {
-        auto node = s_.tree.node(p);
-        if (!node) break;
-        if (node->level != 2 && node->icon != kIconDisabled && trimBlanks(node->text) == wanted)
-            s_.tree.setIcon(epoch, p, succeeded ? kIconAvailable : kIconNotAvailable);
-    }
+    s_.tree.markHost(epoch, host, succeeded ? kIconAvailable : kIconNotAvailable);
 }
 
 void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host,
@@ -28,13 +22,13 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
             tally_.reset(host);
             recovered = pacing_.answered(host);
         });
-        if (recovered && s_.settings && s_.settings->keyExists(hostAlertKey(host)) &&
-            s_.settings->readString(hostAlertKey(host), kRecoveryMailValue) == "1")
+        if (recovered && s_.settings && HostAlertSettings(*s_.settings, host).exists() &&
+            HostAlertSettings(*s_.settings, host).choices().recoveryMail)
             sendRound(epoch, stop, host, Kind::Recovery);
         return;
     }
     // Failures of hosts without alert settings are not counted.
-    if (!s_.settings || !s_.settings->keyExists(hostAlertKey(host))) return;
+    if (!s_.settings || !HostAlertSettings(*s_.settings, host).exists()) return;
     int count = 0;
     if (!s_.gate.apply(epoch, [&] { count = tally_.add(host); })) throw CheckAbandoned{};
     if (count < threshold(host)) return;
@@ -46,16 +40,10 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
     s_.gate.apply(epoch, [&] { tally_.reset(host); });
 }
 
-int HostAlerting::threshold(const std::string& host) {
-    for (const char* name : {"Failure_2", "Failure_1"}) {
-        const std::string text = s_.settings->readString(hostAlertKey(host), name);
-        if (!trimBlanks(text).empty()) return static_cast<int>(wholeNumber(trimBlanks(text)));
-    }
-    return 0;
-}
+int HostAlerting::threshold(const std::string& host) { return HostAlertSettings(*s_.settings, host).threshold(); }
 
 bool HostAlerting::heldBack(const std::string& host) {
-    const std::string text = trimBlanks(s_.settings->readString(hostAlertKey(host), kMinIntervalValue));
+    const std::string text = trimBlanks(HostAlertSettings(*s_.settings, host).choices().minInterval);
     if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     const std::chrono::minutes interval(std::stol(text));
     const auto last = pacing_.lastAlert(host);
@@ -66,8 +54,7 @@ bool HostAlerting::sendRound(Epoch epoch, std::stop_token stop, const std::strin
     bool sent = false;
     for (int n = 1; n <= 2; ++n) {
         if (stop.stop_requested()) throw CheckAbandoned{};
-        const std::string userId = s_.settings->readString(hostAlertKey(host), "UserID_" + std::to_string(n));
-        if (trimBlanks(userId).empty()) continue;
+        if (!HostAlertSettings(*s_.settings, host).isOn(n)) continue;
         const Outcome outcome = sendMail(epoch, stop, host, n, kind);
         sent = sent || outcome == Outcome::Sent;
         if (outcome == Outcome::Ended) break;
@@ -77,28 +64,25 @@ bool HostAlerting::sendRound(Epoch epoch, std::stop_token stop, const std::strin
 
 HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, const std::string& host, int n,
                                              Kind kind) {
-    const SettingsKey key = hostAlertKey(host);
-    const std::string suffix = "_" + std::to_string(n);
-    auto value = [&](const char* name) { return s_.settings->readString(key, name + suffix); };
-
     AlertMailResult result;
     try {
+        const AlertConfiguration c = HostAlertSettings(*s_.settings, host).stored(n);
         AlertMail mail;
-        mail.smtpHost = value("SmtpHost");
-        mail.smtpPort = value("SmtpPort");
-        mail.userId = value("UserID");
-        mail.sendTo = value("SendTo");
-        mail.security = s_.settings->readString(key, securityValueName(n));
+        mail.smtpHost = c.smtpHost;
+        mail.smtpPort = c.smtpPort;
+        mail.userId = c.userId;
+        mail.sendTo = c.sendTo;
+        mail.security = c.security;
         const Stamp now(s_.clock.now());
         const std::string prefix = now.date + " " + now.time + " (" + host + ") ";
         if (kind == Kind::Alert) {
-            mail.subject = prefix + value("Subject");
-            mail.message = value("Message");
+            mail.subject = prefix + c.subject;
+            mail.message = c.message;
         } else {
-            mail.subject = prefix + "answers again: " + value("Subject");
+            mail.subject = prefix + "answers again: " + c.subject;
             mail.message = host + " answers again.";
         }
-        mail.password = s_.passwords ? s_.passwords(host, n, value("Password")) : value("Password");
+        mail.password = s_.passwords ? s_.passwords(host, n, c.password) : c.password;
         if (s_.mailer) result = s_.mailer->send(mail, stop);
     } catch (const std::exception& e) {
         result = {AlertMailResult::Error, e.what()};

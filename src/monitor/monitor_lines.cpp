@@ -4,24 +4,14 @@
 #include <stdexcept>
 
 #include "monitor/monitor_options.h"
+#include "platform/whole_number.h"
 
 namespace corvane {
 
 long wholeNumber(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] == ' ') ++b;
-    while (e > b && text[e - 1] == ' ') --e;
-    size_t i = b;
-    bool negative = false;
-    if (i < e && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == e || e - i > 9) throw std::invalid_argument("not a number: " + text);
-    long value = 0;
-    for (; i < e; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i])))
-            throw std::invalid_argument("not a number: " + text);
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
+    const auto value = parseWhole(text);
+    if (!value) throw std::invalid_argument("not a number: " + text);
+    return static_cast<long>(*value);
 }
 
 std::optional<std::string> systemFamilyLabel(const std::string& ttl) {

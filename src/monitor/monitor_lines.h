@@ -15,8 +15,9 @@ std::optional<std::string> systemFamilyLabel(const std::string& ttl);
 
 // The operator's short date and long time of `when`.
 struct Stamp {
+    SystemTime when;
     std::string date, time;
-    explicit Stamp(SystemTime when) : date(shortDate(when)), time(longTime(when)) {}
+    explicit Stamp(SystemTime at) : when(at), date(shortDate(at)), time(longTime(at)) {}
 };
 
 namespace lines {

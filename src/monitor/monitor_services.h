@@ -6,8 +6,8 @@
 #include <string>
 
 #include "monitor/alert_mailer.h"
+#include "monitor/monitor_tree.h"
 #include "monitor/check_report.h"
-#include "monitor/host_tree.h"
 #include "monitor/monitor_options.h"
 #include "monitor/monitor_sink.h"
 #include "monitor/run_gate.h"

@@ -4,6 +4,7 @@
 // is current (RunGate); a terminal prints; tests record.
 #include <string>
 
+#include "monitor/check_result.h"
 #include "monitor/run_gate.h"
 
 namespace corvane {
@@ -32,6 +33,8 @@ public:
     virtual void insertTimeOutLine(Epoch epoch, const std::string& line, bool trim) = 0;
     virtual void setAnimation(Epoch epoch, bool running) = 0; // AniPing
     virtual void setDeleteEnabled(Epoch epoch, bool enabled) = 0; // tree item "Delete"
+    // One check has ended, with its result (for a history of checks).
+    virtual void checkDone(Epoch epoch, const CheckResult& check) {}
 };
 
 } // namespace corvane

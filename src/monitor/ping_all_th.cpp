@@ -105,6 +105,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
         reportCheck(s_, epoch_, {at, host, fallbackMode ? CheckMode::PingOrPort : CheckMode::Ping,
                                  fallbackMode ? portOf(*fallbackMode) : 0, true, leadingNumber(rtt), leadingNumber(ttl)});
         log(lines::replyLog(now, host, size, rtt, ttl));
+        done(host, fallbackMode.value_or(std::string()), true, at, rtt, ttl);
         return true;
     }
 
@@ -119,6 +120,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
     s_.sink.insertTimeOutLine(epoch_, lines::echoTimeOut(now, host), true);
     reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, false, std::nullopt, std::nullopt});
     log(lines::echoTimeOutLog(now, host));
+    done(host, {}, false, at);
     beepFor(false);
     return false;
 }
@@ -144,7 +146,13 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
         s_.sink.insertTimeOutLine(epoch_, lines::portFailure(now, host, mode), true);
         log(lines::portClosedLog(now, host, mode));
     }
+    done(host, mode, connected, at);
     beepFor(connected);
+}
+
+void PingAllTh::done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
+                     const std::string& rtt, const std::string& ttl) {
+    s_.sink.checkDone(epoch_, CheckResult{CheckResult::Monitor, when, host, mode, succeeded, rtt, ttl});
 }
 
 void PingAllTh::beepFor(bool available) {

@@ -28,6 +28,8 @@ private:
     // only as its row when there is a `fallbackMode` ("A:" and the port).
     bool pingCheck(std::stop_token stop, const std::string& host, const std::optional<std::string>& fallbackMode);
     void portCheck(std::stop_token stop, const std::string& host, const std::string& mode);
+    void done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
+              const std::string& rtt = {}, const std::string& ttl = {});
     void beepFor(bool available);
     void log(const std::string& line);
     void pause(std::chrono::milliseconds duration, std::stop_token stop);

@@ -44,6 +44,9 @@ bool PingTh::pingOnce(std::stop_token stop) {
         label = std::string();
     }
     s_.sink.addRow(epoch_, row);
+    s_.sink.checkDone(epoch_, CheckResult{CheckResult::SingleHostPing, now.when, host, {}, reply,
+                                          status_ != kNoResponse ? rtt_ : std::string(),
+                                          status_ != kNoResponse ? ttl_ : std::string()});
     if (s_.options.soundChecked() &&
         trimBlanks(s_.options.soundText()) == (reply ? "available" : "not available"))
         s_.tone.beep();

@@ -36,20 +36,6 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-class RecordingOpener : public Opener {
-public:
-    bool open(const std::string& target) override {
-        std::lock_guard lock(mutex_);
-        opened_.push_back(target);
-        return true;
-    }
-    std::vector<std::string> opened() const { std::lock_guard lock(mutex_); return opened_; }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> opened_;
-};
-
 class Tone {
 public:
     virtual ~Tone() = default;
@@ -68,17 +54,6 @@ public:
 
 private:
     Fallback fallback_;
-};
-
-class CountingTone : public Tone {
-public:
-    void beep() override { std::lock_guard lock(mutex_); ++count_; }
-    int count() const { std::lock_guard lock(mutex_); return count_; }
-    void reset() { std::lock_guard lock(mutex_); count_ = 0; }
-
-private:
-    mutable std::mutex mutex_;
-    int count_ = 0;
 };
 
 // Starts `argv[0]` found on PATH with the given arguments, without a shell,

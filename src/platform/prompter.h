@@ -3,6 +3,7 @@
 // interface: message boxes in the program, a recorder in tests, stderr in
 // the terminal front end. A call returns once the operator has answered.
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -15,31 +16,28 @@ public:
     virtual void showMessage(const std::string& text, const std::string& caption = {}) = 0;
     // A Yes/No box; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
+    // The OK box a job shows: the job waits for it, but gives up when
+    // `stop` is requested, so stopping the job never waits for the operator.
+    virtual void showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) {
+        showMessage(text, caption);
+    }
 };
 
-// Remembers every message; answers questions with a fixed reply.
-class RecordingPrompter : public Prompter {
+// What a job holds to ask the operator: every box it shows gives up when
+// `stop` is requested.
+class JobPrompter : public Prompter {
 public:
+    JobPrompter(Prompter& operatorBoxes, std::stop_token stop) : inner_(operatorBoxes), stop_(std::move(stop)) {}
     void showMessage(const std::string& text, const std::string& caption = {}) override {
-        std::lock_guard lock(mutex_);
-        messages_.push_back(text);
-        captions_.push_back(caption);
+        inner_.showMessageFromJob(text, caption, stop_);
     }
     bool askYesNo(const std::string& text, const std::string& caption) override {
-        std::lock_guard lock(mutex_);
-        questions_.push_back(text);
-        return answer_;
+        return inner_.askYesNo(text, caption);
     }
-    void setAnswer(bool yes) { answer_ = yes; }
-    std::vector<std::string> messages() const { std::lock_guard lock(mutex_); return messages_; }
-    std::vector<std::string> captions() const { std::lock_guard lock(mutex_); return captions_; }
-    std::vector<std::string> questions() const { std::lock_guard lock(mutex_); return questions_; }
-    void clear() { std::lock_guard lock(mutex_); messages_.clear(); captions_.clear(); questions_.clear(); }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> messages_, captions_, questions_;
-    bool answer_ = true;
+    Prompter& inner_;
+    std::stop_token stop_;
 };
 
 // Writes messages to standard error; answers No.

@@ -1,5 +1,7 @@
 #include "address.h"
 
+#include "platform/whole_number.h"
+
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -30,15 +32,9 @@ bool parseDotted(const std::string& text, unsigned int& address) {
 namespace {
 // The standard integer conversion: leading blanks and a sign, digits, nothing after.
 bool toInteger(const std::string& part, long& value) {
-    size_t i = 0;
-    while (i < part.size() && std::isspace(static_cast<unsigned char>(part[i]))) ++i;
-    size_t start = i;
-    if (i < part.size() && (part[i] == '+' || part[i] == '-')) ++i;
-    size_t digits = i;
-    while (i < part.size() && std::isdigit(static_cast<unsigned char>(part[i]))) ++i;
-    if (i == digits || i != part.size() || i - digits > 9) return false;
-    value = std::strtol(part.c_str() + start, nullptr, 10);
-    return true;
+    const auto v = parseWhole(part, {.leadingBlanks = true, .trailingBlanks = false, .anyWhitespace = true});
+    if (v) value = static_cast<long>(*v);
+    return v.has_value();
 }
 } // namespace
 

@@ -14,6 +14,7 @@ std::uint64_t AllPortScan::start(const AllPortScanRequest& request, Prompter& pr
     }
     const std::uint64_t run = run_.fetch_add(1) + 1;
     started_ = true;
+    sink_.scanStarted(run, request.tcp, request.udp);
     if (request.tcp) tcp_.start(address, request.tcpOptions, sink_, run);
     if (request.udp) udp_.start(address, request.udpOptions, sink_, run);
     return run;

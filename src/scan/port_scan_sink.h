@@ -43,6 +43,10 @@ public:
     virtual void udpFinished(std::uint64_t run, bool stopped) = 0;
 };
 
-class PortScanSink : public TcpScanSink, public UdpScanSink {};
+class PortScanSink : public TcpScanSink, public UdpScanSink {
+public:
+    // A run begins, with these scans; before any of its other reports.
+    virtual void scanStarted(std::uint64_t run, bool tcp, bool udp) {}
+};
 
 } // namespace corvane

@@ -1,25 +1,16 @@
 #include "service_range.h"
 
+#include "platform/whole_number.h"
+
 #include <cctype>
 #include <climits>
 
 namespace corvane {
 
 bool boxNumber(const std::string& text, int& value) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    long long n = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-        n = n * 10 + (text[i] - '0');
-        if (n > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    if (negative) n = -n;
-    if (n > INT_MAX || n < INT_MIN) return false;
-    value = static_cast<int>(n);
+    const auto n = parseWhole(text, {.leadingBlanks = true, .trailingBlanks = false, .maxDigits = 18});
+    if (!n || *n > INT_MAX || *n < INT_MIN) return false;
+    value = static_cast<int>(*n);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app_context.h"
 #include "ping_frm.h"
+#include "support/test_doubles.h"
 
 namespace corvane::test {
 

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "gui_fixture.h"
-#include "host_alert_settings.h"
+#include "monitor/alert_settings.h"
 #include "platform/password_vault.h"
 #include "host_tree.h"
 #include "host_tree_view.h"

@@ -26,7 +26,7 @@
 #include "loopback.h"
 #include "masked_number_edit.h"
 #include "monitor/monitor_sink.h"
-#include "ping_monitor_bridge.h"
+#include "coordinator/coordinator.h"
 #include "ping_page.h"
 #include "platform/password_vault.h"
 #include "smtp_sink.h"
@@ -223,7 +223,7 @@ private slots:
                                                 "auth watch@corvane.test\nsubject D T (127.0.0.3) port down\n\n"
                                                 "127.0.0.3 does not answer")),
                  qPrintable(text));
-        QCOMPARE(page->monitor()->control().alerting().tally().count("127.0.0.3"), 0);
+        QCOMPARE(w->coordinator().failures().count("127.0.0.3"), 0);
 
         // The page as the operator sees it after the run.
         w->grab().save(QStringLiteral("/tmp/corvane-ping-page.png"));

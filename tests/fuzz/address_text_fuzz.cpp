@@ -7,6 +7,7 @@
 #include "fuzz/fuzz_input.h"
 #include "platform/prompter.h"
 #include "probes/address.h"
+#include "support/test_doubles.h"
 
 using namespace corvane;
 

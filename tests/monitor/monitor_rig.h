@@ -17,6 +17,7 @@
 
 #include "monitor/monitor_services.h"
 #include "support/temp_dir.h"
+#include "support/test_doubles.h"
 
 namespace corvane::test {
 

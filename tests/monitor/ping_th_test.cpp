@@ -8,6 +8,7 @@
 #include "monitor/ping_th.h"
 #include "monitor_rig.h"
 #include "support/netns.h"
+#include "support/test_doubles.h"
 
 using namespace corvane;
 using namespace corvane::test;

@@ -54,6 +54,30 @@ TEST(SingleInstance, ASecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_NE(SingleInstanceLock::acquire("corvane2002"), nullptr);
 }
 
+#include "platform/whole_number.h"
+
+TEST(WholeNumber, EachFormAcceptsWhatItsReadersAccept) {
+    using corvane::NumberForm;
+    using corvane::parseWhole;
+    const NumberForm box{};                                                      // option boxes
+    const NumberForm leading{.leadingBlanks = true, .trailingBlanks = false, .anyWhitespace = true};
+    const NumberForm digits{.leadingBlanks = false, .trailingBlanks = false, .sign = false, .maxDigits = 18};
+    struct Case {
+        const char* text;
+        const NumberForm* form;
+        std::optional<long long> want;
+    };
+    const Case cases[] = {
+        {"    1", &box, 1},          {" -12 ", &box, -12},          {"+7", &box, 7},
+        {"", &box, std::nullopt},    {"  ", &box, std::nullopt},    {"1 2", &box, std::nullopt},
+        {"-", &box, std::nullopt},   {"1234567890", &box, std::nullopt}, {"123456789", &box, 123456789},
+        {"\t5", &box, std::nullopt}, {"\t5", &leading, 5},          {"5 ", &leading, std::nullopt},
+        {"25", &digits, 25},         {"+25", &digits, std::nullopt}, {" 25", &digits, std::nullopt},
+        {"999999999999999999", &digits, 999999999999999999LL},     {"0x10", &digits, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseWhole(c.text, *c.form), c.want) << '"' << c.text << '"';
+}
+
 // Without a runtime folder the lock goes in a folder of our own in the temp
 // directory; one that someone else could have made or can change is refused.
 class FallbackLockFolder : public ::testing::Test {

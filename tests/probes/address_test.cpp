@@ -3,6 +3,7 @@
 #include "platform/prompter.h"
 #include "probes/address.h"
 #include "support/netns.h"
+#include "support/test_doubles.h"
 
 using namespace corvane;
 

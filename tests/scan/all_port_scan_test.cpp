@@ -14,6 +14,7 @@
 #include "scan/port_scan_lists.h"
 #include "scan/port_tables.h"
 #include "scan_recorder.h"
+#include "support/test_doubles.h"
 
 namespace corvane {
 namespace {

@@ -20,6 +20,7 @@
 #include "scan/port_report.h"
 #include "scan/service_scan.h"
 #include "support/temp_dir.h"
+#include "support/test_doubles.h"
 
 namespace corvane {
 namespace {

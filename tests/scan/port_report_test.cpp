@@ -12,6 +12,7 @@
 #include "scan/port_report.h"
 #include "scan_recorder.h"
 #include "support/temp_dir.h"
+#include "support/test_doubles.h"
 
 namespace corvane {
 namespace {

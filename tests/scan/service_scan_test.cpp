@@ -12,6 +12,7 @@
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "service_loopback.h"
+#include "support/test_doubles.h"
 #include "support/netns.h"
 #include "support/unanswered_link.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The host tree as the monitor sees it: nodes by position in the whole tree
 // (root "IP" at 0, then every node in display order, mode nodes included).
-// The GUI answers on the UI thread; a position may have gone away between
-// two calls, which the engines treat as an error of the unit under way.
+// A position may have gone away between two calls (the list was rebuilt),
+// which the engines treat as an error of the unit under way.
 #include <optional>
 #include <string>
 
@@ -32,6 +32,10 @@ public:
     // Sets the node's image, selected-image and state index to `icon`.
     // Applied only while `epoch` is current.
     virtual void setIcon(Epoch epoch, int position, int icon) = 0;
+    // Sets `icon` on every node whose trimmed text is `host` trimmed,
+    // except mode nodes and disabled entries. Applied only while `epoch`
+    // is current.
+    virtual void markHost(Epoch epoch, const std::string& host, int icon);
 };
 
 } // namespace corvane

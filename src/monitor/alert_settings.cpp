@@ -1,9 +1,11 @@
-#include "host_alert_settings.h"
+#include "alert_settings.h"
 
 #include <utility>
 #include <vector>
 
 #include "monitor/alert_choices.h"
+#include "monitor/monitor_options.h"
+#include "probes/address.h"
 #include "platform/password_vault.h"
 #include "platform/settings_store.h"
 
@@ -12,8 +14,6 @@ namespace corvane {
 namespace {
 
 std::string name(const char* stem, int n) { return std::string(stem) + "_" + std::to_string(n); }
-
-bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 std::vector<std::pair<std::string, std::string>> rows(int n, const AlertConfiguration& v,
                                                       const std::string& passwordRef) {
@@ -30,19 +30,37 @@ HostAlertSettings::HostAlertSettings(SettingsStore& store, std::string host)
 
 bool HostAlertSettings::exists() { return store_.keyExists(hostAlertKey(host_)); }
 
-bool HostAlertSettings::load(int n, AlertConfiguration& out) {
+bool HostAlertSettings::blank(const std::string& text) { return trimBlanks(text).empty(); }
+
+bool HostAlertSettings::isOn(int n) { return !blank(store_.readString(hostAlertKey(host_), name("UserID", n))); }
+
+int HostAlertSettings::threshold() {
+    for (int n : {2, 1}) {
+        const std::string text = trimBlanks(store_.readString(hostAlertKey(host_), name("Failure", n)));
+        if (!text.empty()) return static_cast<int>(wholeNumber(text));
+    }
+    return 0;
+}
+
+AlertConfiguration HostAlertSettings::stored(int n) {
     const SettingsKey key = hostAlertKey(host_);
-    const std::string user = store_.readString(key, name("UserID", n));
-    if (blank(user)) return false;
-    out.failure = store_.readString(key, name("Failure", n));
-    out.smtpHost = store_.readString(key, name("SmtpHost", n));
-    out.smtpPort = store_.readString(key, name("SmtpPort", n));
-    out.userId = user;
-    out.sendTo = store_.readString(key, name("SendTo", n));
-    out.password = PasswordVault(store_).load(host_, n, store_.readString(key, name("Password", n)));
-    out.subject = store_.readString(key, name("Subject", n));
-    out.message = store_.readString(key, name("Message", n));
-    out.security = store_.readString(key, securityValueName(n));
+    AlertConfiguration c;
+    c.failure = store_.readString(key, name("Failure", n));
+    c.smtpHost = store_.readString(key, name("SmtpHost", n));
+    c.smtpPort = store_.readString(key, name("SmtpPort", n));
+    c.userId = store_.readString(key, name("UserID", n));
+    c.sendTo = store_.readString(key, name("SendTo", n));
+    c.password = store_.readString(key, name("Password", n));
+    c.subject = store_.readString(key, name("Subject", n));
+    c.message = store_.readString(key, name("Message", n));
+    c.security = store_.readString(key, securityValueName(n));
+    return c;
+}
+
+bool HostAlertSettings::load(int n, AlertConfiguration& out) {
+    if (!isOn(n)) return false;
+    out = stored(n);
+    out.password = PasswordVault(store_).load(host_, n, out.password);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// One host's two alert configurations as the host options dialog reads and
-// writes them: eight string values per configuration in the host's alert
-// key, with the password kept in the password vault and only its reference
-// in the key.
+// The alert settings schema, in one place: one host's two alert
+// configurations as the host options dialog writes them and the monitor's
+// alerting reads them: eight string values per configuration in the host's
+// alert key (Failure_n ... Message_n, and Security_n when not plain), with
+// the password kept in the password vault and only its reference in the
+// key, and the host's own choices (alert_choices.h).
 #include <array>
 #include <string>
 
@@ -28,6 +30,16 @@ public:
 
     // Whether the host has an alert key at all.
     bool exists();
+    // A configuration is on when its UserID is not blank (blanks and
+    // control characters only).
+    static bool blank(const std::string& text);
+    bool isOn(int n);
+    // The failure count that sends the alert: Failure_2, else Failure_1, as
+    // a whole number; 0 when both are blank. Throws std::invalid_argument
+    // for a value that is not a number.
+    int threshold();
+    // Configuration `n` as stored, the password as its vault reference.
+    AlertConfiguration stored(int n);
     // True when configuration `n` (1 or 2) is on: its UserID is stored and
     // not blank. Fills `out` with its values, the password from the vault.
     bool load(int n, AlertConfiguration& out);

@@ -1,0 +1,185 @@
+#include "coordinator.h"
+
+#include "monitor/ping_th.h"
+#include "platform/settings_store.h"
+
+namespace corvane {
+
+// The monitor engines' reports, as events of the monitor's current run.
+class Coordinator::MonitorReports final : public MonitorSink {
+public:
+    explicit MonitorReports(Outlet& outlet) : outlet_(outlet) {}
+    void clearRows(Epoch e) override { post(e, event::RowsCleared{}); }
+    void addRow(Epoch e, const MonitorRow& row) override { post(e, event::RowAdded{row}); }
+    void setSystemLabel(Epoch e, const std::string& text) override { post(e, event::SystemLabel{text}); }
+    void insertTimeOutLine(Epoch e, const std::string& line, bool trim) override {
+        post(e, event::TimeOutLine{line, trim});
+    }
+    void setAnimation(Epoch e, bool running) override { post(e, event::PingAnimation{running}); }
+    void setDeleteEnabled(Epoch e, bool enabled) override { post(e, event::DeleteEnabled{enabled}); }
+    void checkDone(Epoch e, const CheckResult& check) override { post(e, event::CheckDone{check}); }
+
+private:
+    void post(Epoch e, Event ev) { outlet_.post({Job::Monitor, e}, std::move(ev)); }
+    Outlet& outlet_;
+};
+
+// The all-port scans' reports, one event per port result.
+class Coordinator::ScanReports final : public PortScanSink {
+public:
+    explicit ScanReports(Outlet& outlet) : outlet_(outlet) {}
+    void tcpResults(std::uint64_t run, const std::vector<PortResult>& batch) override {
+        for (const PortResult& r : batch) post(run, event::PortScanned{true, r});
+    }
+    void tcpLastPortHandedOut(std::uint64_t run) override { post(run, event::TcpLastPortHandedOut{}); }
+    void tcpFinished(std::uint64_t run, bool stopped) override { post(run, event::ScanFinished{true, stopped}); }
+    void udpResult(std::uint64_t run, PortResult result) override { post(run, event::PortScanned{false, result}); }
+    void udpCompleted(std::uint64_t run) override { post(run, event::UdpCompleted{}); }
+    void udpFinished(std::uint64_t run, bool stopped) override { post(run, event::ScanFinished{false, stopped}); }
+    void scanStarted(std::uint64_t run, bool tcp, bool udp) override { post(run, event::ScanStarted{tcp, udp}); }
+
+private:
+    void post(std::uint64_t run, Event ev) { outlet_.post({Job::AllPortScan, run}, std::move(ev)); }
+    Outlet& outlet_;
+};
+
+// The service scan's grid, as events of the current service run.
+class Coordinator::ServiceReports final : public ServiceScanSink {
+public:
+    ServiceReports(Outlet& outlet, RunGate& gate) : outlet_(outlet), gate_(gate) {}
+    void setRowCount(int rows) override { post(event::ServiceRows{rows}); }
+    void setCell(int row, int column, const std::string& text) override {
+        post(event::ServiceCell{row, column, text});
+    }
+    void scanCompleted() override { post(event::ServiceCompleted{}); }
+    void probeNotMade() override { post(event::ServiceProbeNotMade{}); }
+
+private:
+    // The scan's thread belongs to the run current when it started; a new
+    // run joins it first, so the current run is the scan's.
+    void post(Event ev) { outlet_.post({Job::ServiceScan, gate_.current()}, std::move(ev)); }
+    Outlet& outlet_;
+    RunGate& gate_;
+};
+
+Coordinator::Coordinator(CoordinatorServices s)
+    : outlet_(runs_),
+      hosts_(monitorGate_,
+             [this](int position, int icon) { outlet_.post({Job::HostList, 0}, event::HostIcon{position, icon}); }), settings_(s.settings), prompter_(s.prompter),
+      jobPrompter_(s.prompter, closing_.get_token()),
+      monitorReports_(std::make_unique<MonitorReports>(outlet_)),
+      scanReports_(std::make_unique<ScanReports>(outlet_)),
+      serviceReports_(std::make_unique<ServiceReports>(outlet_, serviceGate_)),
+      monitorServices_{options_, hosts_, *monitorReports_, monitorGate_, s.clock, s.tone, s.log,
+                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing, s.checks},
+      monitor_(std::make_unique<MonitorControl>(monitorServices_)),
+      scan_(std::make_unique<AllPortScan>(*scanReports_)),
+      service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)) {
+    runs_.track(Job::Monitor, [this] { return monitorGate_.current(); });
+    runs_.track(Job::AllPortScan, [this] { return scan_->current(); });
+    runs_.track(Job::ServiceScan, [this] { return serviceGate_.current(); });
+}
+
+Coordinator::~Coordinator() { shutdown(); }
+
+void Coordinator::loadHosts() {
+    if (settings_) hosts_.load(*settings_);
+}
+
+void Coordinator::applyStops(Action action) {
+    // kMonitorRestart is done by the monitor's own start, which ends its
+    // jobs without ending the animation a new start is about to show.
+    const unsigned stops = jobsStoppedBy(action);
+    if (stops & (kAllPortScan | kAllPortScanQuiet)) endAllPortScan((stops & kAllPortScan) != 0);
+    if (stops & kMonitorWatchdog) monitor_->stopAll();
+    else if (stops & (kSingleHostPing | kMonitorPass)) monitor_->stop();
+}
+
+PingStart Coordinator::ping(const std::string& hostBox) {
+    applyStops(Action::PingPressed);
+    PingStart start = preparePingHost(hostBox, prompter_);
+    if (start.start) {
+        options_.set([&] {
+            PingOptions o = options_.get();
+            o.host = start.hostBox;
+            return o;
+        }());
+        applyStops(Action::PingStarts);
+        monitor_->startPing();
+    }
+    return start;
+}
+
+void Coordinator::stop() { applyStops(Action::Stop); }
+
+void Coordinator::pingAll() {
+    applyStops(Action::PingAll);
+    monitor_->startPingAll();
+}
+
+void Coordinator::stopAll() { applyStops(Action::StopAll); }
+
+std::uint64_t Coordinator::startAllPortScan(const AllPortScanRequest& request) {
+    const std::uint64_t run = scan_->start(request, prompter_);
+    if (run == 0) return 0;
+    applyStops(Action::AllPortScanStarts);
+    return run;
+}
+
+void Coordinator::stopAllPortScan() { applyStops(Action::AllPortScanStop); }
+
+void Coordinator::cancelAllPortScan() { endAllPortScan(false); }
+
+void Coordinator::endAllPortScan(bool animation) {
+    // The run moves on first: what the scans still have waiting is stale,
+    // and the front end hears of the end under the new run.
+    scan_->CancelPortScan();
+    outlet_.post({Job::AllPortScan, scan_->current()}, event::ScanCancelled{animation});
+}
+
+void Coordinator::newServiceRun() {
+    service_->stopAndJoin();
+    serviceGate_.advance();
+}
+
+void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::move(job)); }
+
+bool Coordinator::hostOptionsOpened() {
+    if (!monitor_->monitorActive()) return false;
+    applyStops(Action::HostOptionsOpen);
+    return true;
+}
+
+void Coordinator::pingHere(const std::string& host, long count, std::stop_token stop) {
+    PingOptions options = options_.get();
+    options.host = host;
+    options_.set(options);
+    const Epoch epoch = monitorGate_.current();
+    PingTh ping(monitorServices_, epoch);
+    monitorReports_->clearRows(epoch);
+    for (long i = 0; count == 0 || i < count; ++i) {
+        if (count != 0 && i + 1 == count) {
+            options.msec = "0"; // no pause after the last echo
+            options_.set(options);
+        }
+        if (!ping.pingOnce(stop)) break;
+    }
+}
+
+void Coordinator::requestClose() {
+    closing_.request_stop();
+    monitor_->stopAll();
+}
+
+void Coordinator::shutdown() {
+    closing_.request_stop();
+    if (scan_) endAllPortScan(false);
+    if (service_) {
+        service_->stopAndJoin();
+        serviceGate_.advance();
+    }
+    monitor_.reset(); // advances the epoch, stops and joins every job
+    outlet_.detach();
+}
+
+} // namespace corvane

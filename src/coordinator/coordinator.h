@@ -1,0 +1,133 @@
+#pragma once
+// Between a front end and the engines: owns the jobs (the single-host ping
+// and monitor run with their failure tally, the all-port scans), the host
+// list model, the Ping page's option snapshot and the one outlet every job
+// reports through, and gives one command per operator action. Commands are
+// called on the front end's thread (the one that attached to the outlet)
+// and return at once; each first stops what the stop rules say.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "coordinator/host_list.h"
+#include "coordinator/outlet.h"
+#include "coordinator/ping_options.h"
+#include "coordinator/runs.h"
+#include "coordinator/stop_rules.h"
+#include "monitor/monitor_control.h"
+#include "scan/all_port_scan.h"
+#include "scan/service_scan.h"
+
+namespace corvane {
+
+struct CoordinatorServices {
+    Clock& clock;
+    Tone& tone;
+    ActivityLog log;
+    Prompter& prompter;       // the operator's boxes; a job's give up when the front end closes
+    SettingsStore* settings;  // host list and alert keys; none: an empty list, no alerts
+    AlertMailer* mailer;      // none: alerts are counted but never mailed
+    PasswordLookup passwords;
+    MonitorTiming timing{};
+    Opener* opener = nullptr; // opens the service scan's log at its end; none: not opened
+    CheckObserver* checks = nullptr; // the check history's hook; none: checks are not recorded
+};
+
+class Coordinator {
+public:
+    explicit Coordinator(CoordinatorServices services);
+    // Stops every job and waits for it to end.
+    ~Coordinator();
+    Coordinator(const Coordinator&) = delete;
+    Coordinator& operator=(const Coordinator&) = delete;
+
+    Outlet& outlet() { return outlet_; }
+    HostList& hosts() { return hosts_; }
+    // The front end writes a new snapshot whenever an option changes.
+    void setPingOptions(const PingOptions& options) { options_.set(options); }
+    PingOptions pingOptions() const { return options_.get(); }
+    FailureTally& failures() { return monitor_->alerting().tally(); }
+
+    // Rebuilds the host list from the store.
+    void loadHosts();
+
+    // The Ping page. ping() stops the all-port scans, then checks the host
+    // box (preparePingHost: a name becomes its address, "IP Error!") and
+    // starts the single-host ping on it; it gives what the box shows now.
+    PingStart ping(const std::string& hostBox);
+    void stop();
+    void pingAll();
+    void stopAll();
+    // A monitor run is active (from Ping all until Stop all).
+    bool monitorActive() const { return monitor_->monitorActive(); }
+    // Threads of the ping and monitor jobs running now (tests, diagnostics).
+    MonitorControl::Live monitorLive() const { return monitor_->live(); }
+
+    // The All Port Scan page. Starts the scans (an earlier one is cancelled
+    // first); 0 when the host does not resolve ("Input error!" shown) and
+    // nothing else happened. Otherwise stops the ping and monitor run.
+    std::uint64_t startAllPortScan(const AllPortScanRequest& request);
+    // Stop: both scans end and their animation with them.
+    void stopAllPortScan();
+    // Both scans end; returns once their workers have ended.
+    void cancelAllPortScan();
+    bool tcpScanRunning() const { return scan_->tcpRunning(); }
+    bool udpScanRunning() const { return scan_->udpRunning(); }
+    std::uint64_t currentScan() const { return scan_->current(); }
+
+    // The Service Scan page. A new run: whatever a running scan still has on
+    // its way is dropped; the running scan ends first (returns once it has).
+    void newServiceRun();
+    void startServiceScan(ServiceScanJob job);
+    // Asks the scan to stop; its last reports still arrive.
+    void stopServiceScan() { service_->stop(); }
+    bool serviceScanRunning() const { return service_->running(); }
+
+    // The Single Port Scan page's Connect.
+    void singlePortConnect() { applyStops(Action::SinglePortConnect); }
+    // The host options dialog opens: a monitor run is stopped while it is
+    // open; true when it should be started again on close.
+    bool hostOptionsOpened();
+
+    // The single-host ping on the caller's thread, for a terminal: `count`
+    // echoes (0: until stopped), no pause after the last.
+    void pingHere(const std::string& host, long count, std::stop_token stop);
+
+    // The front end is closing: questions asked by jobs give up, every job
+    // is asked to stop. Then shutdown() stops and joins them; nothing of
+    // theirs reaches the outlet afterwards.
+    void requestClose();
+    void shutdown();
+
+    // Applies the stop rules of `action` (see stop_rules.h).
+    void applyStops(Action action);
+
+private:
+    void endAllPortScan(bool animation);
+
+    class MonitorReports;
+    class ScanReports;
+    class ServiceReports;
+
+    std::stop_source closing_;
+    RunGate monitorGate_;
+    Runs runs_;
+    Outlet outlet_;
+    HostList hosts_;
+    PingOptionBoard options_;
+    SettingsStore* settings_;
+    Prompter& prompter_;
+    JobPrompter jobPrompter_;
+    std::unique_ptr<MonitorReports> monitorReports_;
+    std::unique_ptr<ScanReports> scanReports_;
+    RunGate serviceGate_;
+    std::unique_ptr<ServiceReports> serviceReports_;
+    MonitorServices monitorServices_;
+    std::unique_ptr<MonitorControl> monitor_;
+    std::unique_ptr<AllPortScan> scan_;
+    std::unique_ptr<ScanServiceTh> service_;
+};
+
+} // namespace corvane

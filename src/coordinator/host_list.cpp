@@ -1,0 +1,103 @@
+#include "host_list.h"
+
+#include <set>
+
+#include "platform/settings_store.h"
+#include "probes/address.h"
+
+namespace corvane {
+
+void HostList::load(SettingsStore& store) {
+    std::vector<TreeNode> nodes{TreeNode{"IP", 0, kIconAvailable}};
+    try {
+        store.createKey(hostListKey());
+        // Which hosts are disabled is kept in the store too.
+        std::set<std::string> disabled;
+        for (const std::string& name : store.valueNames(hostStateKey())) disabled.insert(name);
+        for (const auto& [name, mode] : store.values(hostListKey())) {
+            nodes.push_back({name, 1, disabled.count(name) ? kIconDisabled : kIconAvailable});
+            if (!mode.empty()) nodes.push_back({mode, 2, kIconAvailable});
+        }
+    } catch (const std::exception&) {
+        // The list keeps what was read so far.
+    }
+    std::lock_guard lock(mutex_);
+    nodes_ = std::move(nodes);
+}
+
+int HostList::append(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    nodes_.push_back({text, 1, kIconAvailable});
+    return static_cast<int>(nodes_.size()) - 1;
+}
+
+void HostList::rename(int position, const std::string& text) {
+    std::lock_guard lock(mutex_);
+    if (position >= 0 && position < static_cast<int>(nodes_.size())) nodes_[position].text = text;
+}
+
+void HostList::setIconNow(int position, int icon) {
+    std::lock_guard lock(mutex_);
+    if (position >= 0 && position < static_cast<int>(nodes_.size())) nodes_[position].icon = icon;
+}
+
+std::vector<TreeNode> HostList::nodes() const {
+    std::lock_guard lock(mutex_);
+    return nodes_;
+}
+
+std::optional<int> HostList::findHost(const std::string& text) const {
+    const std::string wanted = trimBlanks(text);
+    std::lock_guard lock(mutex_);
+    for (int p = 1; p < static_cast<int>(nodes_.size()); ++p)
+        if (trimBlanks(nodes_[p].text) == wanted) return p;
+    return std::nullopt;
+}
+
+int HostList::nodeCount() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(nodes_.size());
+}
+
+std::optional<TreeNode> HostList::node(int position) {
+    std::lock_guard lock(mutex_);
+    if (position < 0 || position >= static_cast<int>(nodes_.size())) return std::nullopt;
+    return nodes_[position];
+}
+
+std::optional<std::string> HostList::modeText(int position) {
+    std::lock_guard lock(mutex_);
+    const int next = position + 1;
+    if (position < 0 || next >= static_cast<int>(nodes_.size()) || nodes_[next].level != 2) return std::nullopt;
+    return nodes_[next].text;
+}
+
+void HostList::setIcon(Epoch epoch, int position, int icon) {
+    bool changed = false;
+    gate_.apply(epoch, [&] {
+        std::lock_guard lock(mutex_);
+        if (position < 0 || position >= static_cast<int>(nodes_.size())) return;
+        nodes_[position].icon = icon;
+        changed = true;
+    });
+    if (changed && iconChanged_) iconChanged_(position, icon);
+}
+
+void HostList::markHost(Epoch epoch, const std::string& host, int icon) {
+    const std::string wanted = trimBlanks(host);
+    std::vector<int> marked;
+    gate_.apply(epoch, [&] {
+        std::lock_guard lock(mutex_);
+        for (int p = 1; p < static_cast<int>(nodes_.size()); ++p) {
+            TreeNode& n = nodes_[p];
+            if (n.level != 2 && n.icon != kIconDisabled && trimBlanks(n.text) == wanted) {
+                n.icon = icon;
+                marked.push_back(p);
+            }
+        }
+    });
+    if (iconChanged_)
+        for (int p : marked) iconChanged_(p, icon);
+}
+
+} // namespace corvane

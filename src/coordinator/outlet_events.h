@@ -1,0 +1,60 @@
+#pragma once
+// What jobs report to a front end, as typed events. A front end applies
+// the ones it shows; a recorder subscribes to the ones it keeps (a history
+// of checks takes CheckDone).
+#include <string>
+#include <variant>
+
+#include "coordinator/runs.h"
+#include "monitor/check_result.h"
+#include "monitor/monitor_sink.h"
+#include "scan/port_scan_sink.h"
+
+namespace corvane::event {
+
+// The Ping page's views.
+struct RowsCleared {};
+struct RowAdded { MonitorRow row; };
+struct SystemLabel { std::string text; };
+struct TimeOutLine { std::string line; bool trim = false; };
+struct PingAnimation { bool running = false; };
+struct DeleteEnabled { bool enabled = true; };
+// One check of a host has ended (single-host ping or monitor).
+struct CheckDone { CheckResult check; };
+
+// The host list model: the node at `position` has a new icon.
+struct HostIcon { int position = 0; int icon = 0; };
+
+// The all-port scans.
+struct PortScanned { bool tcp = true; PortResult result{0, 0}; };
+struct TcpLastPortHandedOut {};
+struct UdpCompleted {};
+struct ScanFinished { bool tcp = true; bool stopped = false; };
+struct ScanStarted { bool tcp = true; bool udp = true; };
+// The scans were ended by a command: nothing more of this run comes.
+struct ScanCancelled { bool animation = true; };
+
+// The service scan's grid.
+struct ServiceRows { int rows = 0; };
+struct ServiceCell { int row = 0; int column = 0; std::string text; };
+struct ServiceCompleted {};
+// A probe of the service scan could not be made.
+struct ServiceProbeNotMade {};
+
+} // namespace corvane::event
+
+namespace corvane {
+
+using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLabel, event::TimeOutLine,
+                           event::PingAnimation, event::DeleteEnabled, event::CheckDone, event::HostIcon,
+                           event::PortScanned, event::TcpLastPortHandedOut, event::UdpCompleted,
+                           event::ScanFinished, event::ScanStarted, event::ScanCancelled,
+                           event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
+                           event::ServiceProbeNotMade>;
+
+struct Report {
+    RunTag run;
+    Event event;
+};
+
+} // namespace corvane
