@@ -106,9 +106,6 @@ void HistoryChart::show(const HistorySeries& s) {
     }
     bool firstPiece = true;
     for (auto [from, to] : pieces) {
-        auto* avg = new QLineSeries;
-        avg->setName(s.bucketMs ? QStringLiteral("Average round trip") : QStringLiteral("Round trip"));
-        avg->setPen(QPen(kLineColor, 1.5));
         QList<QPointF> points, lows, highs;
         for (size_t i = from; i < to; ++i) {
             const HistoryBucket& b = s.buckets[i];
@@ -120,16 +117,23 @@ void HistoryChart::show(const HistorySeries& s) {
         }
         if (points.isEmpty()) continue;
         if (s.bucketMs > 0) {
-            auto* upper = new QLineSeries;
-            auto* lower = new QLineSeries;
+            auto* band = new QAreaSeries;
+            // The area does not own its edges; as its children they go with it
+            // when the next range clears the chart.
+            auto* upper = new QLineSeries(band);
+            auto* lower = new QLineSeries(band);
             upper->replace(highs);
             lower->replace(lows);
-            auto* band = new QAreaSeries(upper, lower);
+            band->setUpperSeries(upper);
+            band->setLowerSeries(lower);
             band->setName(QStringLiteral("Lowest to highest"));
             band->setColor(kBandColor);
             band->setBorderColor(Qt::transparent);
             attach(band, firstPiece);
         }
+        auto* avg = new QLineSeries;
+        avg->setName(s.bucketMs ? QStringLiteral("Average round trip") : QStringLiteral("Round trip"));
+        avg->setPen(QPen(kLineColor, 1.5));
         avg->replace(points);
         attach(avg, firstPiece);
         firstPiece = false;

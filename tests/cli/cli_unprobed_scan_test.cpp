@@ -12,7 +12,16 @@
 namespace corvane {
 namespace {
 
+// Under ASan the command's own runtime needs descriptors of its own, so a
+// limit of four descriptors no longer leaves the command what it needs to start.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own"
+#else
+#define SKIP_UNDER_SANITIZER() (void)0
+#endif
+
 TEST(CliUnprobedScan, OutOfDescriptorsIsAnErrorNotClosedPorts) {
+    SKIP_UNDER_SANITIZER();
     // Four descriptors: standard input, output and error, and the one the
     // TCP scan's event loop takes. Not one is left for a socket.
     const auto tcp = test::runCli({"scan", "127.0.0.1", "--tcp"}, 4u);
@@ -38,6 +47,7 @@ TEST(CliUnprobedScan, OutOfDescriptorsIsAnErrorNotClosedPorts) {
 }
 
 TEST(CliUnprobedScan, AServiceScanOutOfDescriptorsSaysSo) {
+    SKIP_UNDER_SANITIZER();
     test::TempDir dir;
     // Standard input, output and error and service.log: not one left for a socket.
     const auto r = test::runCli({"service-scan", "127.0.0.1", "2", "--services", "FTP,Telnet"}, 4u, dir.path());
