@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cli_command.h"
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "password_input.h"
 #include "signal_stop.h"
 #include "mail/mail_errors.h"

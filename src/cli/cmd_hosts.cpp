@@ -7,7 +7,7 @@
 
 #include "cli_command.h"
 #include "host_mode.h"
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "monitor/alert_settings.h"
 #include "monitor/stored_host_list.h"
 #include "platform/prompter.h"

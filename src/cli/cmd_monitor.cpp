@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "cli_command.h"
-#include "json_text.h"
+#include "platform/json_text.h"
 #include "signal_stop.h"
 #include "coordinator/host_list.h"
 #include "history/check_history_hook.h"

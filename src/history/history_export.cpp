@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "history/time_text.h"
+#include "platform/json_text.h"
 
 namespace corvane {
 
@@ -21,28 +22,6 @@ std::string csvField(const std::string& text) {
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
-    }
-    return out + "\"";
-}
-
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
     }
     return out + "\"";
 }

@@ -43,6 +43,5 @@ std::int64_t exportChecks(HistoryReader& reader, const std::string& host, std::i
                           const std::function<bool()>& keepGoing = {});
 
 std::string csvField(const std::string& text);
-std::string jsonString(const std::string& text);
 
 } // namespace corvane

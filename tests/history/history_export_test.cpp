@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "history/history_export.h"
+#include "platform/json_text.h"
 #include "history/time_text.h"
 #include "history_fixture.h"
 

@@ -1,11 +1,11 @@
 #pragma once
-// JSON string literals for the --json outputs: every byte below 0x20, the
+// JSON string literals for every JSON the programs write: every byte below 0x20, the
 // quote and the backslash escaped; a byte that does not belong to a valid
 // UTF-8 sequence becomes U+FFFD, so every line parses as JSON.
 #include <cstdio>
 #include <string>
 
-namespace corvane::cli {
+namespace corvane {
 
 // The length of the valid UTF-8 sequence at `i`, 0 when there is none.
 inline std::size_t utf8Length(const std::string& s, std::size_t i) {
@@ -56,4 +56,4 @@ inline std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-} // namespace corvane::cli
+} // namespace corvane
