@@ -252,6 +252,7 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
     Panel2->applyReports(reports);
     PanelPing->applyReports(reports);
     PanelAllPortScan->applyReports(reports);
+    PanelSinglePortScan->applyReports(reports);
     PanelServiceScan->applyReports(reports);
 }
 

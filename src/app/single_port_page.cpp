@@ -2,18 +2,13 @@
 
 #include "coordinator/coordinator.h"
 
-#include <chrono>
-
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSocketNotifier>
 #include <QTextCursor>
-#include <QTimer>
 
 #include "image_button.h"
 #include "image_button_row.h"
-#include "probes/address.h"
 #include "up_down.h"
 
 namespace corvane {
@@ -44,71 +39,27 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     MemoSPort->setReadOnly(true);
     MemoSPort->setGeometry(4, 62, 526, 272);
 
-    client_ = std::make_unique<SinglePortClient>(*this);
-    deadlineTimer_ = new QTimer(this);
-    deadlineTimer_->setSingleShot(true);
-    // A coarse timer may fire a little early; the client would only wait again.
-    deadlineTimer_->setTimerType(Qt::PreciseTimer);
-    connect(deadlineTimer_, &QTimer::timeout, this, &SinglePortPage::step);
-}
-
-SinglePortPage::~SinglePortPage() {
-    // The notifier goes before the client closes the descriptor it watches.
-    delete notifier_;
-    notifier_ = nullptr;
+    // The connection's lines read the box as it is at the moment they are said.
+    connect(EdtSPort, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (coordinator_) coordinator_->setSinglePortBox(text.toStdString());
+    });
 }
 
 void SinglePortPage::ImgConnectEnterClick() {
-    if (coordinator_) coordinator_->singlePortConnect();
-    const std::string host = EdtSPortIP->text().toStdString();
-    if (resolveAddress(host, context_.prompter) == kAddressError) {
-        context_.prompter.showMessage("Input error!");
-        return;
+    if (coordinator_) coordinator_->singlePortConnect(EdtSPortIP->text().toStdString(), EdtSPort->text().toStdString());
+}
+
+void SinglePortPage::applyReports(const std::vector<Report>& reports) {
+    for (const Report& r : reports) {
+        if (auto* line = std::get_if<event::SinglePortLine>(&r.event)) {
+            connection_ = line->state;
+            insertLine(line->text);
+        } else if (auto* state = std::get_if<event::SinglePortState>(&r.event)) {
+            connection_ = state->state;
+        } else if (auto* box = std::get_if<event::SinglePortBox>(&r.event)) {
+            EdtSPort->setText(QString::fromStdString(box->text));
+        }
     }
-    // The client is handed the host text as typed; it looks the name up itself.
-    // A Connect may close the socket and open another under the same number,
-    // so the watch starts afresh.
-    dropNotifier();
-    client_->connect(host, std::chrono::system_clock::now());
-    watchClient();
-}
-
-void SinglePortPage::step() {
-    client_->step();
-    watchClient();
-    emit clientStepped();
-}
-
-void SinglePortPage::watchClient() {
-    const int fd = client_->fd();
-    const SinglePortClient::Wait wait = client_->waitingFor();
-    const QSocketNotifier::Type type =
-        wait == SinglePortClient::Wait::Readable ? QSocketNotifier::Read : QSocketNotifier::Write;
-    if (notifier_ && (wait == SinglePortClient::Wait::None || notifier_->socket() != fd || notifier_->type() != type))
-        dropNotifier();
-    if (!notifier_ && wait != SinglePortClient::Wait::None && fd >= 0) {
-        notifier_ = new QSocketNotifier(fd, type, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &SinglePortPage::step);
-    }
-    if (const auto deadline = client_->deadline()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-        deadlineTimer_->start(static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
-    } else {
-        deadlineTimer_->stop();
-    }
-}
-
-void SinglePortPage::dropNotifier() {
-    if (!notifier_) return;
-    // It may be the sender of the signal being handled: disable now, delete later.
-    notifier_->setEnabled(false);
-    notifier_->deleteLater();
-    notifier_ = nullptr;
-}
-
-void SinglePortPage::stopJobs() {
-    dropNotifier();
-    deadlineTimer_->stop();
 }
 
 void SinglePortPage::insertLine(const std::string& text) {
@@ -125,9 +76,5 @@ void SinglePortPage::insertLine(const std::string& text) {
     top.movePosition(QTextCursor::Start);
     top.insertText(entries_.size() == 1 ? shown : shown + QLatin1Char('\n'));
 }
-
-std::string SinglePortPage::portText() const { return EdtSPort->text().toStdString(); }
-
-void SinglePortPage::setPortText(const std::string& text) { EdtSPort->setText(QString::fromStdString(text)); }
 
 } // namespace corvane

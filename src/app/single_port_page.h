@@ -1,9 +1,10 @@
 #pragma once
 // The Single Port Scan page: one TCP connection to one port, its course
-// and the peer's first data in MemoSPort. The client engine owns the
-// socket; the page watches its descriptor and deadline in the event loop
-// and lets the engine move on when either is due.
-#include <memory>
+// and the peer's first data in MemoSPort. Connect is the coordinator's
+// command; the connection is its job, and the page shows what the job
+// reports through the outlet.
+#include <string>
+#include <vector>
 
 #include "page_panel.h"
 #include "scan/single_port_client.h"
@@ -11,20 +12,18 @@
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QSocketNotifier;
-class QTimer;
 
 namespace corvane {
 
 class ImageButton;
 class ImageButtonRow;
 class UpDown;
+struct Report;
 
-class SinglePortPage : public PagePanel, public SinglePortView {
+class SinglePortPage : public PagePanel {
     Q_OBJECT
 public:
     explicit SinglePortPage(AppContext& context, QWidget* parent = nullptr);
-    ~SinglePortPage() override;
 
     QGroupBox* GroupBox5;
     QLineEdit* EdtSPortIP;
@@ -34,34 +33,25 @@ public:
     ImageButtonRow* connectButtons;
     QPlainTextEdit* MemoSPort;
 
-    // SinglePortView: the memo's newest entry is its top one.
-    void insertLine(const std::string& text) override;
-    std::string portText() const override;
-    void setPortText(const std::string& text) override;
-
-    const SinglePortClient& client() const { return *client_; }
     // The memo's entries, newest first, as inserted (line breaks of received data kept).
     const std::vector<QString>& entries() const { return entries_; }
+    // The connection as the job's reports shown so far leave it.
+    SinglePortClient::State connectionState() const { return connection_; }
+    // Active until the next Connect, failed or closed by the peer included.
+    bool connectionActive() const { return connection_ != SinglePortClient::State::Inactive; }
 
-    void stopJobs() override;
-
-signals:
-    // The client moved on from an event of its socket or its deadline.
-    void clientStepped();
+    // The outlet's reports of the single-port connection.
+    void applyReports(const std::vector<Report>& reports);
 
 public slots:
     void ImgConnectEnterClick();
 
 private:
-    void step();
-    // Watches what the client waits for now: its descriptor, its deadline.
-    void watchClient();
-    void dropNotifier();
+    // A new entry on top of the memo (the newest entry is its top one).
+    void insertLine(const std::string& text);
 
-    std::unique_ptr<SinglePortClient> client_;
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer* deadlineTimer_;
     std::vector<QString> entries_;
+    SinglePortClient::State connection_ = SinglePortClient::State::Inactive;
 };
 
 } // namespace corvane

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <poll.h>
 #include <sstream>
 
 #include "cli_command.h"
@@ -14,6 +13,7 @@
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "scan/single_port_client.h"
+#include "scan/single_port_run.h"
 
 namespace corvane::cli {
 namespace {
@@ -140,16 +140,7 @@ int runConnect(const Args& args) {
     PrintingView view(opt.positional()[1]);
     SinglePortClient client(view);
     client.connect(host, std::chrono::system_clock::now());
-    while (client.waitingFor() != SinglePortClient::Wait::None) {
-        pollfd p{client.fd(), static_cast<short>(client.waitingFor() == SinglePortClient::Wait::Readable ? POLLIN : POLLOUT), 0};
-        int timeout = -1;
-        if (auto deadline = client.deadline()) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-            timeout = static_cast<int>(std::max<long long>(0, left.count()) + 1);
-        }
-        ::poll(&p, 1, timeout);
-        client.step();
-    }
+    runSinglePortClient(client, std::stop_token{});
     return client.state() == SinglePortClient::State::Failed ? 1 : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "monitor/ping_th.h"
 #include "platform/settings_store.h"
+#include "probes/address.h"
 
 namespace corvane {
 
@@ -74,10 +75,13 @@ Coordinator::Coordinator(CoordinatorServices s)
                        jobPrompter_, s.settings, s.mailer, s.passwords, s.timing, s.checks},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
-      service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)) {
+      service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)),
+      clock_(s.clock),
+      singlePort_(std::make_unique<SinglePortJob>(outlet_)) {
     runs_.track(Job::Monitor, [this] { return monitorGate_.current(); });
     runs_.track(Job::AllPortScan, [this] { return scan_->current(); });
     runs_.track(Job::ServiceScan, [this] { return serviceGate_.current(); });
+    runs_.track(Job::SinglePort, [this] { return singlePort_->current(); });
 }
 
 Coordinator::~Coordinator() { shutdown(); }
@@ -93,6 +97,7 @@ void Coordinator::applyStops(Action action) {
     if (stops & (kAllPortScan | kAllPortScanQuiet)) endAllPortScan((stops & kAllPortScan) != 0);
     if (stops & kMonitorWatchdog) monitor_->stopAll();
     else if (stops & (kSingleHostPing | kMonitorPass)) monitor_->stop();
+    if (stops & kSinglePortConnection) singlePort_->endRun();
 }
 
 PingStart Coordinator::ping(const std::string& hostBox) {
@@ -144,6 +149,19 @@ void Coordinator::newServiceRun() {
 
 void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::move(job)); }
 
+bool Coordinator::singlePortConnect(const std::string& hostBox, const std::string& portBox) {
+    applyStops(Action::SinglePortConnect);
+    if (resolveAddress(hostBox, prompter_) == kAddressError) {
+        prompter_.showMessage("Input error!");
+        return false;
+    }
+    applyStops(Action::SinglePortStarts);
+    singlePort_->setPortBox(portBox);
+    // The client is handed the host text as typed; it looks the name up itself.
+    singlePort_->connect(hostBox, clock_.now());
+    return true;
+}
+
 bool Coordinator::hostOptionsOpened() {
     if (!monitor_->monitorActive()) return false;
     applyStops(Action::HostOptionsOpen);
@@ -169,6 +187,7 @@ void Coordinator::pingHere(const std::string& host, long count, std::stop_token 
 void Coordinator::requestClose() {
     closing_.request_stop();
     monitor_->stopAll();
+    singlePort_->requestStop();
 }
 
 void Coordinator::shutdown() {
@@ -179,6 +198,7 @@ void Coordinator::shutdown() {
         serviceGate_.advance();
     }
     monitor_.reset(); // advances the epoch, stops and joins every job
+    if (singlePort_) singlePort_->endRun();
     outlet_.detach();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Between a front end and the engines: owns the jobs (the single-host ping
-// and monitor run with their failure tally, the all-port scans), the host
+// and monitor run with their failure tally, the all-port scans, the service
+// scan, the single-port connection), the host
 // list model, the Ping page's option snapshot and the one outlet every job
 // reports through, and gives one command per operator action. Commands are
 // called on the front end's thread (the one that attached to the outlet)
@@ -15,6 +16,7 @@
 #include "coordinator/outlet.h"
 #include "coordinator/ping_options.h"
 #include "coordinator/runs.h"
+#include "coordinator/single_port_job.h"
 #include "coordinator/stop_rules.h"
 #include "monitor/monitor_control.h"
 #include "scan/all_port_scan.h"
@@ -85,8 +87,17 @@ public:
     void stopServiceScan() { service_->stop(); }
     bool serviceScanRunning() const { return service_->running(); }
 
-    // The Single Port Scan page's Connect.
-    void singlePortConnect() { applyStops(Action::SinglePortConnect); }
+    // The Single Port Scan page's Connect, with the host and port boxes as
+    // they are. Stops the all-port scans; a host that does not resolve
+    // shows "Input error!" and ends it there (false: a connection already
+    // open goes on). Otherwise the running connection's run ends and the
+    // client starts; the banner and the port box's new text are shown
+    // when this returns, the rest follows from the job's worker.
+    bool singlePortConnect(const std::string& hostBox, const std::string& portBox);
+    // The port box changed: the connection's lines read it from here.
+    void setSinglePortBox(const std::string& text) { singlePort_->setPortBox(text); }
+    // The connection's worker is moving it on (tests, diagnostics).
+    bool singlePortWatching() const { return singlePort_->watching(); }
     // The host options dialog opens: a monitor run is stopped while it is
     // open; true when it should be started again on close.
     bool hostOptionsOpened();
@@ -128,6 +139,8 @@ private:
     std::unique_ptr<MonitorControl> monitor_;
     std::unique_ptr<AllPortScan> scan_;
     std::unique_ptr<ScanServiceTh> service_;
+    Clock& clock_;
+    std::unique_ptr<SinglePortJob> singlePort_;
 };
 
 } // namespace corvane

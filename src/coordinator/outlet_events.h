@@ -9,6 +9,7 @@
 #include "monitor/check_result.h"
 #include "monitor/monitor_sink.h"
 #include "scan/port_scan_sink.h"
+#include "scan/single_port_client.h"
 
 namespace corvane::event {
 
@@ -41,6 +42,14 @@ struct ServiceCompleted {};
 // A probe of the service scan could not be made.
 struct ServiceProbeNotMade {};
 
+// The single-port connection. A new entry for the top of the memo, with
+// the connection's state once the line is said.
+struct SinglePortLine { std::string text; SinglePortClient::State state = SinglePortClient::State::Inactive; };
+// The connection's state moved on without a line (a connect under way).
+struct SinglePortState { SinglePortClient::State state = SinglePortClient::State::Inactive; };
+// The port box rewritten as its number.
+struct SinglePortBox { std::string text; };
+
 } // namespace corvane::event
 
 namespace corvane {
@@ -50,7 +59,8 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::PortScanned, event::TcpLastPortHandedOut, event::UdpCompleted,
                            event::ScanFinished, event::ScanStarted, event::ScanCancelled,
                            event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
-                           event::ServiceProbeNotMade>;
+                           event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
+                           event::SinglePortBox>;
 
 struct Report {
     RunTag run;

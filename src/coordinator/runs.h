@@ -14,6 +14,7 @@ enum class Job : std::uint8_t {
     Monitor,       // the single-host ping and the monitor run (one epoch)
     AllPortScan,   // the TCP and UDP all-port scans under one Start
     ServiceScan,   // the service scan
+    SinglePort,    // the single-port connection, one run per Connect
     Count
 };
 

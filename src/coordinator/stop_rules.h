@@ -13,7 +13,8 @@ enum class Action : std::uint8_t {
     StopAll,
     AllPortScanStarts,  // Start on the All Port Scan page, the host resolved
     AllPortScanStop,    // its Stop
-    SinglePortConnect,  // Connect on the Single Port Scan page
+    SinglePortConnect,  // Connect on the Single Port Scan page, before the host box is checked
+    SinglePortStarts,   // Connect, the host resolved
     HostOptionsOpen,    // the host options dialog opens (a monitor run restarts on close)
 };
 
@@ -26,6 +27,8 @@ enum StopJob : unsigned {
     kAllPortScan = 1u << 3,      // both scans, their animation ended
     kAllPortScanQuiet = 1u << 4, // both scans, the animation left as it is
     kMonitorRestart = 1u << 5,   // the single-host ping and monitor run end as the new job starts
+    kSinglePortConnection = 1u << 6, // the single-port connection's run; its socket is left for the
+                                     // new Connect to close with "Disconnected"
 };
 
 struct StopRule {
@@ -43,6 +46,7 @@ inline constexpr StopRule kStopRules[] = {
     {Action::AllPortScanStarts, kSingleHostPing | kMonitorPass | kMonitorWatchdog},
     {Action::AllPortScanStop, kAllPortScan},
     {Action::SinglePortConnect, kAllPortScanQuiet},
+    {Action::SinglePortStarts, kSinglePortConnection},
     {Action::HostOptionsOpen, kSingleHostPing | kMonitorPass | kMonitorWatchdog},
 };
 

@@ -3,11 +3,11 @@
 // course of the attempt and the first data the peer sends, after which it
 // closes the connection itself.
 //
-// It never blocks (the host lookup aside): the front end watches fd() for
-// what waitingFor() says, and calls step() when the descriptor is ready or
-// the deadline() has passed. After every call of connect(), step() or
-// deactivate() the front end looks at fd(), waitingFor() and deadline()
-// again, since each may have changed.
+// It never blocks (the host lookup aside): whoever drives it (see
+// single_port_run.h) watches fd() for what waitingFor() says, and calls
+// step() when the descriptor is ready or the deadline() has passed. After
+// every call of connect(), step() or deactivate() the driver looks at fd(),
+// waitingFor() and deadline() again, since each may have changed.
 #include <chrono>
 #include <optional>
 #include <string>

@@ -1,5 +1,6 @@
 // The Single Port Scan page against loopback peers under the offscreen
-// platform: the event loop drives the client through its socket's events.
+// platform: Connect goes to the coordinator, whose job reports back through
+// the outlet to the page.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -126,7 +127,7 @@ private slots:
                                                  QStringLiteral("Port:") + port + QStringLiteral("=>Connect OK"),
                                                  QStringLiteral("Port:") + port + QStringLiteral(" Connecting...")}));
             QVERIFY2(kBanner.match(got[4]).hasMatch(), qPrintable(got[4]));
-            QVERIFY(!page->client().active());
+            QVERIFY(!page->connectionActive());
             QTRY_VERIFY_WITH_TIMEOUT(peer.clientClosed.load(), 20000);
         }
         // The memo shows the newest entry on top, the peer's line end as the memo's own.
@@ -153,7 +154,7 @@ private slots:
                               QStringLiteral("Connection refused"), QStringLiteral("Port:") + p + QStringLiteral(" Connecting...")}));
         QVERIFY(kBanner.match(entries(page)[4]).hasMatch());
         // A failed attempt still counts as active: the next Connect says "Disconnected".
-        QVERIFY(page->client().active());
+        QVERIFY(page->connectionActive());
         connectTo(closedPort);
         QTRY_VERIFY_WITH_TIMEOUT(page->entries().size() == 11, 20000);
         QCOMPARE(entries(page)[4], QStringLiteral("Disconnected"));
@@ -170,13 +171,13 @@ private slots:
         const QString ok = QStringLiteral("Port:") + p + QStringLiteral("=>Connect OK");
         const QString connecting = QStringLiteral("Port:") + p + QStringLiteral(" Connecting...");
         connectTo(peer.listener.port);
-        QTRY_VERIFY_WITH_TIMEOUT(page->client().state() == SinglePortClient::State::Connected, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->connectionState() == SinglePortClient::State::Connected, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(peer.accepted == 1, 20000);
         QTest::qWait(50); // nothing arrives, so nothing changes
         QCOMPARE(page->entries().size(), size_t(3));
 
         connectTo(peer.listener.port);
-        QTRY_VERIFY_WITH_TIMEOUT(page->client().state() == SinglePortClient::State::Connected, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->connectionState() == SinglePortClient::State::Connected, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(peer.accepted == 2, 20000);
         QStringList got = entries(page);
         QCOMPARE(got.size(), 7);
@@ -187,7 +188,7 @@ private slots:
         peer.closeNow = true;
         QTRY_VERIFY_WITH_TIMEOUT(page->entries().size() == 8, 20000);
         QCOMPARE(entries(page)[0], QStringLiteral("Disconnected"));
-        QCOMPARE(page->client().state(), SinglePortClient::State::PeerClosed);
+        QCOMPARE(page->connectionState(), SinglePortClient::State::PeerClosed);
 
         if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR"))
             window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/single_port_page.png"));
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(page->entries().size(), size_t(1));
         QVERIFY(kBanner.match(page->entries()[0]).hasMatch());
         QCOMPARE(page->EdtSPort->text(), QStringLiteral("8x"));
-        QVERIFY(!page->client().active());
+        QVERIFY(!page->connectionActive());
     }
 };
 
