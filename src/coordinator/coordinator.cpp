@@ -198,8 +198,8 @@ void Coordinator::shutdown() {
         serviceGate_.advance();
     }
     monitor_.reset(); // advances the epoch, stops and joins every job
-    if (singlePort_) singlePort_->endRun();
     outlet_.detach();
+    if (singlePort_) singlePort_->endRun();
 }
 
 } // namespace corvane

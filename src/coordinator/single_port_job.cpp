@@ -20,6 +20,8 @@ void SinglePortJob::endRun() {
         worker_.join();
     }
     watching_ = false;
+    while (outlet_.drain()) {
+    }
     gate_.advance();
 }
 

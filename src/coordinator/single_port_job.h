@@ -5,8 +5,7 @@
 // it shows is there when the command returns; a worker then moves the
 // client on as its socket and deadline come due. Every memo line and the
 // port box's new text go out through the outlet tagged with the job's run.
-// Ending the job's run joins the worker first, so nothing of an ended run
-// is shown, and a stop cuts the worker's wait short at once.
+// A stop cuts the worker's wait short at once.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -39,9 +38,12 @@ public:
 
     // Asks the worker to stop; returns at once.
     void requestStop() { worker_.request_stop(); }
-    // Ends the run: the worker stops and is joined, and whatever the run
-    // still has on its way is dropped. An open connection stays open, for
-    // the next Connect to close with its "Disconnected".
+    // Ends the run: the worker stops and is joined, what it said up to
+    // then is handed over, and the run moves on, so nothing of it can
+    // follow. The memo thus shows the old connection's course up to the
+    // Connect, as it happened, and nothing of it after the new banner. An
+    // open connection stays open, for the next Connect to close with its
+    // "Disconnected". On the front end's thread.
     void endRun();
 
     Epoch current() const { return gate_.current(); }

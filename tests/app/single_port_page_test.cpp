@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -192,6 +193,25 @@ private slots:
 
         if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR"))
             window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/single_port_page.png"));
+    }
+
+    // A connect the peer never answers would wait about 21 s; closing the
+    // window ends it at once, and nothing more of it reaches the memo.
+    void closeDuringASilentConnect() {
+        SilentListener silent("127.0.0.1", 0);
+        QVERIFY(silent.ok());
+        connectTo(silent.listener.port);
+        const QString connecting = QStringLiteral("Port:") + QString::number(silent.listener.port) +
+                                   QStringLiteral(" Connecting...");
+        QCOMPARE(entries(page).mid(0, 1), QStringList{connecting});
+        QTest::qWait(50);
+        QCOMPARE(page->connectionState(), SinglePortClient::State::Connecting);
+        QElapsedTimer took;
+        took.start();
+        window->close();
+        QVERIFY2(took.elapsed() < 5000, "the close waited for the connect time-out");
+        QTest::qWait(50);
+        QCOMPARE(page->entries().size(), size_t(2));
     }
 
     // A host that does not resolve: "Input error!" and no banner; a port

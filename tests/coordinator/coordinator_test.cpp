@@ -5,62 +5,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <thread>
 
-#include "coordinator/coordinator.h"
-#include "platform/settings_store.h"
-#include "support/temp_dir.h"
-#include "support/test_doubles.h"
+#include "coordinator_fixture.h"
+#include "scan/service_loopback.h"
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace corvane::testing;
 using namespace std::chrono_literals;
 
-namespace {
-
-bool eventually(const std::function<bool()>& pred, std::chrono::seconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
-struct Fixture {
-    TempDir dir;
-    SettingsStore settings{dir / "settings.db"};
-    RecordingPrompter prompter;
-    CountingTone tone;
-    std::vector<Report> shown;
-    std::unique_ptr<Coordinator> jobs;
-    explicit Fixture(std::vector<std::pair<std::string, std::string>> hosts = {}) {
-        if (!hosts.empty()) settings.writeValues(hostListKey(), hosts);
-        MonitorTiming timing;
-        timing.startDelay = 0ms;
-        timing.positionPause = 5ms;
-        timing.echoTimeoutMs = 500;
-        jobs = std::make_unique<Coordinator>(CoordinatorServices{
-            RealClock::instance(), tone, ActivityLog(dir / "ping.log"), prompter, &settings, nullptr, nullptr, timing});
-        jobs->outlet().attach([this](const std::vector<Report>& r) { shown.insert(shown.end(), r.begin(), r.end()); },
-                              [] {});
-        jobs->loadHosts();
-        PingOptions o;
-        o.msec = "0";
-        jobs->setPingOptions(o);
-    }
-    void drain() {
-        while (jobs->outlet().drain()) {
-        }
-    }
-    bool live(MonitorControl::Live want) {
-        const auto l = jobs->monitorLive();
-        return l.pingers == want.pingers && l.runners == want.runners && l.watchdogs == want.watchdogs;
-    }
-};
-
-} // namespace
 
 TEST(StopRules, EachActionStopsWhatItsRuleSays) {
     enum Running { SingleHostPing, MonitorRun };
@@ -69,6 +23,7 @@ TEST(StopRules, EachActionStopsWhatItsRuleSays) {
         Action action;
         Running running;
         MonitorControl::Live after; // pingers, runners, watchdogs
+        bool connectionAfter = true; // the single-port connection is still watched
     };
     const Case cases[] = {
         {"Stop ends the ping", Action::Stop, SingleHostPing, {0, 0, 0}},
@@ -79,11 +34,17 @@ TEST(StopRules, EachActionStopsWhatItsRuleSays) {
         {"a scan start ends the run", Action::AllPortScanStarts, MonitorRun, {0, 0, 0}},
         {"a scan stop leaves the run", Action::AllPortScanStop, MonitorRun, {0, 1, 1}},
         {"Connect leaves the run", Action::SinglePortConnect, MonitorRun, {0, 1, 1}},
+        {"a Connect's start ends only the connection's run", Action::SinglePortStarts, MonitorRun, {0, 1, 1}, false},
         {"the options dialog ends the run", Action::HostOptionsOpen, MonitorRun, {0, 0, 0}},
     };
+    // Every case also has a single-port connection open to a peer that
+    // says nothing, so its worker waits until its run ends.
+    Socket listener = listenOn("127.0.0.1");
+    const std::string port = std::to_string(portOf(listener.get()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
+        ASSERT_TRUE(f.jobs->singlePortConnect("127.0.0.1", port));
         if (c.running == SingleHostPing) {
             ASSERT_TRUE(f.jobs->ping("127.0.0.1").start);
             ASSERT_TRUE(eventually([&] { return f.live({1, 0, 0}); }));
@@ -91,10 +52,13 @@ TEST(StopRules, EachActionStopsWhatItsRuleSays) {
             f.jobs->pingAll();
             ASSERT_TRUE(eventually([&] { return f.live({0, 1, 1}); }));
         }
+        ASSERT_TRUE(f.jobs->singlePortWatching());
         f.jobs->applyStops(c.action);
         EXPECT_TRUE(eventually([&] { return f.live(c.after); }));
+        EXPECT_EQ(f.jobs->singlePortWatching(), c.connectionAfter);
         std::this_thread::sleep_for(50ms); // still so a moment later: nothing restarted
         EXPECT_TRUE(f.live(c.after));
+        EXPECT_EQ(f.jobs->singlePortWatching(), c.connectionAfter);
     }
 }
 
