@@ -133,6 +133,8 @@ private slots:
         }
         // The memo shows the newest entry on top, the peer's line end as the memo's own.
         QVERIFY(page->MemoSPort->toPlainText().startsWith(QStringLiteral("Disconnected\nabc\nPort:")));
+        if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR"))
+            window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/single_port_greeting.png"));
     }
 
     // A port without a listener: the refusal lines above the attempt's, in
