@@ -1,9 +1,9 @@
 #pragma once
 // Between a front end and the engines: owns the jobs (the single-host ping
 // and monitor run with their failure tally, the all-port scans, the service
-// scan, the single-port connection), the host
-// list model, the Ping page's option snapshot and the one outlet every job
-// reports through, and gives one command per operator action. Commands are
+// scan, the single-port connection), the host list model, the Ping page's
+// option snapshot and the one outlet every job reports through, and gives
+// one command per operator action. Commands are
 // called on the front end's thread (the one that attached to the outlet)
 // and return at once; each first stops what the stop rules say.
 #include <atomic>
