@@ -14,49 +14,30 @@
 #include <unistd.h>
 #include <vector>
 
+#include "monitor/loopback.h"
 #include "probes/nonblocking_connect.h"
 #include "support/netns.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::closedPort;
+using test::Listener;
 
 namespace {
 
 const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
-struct Listener {
-    int fd = -1;
-    unsigned short port = 0;
-    explicit Listener(int backlog = 16) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = kLoopback;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, backlog);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { ::close(fd); }
-};
-
-unsigned short closedPort() {
-    Listener l;
-    return l.port;
-}
-
 // A listener whose accept queue is full: it drops further handshakes, so a
 // connect to it stays under way. Empty when this kernel answers anyway.
 struct FullListener {
-    Listener listener{0};
+    Listener listener{"127.0.0.1", 0};
     std::vector<int> held;
     bool full = false;
     FullListener() {
         for (int i = 0; i < 8 && !full; ++i) {
             int error = 0;
-            const int fd = connectTcp(kLoopback, listener.port, {}, 300ms, error);
+            const int fd = connectTcp(kLoopback, static_cast<unsigned short>(listener.port()), {}, 300ms, error);
             if (fd >= 0) held.push_back(fd);
             full = error == ETIMEDOUT;
         }
@@ -82,32 +63,32 @@ std::string name(ConnectStart::State state) {
 // kernel settles the connect inside connect() or later.
 TEST(NonblockingConnect, StartThenFinishGivesEachOutcome) {
     Listener open;
-    const unsigned short closed = closedPort();
-    const unsigned short selfPort = closedPort();
+    const int closed = closedPort();
+    const int selfPort = closedPort();
     // Bound to the very port it connects to: the kernel pairs the socket
     // with itself, which is no listener.
     auto bindToTarget = [&](int fd) {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = kLoopback;
-        a.sin_port = htons(selfPort);
+        a.sin_port = htons(static_cast<std::uint16_t>(selfPort));
         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "runs before connect";
     };
     struct Case {
         const char* what;
-        unsigned short port;
+        int port;
         std::function<void(int)> beforeConnect;
         int outcome;
     };
     const Case cases[] = {
-        {"open port", open.port, {}, 0},
+        {"open port", open.port(), {}, 0},
         {"closed port", closed, {}, ECONNREFUSED},
         {"paired with itself", selfPort, bindToTarget, ECONNREFUSED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto before = Clock::now();
-        const ConnectStart start = startConnect(kLoopback, c.port, c.beforeConnect);
+        const ConnectStart start = startConnect(kLoopback, static_cast<std::uint16_t>(c.port), c.beforeConnect);
         ASSERT_GE(start.fd, 0) << name(start.state);
         EXPECT_TRUE(::fcntl(start.fd, F_GETFL) & O_NONBLOCK);
         EXPECT_TRUE(::fcntl(start.fd, F_GETFD) & FD_CLOEXEC);
@@ -128,14 +109,14 @@ TEST(NonblockingConnect, StartThenFinishGivesEachOutcome) {
 // each way it can end.
 TEST(NonblockingConnect, ConnectTcpEndsByAnswerTimeOutOrStop) {
     Listener open;
-    const unsigned short closed = closedPort();
+    const int closed = closedPort();
     FullListener silent;
     if (!silent.full) GTEST_SKIP() << "this kernel does not drop handshakes to a full listener";
     std::stop_source stopped;
     stopped.request_stop();
     struct Case {
         const char* what;
-        unsigned short port;
+        int port;
         std::chrono::milliseconds timeout;
         std::chrono::milliseconds stopAfter; // negative: no stop
         std::stop_source source;
@@ -143,11 +124,11 @@ TEST(NonblockingConnect, ConnectTcpEndsByAnswerTimeOutOrStop) {
         std::chrono::milliseconds atLeast;
     };
     Case cases[] = {
-        {"open port", open.port, 20s, -1ms, {}, 0, 0ms},
+        {"open port", open.port(), 20s, -1ms, {}, 0, 0ms},
         {"closed port", closed, 20s, -1ms, {}, ECONNREFUSED, 0ms},
-        {"no answer", silent.listener.port, 300ms, -1ms, {}, ETIMEDOUT, 300ms},
-        {"stopped while waiting", silent.listener.port, 20s, 150ms, {}, ECANCELED, 150ms},
-        {"stopped before", silent.listener.port, 20s, -1ms, stopped, ECANCELED, 0ms},
+        {"no answer", silent.listener.port(), 300ms, -1ms, {}, ETIMEDOUT, 300ms},
+        {"stopped while waiting", silent.listener.port(), 20s, 150ms, {}, ECANCELED, 150ms},
+        {"stopped before", silent.listener.port(), 20s, -1ms, stopped, ECANCELED, 0ms},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,7 +140,7 @@ TEST(NonblockingConnect, ConnectTcpEndsByAnswerTimeOutOrStop) {
             });
         int error = -1;
         const auto start = Clock::now();
-        const int fd = connectTcp(kLoopback, c.port, c.source.get_token(), c.timeout, error);
+        const int fd = connectTcp(kLoopback, static_cast<unsigned short>(c.port), c.source.get_token(), c.timeout, error);
         const auto took = Clock::now() - start;
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(fd >= 0, c.error == 0);
