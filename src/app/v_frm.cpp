@@ -28,7 +28,9 @@ TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, Q
     FormCreate();
 }
 
-TVFrm::~TVFrm() = default;
+// Destroyed without a close (a test mail may still run): the mail is
+// cancelled and the busy cursor goes with the dialog.
+TVFrm::~TVFrm() { cancelTestMail(); }
 
 void TVFrm::connectWidgets() {
     connect(RdoPing, &QRadioButton::toggled, this, &TVFrm::RdoPingClick);
