@@ -14,6 +14,7 @@
 
 #include "platform/stop_wait.h"
 #include "tls_layer.h"
+#include "probes/nonblocking_connect.h"
 #include "probes/tcp_probe.h"
 
 namespace corvane {
@@ -28,6 +29,15 @@ std::chrono::milliseconds left(const IoContext& io) {
 }
 
 bool hasPump(const IoContext& io) { return io.pump && *io.pump; }
+
+WaitResult asWaitResult(IoStatus status) {
+    switch (status) {
+    case IoStatus::Ok: return WaitResult::Ready;
+    case IoStatus::Timeout: return WaitResult::Timeout;
+    case IoStatus::Stopped: return WaitResult::Stopped;
+    default: return WaitResult::Error;
+    }
+}
 
 // Shared between a lookup and its helper thread; whoever finishes last
 // frees it, so an abandoned lookup cleans up after itself.
@@ -92,42 +102,11 @@ IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t&
 
 bool SmtpSocket::open(std::uint32_t address, std::uint16_t port, const IoContext& io, int& error) {
     close();
-    error = 0;
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = address;
     // At most the platform's connect time-out, whatever TimeOut says.
     IoContext bounded = io;
     bounded.deadline = std::min(io.deadline, std::chrono::steady_clock::now() + kConnectTimeout);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        if (errno != EINPROGRESS) {
-            error = errno;
-        } else {
-            switch (waitIo(fd, POLLOUT, bounded)) {
-            case IoStatus::Ok: {
-                int soError = 0;
-                socklen_t len = sizeof soError;
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
-                error = soError;
-                break;
-            }
-            case IoStatus::Timeout: error = ETIMEDOUT; break;
-            case IoStatus::Stopped: error = ECANCELED; break;
-            default: error = errno ? errno : EIO; break;
-            }
-        }
-    }
-    if (error == 0 && isSelfConnected(fd)) error = ECONNREFUSED;
-    if (error != 0) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = connectWaiting(address, port, [&](int s) { return asWaitResult(waitIo(s, POLLOUT, bounded)); }, error);
+    if (fd < 0) return false;
     fd_ = fd;
     return true;
 }

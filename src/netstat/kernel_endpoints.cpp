@@ -8,6 +8,7 @@
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <numeric>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <tuple>
@@ -35,11 +36,35 @@ std::uint32_t tcpStateFromLinux(unsigned linuxState) {
 
 namespace {
 
-// One endpoint as both sources deliver it.
+// One endpoint as both sources deliver it. The inode tells two sockets on
+// the same addresses apart (listeners sharing a port); it is 0 for sockets
+// no process holds any more, which the addresses then identify on their own.
 struct RawEndpoint {
     unsigned linuxState;
     std::uint32_t localAddress, localPort, remoteAddress, remotePort;
+    unsigned long inode = 0;
 };
+
+// Both sources walk the kernel's hash table in pieces while it changes, so a
+// socket that moves within it (a closing connection turning into its
+// time-wait form) can be met twice in one read. A socket is one row.
+void dropRepeatedSockets(std::vector<RawEndpoint>& raw) {
+    auto key = [&](std::size_t i) {
+        const RawEndpoint& e = raw[i];
+        return std::make_tuple(e.localAddress, e.localPort, e.remoteAddress, e.remotePort, e.inode);
+    };
+    std::vector<std::size_t> order(raw.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    // The first sighting of each socket stays, in the order read.
+    std::vector<bool> repeated(raw.size(), false);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (key(order[i]) == key(order[i - 1])) repeated[order[i]] = true;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!repeated[i]) raw[next++] = raw[i];
+    raw.resize(next);
+}
 
 class Fd {
 public:
@@ -97,7 +122,7 @@ int dumpSockDiag(std::uint8_t protocol, std::uint32_t stateMask, Add add) {
             const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
             if (m->idiag_family != AF_INET) continue;
             add(RawEndpoint{m->idiag_state, m->id.idiag_src[0], m->id.idiag_sport, m->id.idiag_dst[0],
-                            m->id.idiag_dport});
+                            m->id.idiag_dport, m->idiag_inode});
         }
     }
 }
@@ -114,10 +139,12 @@ int readProcNetFile(std::FILE* file, Add add) {
             continue;
         }
         unsigned local = 0, localPort = 0, remote = 0, remotePort = 0, state = 0;
-        if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X", &local, &localPort, &remote, &remotePort, &state) != 5)
+        unsigned long inode = 0; // after the queues, timer, retransmits, uid and time-out
+        if (std::sscanf(line, " %*d: %8X:%4X %8X:%4X %2X %*x:%*x %*x:%*x %*x %*u %*d %lu", &local, &localPort,
+                        &remote, &remotePort, &state, &inode) < 5)
             continue;
         add(RawEndpoint{state, local, htons(static_cast<std::uint16_t>(localPort)), remote,
-                        htons(static_cast<std::uint16_t>(remotePort))});
+                        htons(static_cast<std::uint16_t>(remotePort)), inode});
     }
     return std::ferror(file) ? EIO : 0;
 }
@@ -144,6 +171,7 @@ int readEndpoints(std::uint8_t protocol, EndpointSource source, std::vector<RawE
         error = readProcNet(path, add);
     }
     if (error != 0) out.clear();
+    dropRepeatedSockets(out);
     return error;
 }
 
@@ -160,11 +188,13 @@ int readTcpEndpoints(std::vector<TcpEndpointRow>& rows, EndpointSource source) {
 }
 
 int readProcNetTable(std::FILE* file, std::vector<TcpEndpointRow>& rows) {
+    std::vector<RawEndpoint> raw;
+    const int error = readProcNetFile(file, [&](const RawEndpoint& e) { raw.push_back(e); });
+    if (error != 0) raw.clear();
+    dropRepeatedSockets(raw);
     rows.clear();
-    const int error = readProcNetFile(file, [&](const RawEndpoint& e) {
+    for (const RawEndpoint& e : raw)
         rows.push_back({tcpStateFromLinux(e.linuxState), e.localAddress, e.localPort, e.remoteAddress, e.remotePort});
-    });
-    if (error != 0) rows.clear();
     return error;
 }
 

@@ -36,14 +36,15 @@ enum class EndpointSource {
 // The kernel's TCP state numbers mapped onto TcpState; 0 for none.
 std::uint32_t tcpStateFromLinux(unsigned linuxState);
 
-// Fill `rows` with the current table, unsorted. Return 0, or the errno of
-// the failure (the rows are then empty).
+// Fill `rows` with the current table, unsorted, each socket once. Return 0,
+// or the errno of the failure (the rows are then empty).
 int readTcpEndpoints(std::vector<TcpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
 int readUdpEndpoints(std::vector<UdpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
 
 // The rows of a /proc/net/tcp or /proc/net/udp table read from `file`, its
-// header line first; lines that do not parse are skipped. For a UDP table
-// only the local fields matter. Returns 0, or EIO when reading failed.
+// header line first; lines that do not parse are skipped, a socket met twice
+// (same addresses and inode) is one row. For a UDP table only the local
+// fields matter. Returns 0, or EIO when reading failed.
 int readProcNetTable(std::FILE* file, std::vector<TcpEndpointRow>& rows);
 
 // Ascending by local address, local port, remote address, remote port, each

@@ -5,22 +5,9 @@
 #include <cstdio>
 #include <string>
 
-namespace corvane {
+#include "platform/utf8_sequence.h"
 
-// The length of the valid UTF-8 sequence at `i`, 0 when there is none.
-inline std::size_t utf8Length(const std::string& s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    std::size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((b(i + k) & 0xc0) != 0x80) return 0;
-    // No overlong forms, surrogates or code points beyond U+10FFFF.
-    if ((c == 0xe0 && b(i + 1) < 0xa0) || (c == 0xed && b(i + 1) > 0x9f) || (c == 0xf0 && b(i + 1) < 0x90) ||
-        (c == 0xf4 && b(i + 1) > 0x8f))
-        return 0;
-    return n;
-}
+namespace corvane {
 
 inline std::string jsonString(const std::string& text) {
     std::string out = "\"";
@@ -28,7 +15,7 @@ inline std::string jsonString(const std::string& text) {
         const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
         if (u >= 0x80) {
-            const std::size_t n = utf8Length(text, i);
+            const std::size_t n = utf8SequenceLength(text, i);
             if (n == 0) {
                 out += "\\ufffd";
             } else {

@@ -1,5 +1,7 @@
 #include "terminal_text.h"
 
+#include "utf8_sequence.h"
+
 namespace corvane {
 
 namespace {
@@ -9,31 +11,6 @@ void escape(std::string& out, unsigned char byte) {
     out += "\\x";
     out += hex[byte >> 4];
     out += hex[byte & 0xf];
-}
-
-// The length of the well-formed UTF-8 sequence at `i`, or 0.
-size_t utf8Length(std::string_view s, size_t i) {
-    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = at(i);
-    size_t n = 0;
-    unsigned char low = 0x80, high = 0xbf; // allowed range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) n = 2;
-    else if (lead >= 0xe0 && lead <= 0xef) {
-        n = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        n = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    if (at(i + 1) < low || at(i + 1) > high) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xbf) return 0;
-    return n;
 }
 
 } // namespace
@@ -50,7 +27,7 @@ std::string terminalText(std::string_view text) {
             ++i;
             continue;
         }
-        const size_t n = utf8Length(text, i);
+        const size_t n = utf8SequenceLength(text, i);
         if (n == 0) {
             // A byte outside any UTF-8 sequence: a C1 control on an 8-bit terminal.
             if (c <= 0x9f) escape(out, c);

@@ -5,6 +5,8 @@
 #include <stop_token>
 #include <string>
 
+#include "probes/nonblocking_connect.h" // connectTcp, which the probe is built on
+
 namespace corvane {
 
 // How long a connect may take before it counts as failed: the original
@@ -33,17 +35,5 @@ std::string probesNotMadeMessage(int count, const std::string& detail = {});
 // (trimmed). A stop request abandons the attempt at once (-1).
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop = {},
                  std::chrono::milliseconds timeout = kConnectTimeout);
-
-// Connects a non-blocking TCP socket to the address and port, waiting as
-// probeTcpPort does. On success returns the connected descriptor (the
-// caller closes it); else -1 with `error` set to the errno of the failure
-// (ETIMEDOUT for a time-out, ECANCELED for a stop).
-int connectTcp(unsigned int networkOrderAddress, unsigned short port, std::stop_token stop,
-               std::chrono::milliseconds timeout, int& error);
-
-// True when a connected or bound socket's own address equals `peer`: the
-// kernel paired a connect with itself (same address, port picked equal to
-// the target), which is no open port.
-bool isSelfConnected(int fd);
 
 } // namespace corvane

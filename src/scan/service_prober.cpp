@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <netinet/in.h>
 #include <sys/epoll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "probes/address.h"
+#include "probes/nonblocking_connect.h"
 #include "probes/tcp_probe.h"
 
 namespace corvane {
@@ -117,41 +116,36 @@ void ServiceProber::fill(size_t fromAddress) {
 bool ServiceProber::launch(size_t pair, int tryNo) {
     const size_t a = pair / services_;
     tries_[pair] = tryNo;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd < 0) {
-        if (outOfDescriptors(errno) && inFlight_ > 0) {
+    const unsigned short port = static_cast<unsigned short>(*ports_[pair % services_] & 0xffff);
+    const ConnectStart start = startConnect(addresses_[a], port);
+    if (start.state == ConnectStart::State::NoSocket) {
+        if (outOfDescriptors(start.error) && inFlight_ > 0) {
             waitingForDescriptor_ = true;
             return false;
         }
-        noteNoSocket(errno);
+        noteNoSocket(start.error);
         settle(pair, kProbeNoSocket);
         return true;
     }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<unsigned short>(*ports_[pair % services_] & 0xffff));
-    to.sin_addr.s_addr = addresses_[a];
-    const auto began = Clock::now();
+    const int fd = start.fd;
     auto answered = [&] {
-        timeout_.sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - began));
+        timeout_.sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - start.began));
     };
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    if (start.state == ConnectStart::State::Connected) {
         answered();
-        const bool self = isSelfConnected(fd);
         ::close(fd);
         host_[a] = Host::Known;
-        settle(pair, self ? kProbeFailed : kProbeOpen);
+        settle(pair, kProbeOpen);
         return true;
     }
-    const int error = errno;
-    if (error != EINPROGRESS) {
+    if (start.state == ConnectStart::State::Failed) {
         ::close(fd);
         settle(pair, kProbeFailed);
-        if (error == ECONNREFUSED) {
+        if (start.error == ECONNREFUSED) {
             answered();
             host_[a] = Host::Known;
         }
-        if (addressUnreachable(error)) unreachable(a);
+        if (addressUnreachable(start.error)) unreachable(a);
         return true;
     }
     epoll_event ev{};
@@ -180,16 +174,13 @@ void ServiceProber::complete(int fd) {
     if (fd < 0 || static_cast<size_t>(fd) >= attempts_.size() || attempts_[fd].seq == 0) return;
     const Attempt attempt = attempts_[fd];
     const size_t a = attempt.pair / services_;
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
-    const bool self = error == 0 && isSelfConnected(fd);
+    const int error = connectError(fd);
     endAttempt(fd);
     if (error == 0 || error == ECONNREFUSED) {
         // An answer: the host is there, and the round trip teaches the time-out.
         timeout_.sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - attempt.started));
         host_[a] = Host::Known;
-        settle(attempt.pair, error == 0 && !self ? kProbeOpen : kProbeFailed);
+        settle(attempt.pair, error == 0 ? kProbeOpen : kProbeFailed);
         return;
     }
     settle(attempt.pair, kProbeFailed);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "probes/nonblocking_connect.h"
 #include "service_range.h"
 #include "single_port_errors.h"
 
@@ -74,27 +75,23 @@ void SinglePortClient::startConnection(const std::string& hostText, unsigned sho
         fail(winsockLookupErrorCode(lookup, errno));
         return;
     }
-    sockaddr_in to = *reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const std::uint32_t address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     ::freeaddrinfo(found);
-    to.sin_port = htons(port);
 
     view_.insertLine(portPrefix() + " Connecting...");
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (fd_ < 0) {
-        fail(winsockErrorCode(errno));
-        return;
-    }
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+    const ConnectStart start = startConnect(address, port);
+    fd_ = start.fd;
+    switch (start.state) {
+    case ConnectStart::State::Connected:
         state_ = State::Connecting;
         connectFinished();
         return;
-    }
-    if (errno != EINPROGRESS) {
-        fail(winsockErrorCode(errno));
+    case ConnectStart::State::InProgress:
+        state_ = State::Connecting;
+        deadline_ = std::chrono::steady_clock::now() + connectTimeout_;
         return;
+    default: fail(winsockErrorCode(start.error)); return;
     }
-    state_ = State::Connecting;
-    deadline_ = std::chrono::steady_clock::now() + connectTimeout_;
 }
 
 void SinglePortClient::step() {
@@ -111,11 +108,7 @@ void SinglePortClient::step() {
 }
 
 void SinglePortClient::connectFinished() {
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
-    // A connect the kernel paired with itself reached no listener.
-    if (error == 0 && isSelfConnected(fd_)) error = ECONNREFUSED;
+    const int error = connectError(fd_);
     if (error != 0) {
         fail(winsockErrorCode(error));
         return;

@@ -13,6 +13,7 @@
 
 #include "platform/stop_wait.h"
 #include "probes/address.h"
+#include "probes/nonblocking_connect.h"
 #include "scan/connect_timeout.h"
 #include "scan/port_list.h"
 
@@ -183,39 +184,29 @@ private:
     // Starts the attempt; false when it must wait for a descriptor.
     bool launch(Pending attempt) {
         const int port = attempt.port;
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-        if (fd < 0) {
-            if (outOfDescriptors(errno) && s_.sockets.load() > 0) return false;
-            noteNoSocket(errno);
+        const ConnectStart start = startConnect(s_.address, static_cast<unsigned short>(port), [this](int fd) {
+            s_.sockets.fetch_add(1);
+            if (s_.targetIsLocal) noteLocalPort(fd);
+        });
+        if (start.state == ConnectStart::State::NoSocket) {
+            if (outOfDescriptors(start.error) && s_.sockets.load() > 0) return false;
+            noteNoSocket(start.error);
             settle(port, kProbeNoSocket);
             return true;
         }
-        s_.sockets.fetch_add(1);
-        if (s_.targetIsLocal) noteLocalPort(fd);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<unsigned short>(port));
-        to.sin_addr.s_addr = s_.address;
-        const auto began = Clock::now();
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
-            answered(began);
-            const int code = connectedCode(fd, port);
+        const int fd = start.fd;
+        if (start.state == ConnectStart::State::Connected) {
+            answered(start.began);
+            const int code = connectedCode(port);
             closeSocket(fd);
             settle(port, code);
             return true;
         }
-        if (errno != EINPROGRESS) {
-            if (errno == ECONNREFUSED) answered(began);
-            closeSocket(fd);
-            settle(port, kProbeFailed);
-            return true;
-        }
         // On loopback the refusal has usually arrived before connect returns;
         // settle it here and spare the epoll round trip.
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0) {
-            if (soError == ECONNREFUSED) answered(began);
+        const int error = start.state == ConnectStart::State::Failed ? start.error : socketError(fd);
+        if (error != 0) {
+            if (error == ECONNREFUSED) answered(start.began);
             closeSocket(fd);
             settle(port, kProbeFailed);
             return true;
@@ -250,23 +241,18 @@ private:
             s_.usedLocalPort[ntohs(self.sin_port)].store(true);
     }
 
-    // A connect that succeeded: open, unless it met itself or another of
-    // our probes, which is no listening port.
-    int connectedCode(int fd, int port) const {
-        if (isSelfConnected(fd)) return kProbeFailed;
+    // A connect that succeeded: open, unless it met another of our probes,
+    // which is no listening port.
+    int connectedCode(int port) const {
         if (s_.targetIsLocal && s_.usedLocalPort[port].load()) return kProbeFailed;
         return kProbeOpen;
     }
 
     void complete(int fd) {
         if (fd < 0 || static_cast<size_t>(fd) >= attempts_.size() || attempts_[fd].port < 0) return;
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        int code = kProbeFailed;
-        const bool read = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0;
-        if (read && (soError == 0 || soError == ECONNREFUSED)) answered(attempts_[fd].started);
-        if (read && soError == 0) code = connectedCode(fd, attempts_[fd].port);
-        end(fd, code);
+        const int error = connectError(fd);
+        if (error == 0 || error == ECONNREFUSED) answered(attempts_[fd].started);
+        end(fd, error == 0 ? connectedCode(attempts_[fd].port) : kProbeFailed);
     }
 
     // A SYN-ACK or a refusal took one round trip: the time-out learns from it.

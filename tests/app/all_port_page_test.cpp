@@ -170,9 +170,13 @@ class AllPortPageTest : public QObject {
     std::unique_ptr<TPingFrm> window;
     AllPortPage* page = nullptr;
 
+    // Start hands over what the scans have already reported when it stops
+    // the monitor, so a scan with nothing to probe may settle before the
+    // click returns.
     bool runToEnd() {
         QSignalSpy settled(page, &AllPortPage::scanSettled);
         page->ImgAllPortScanEnterClick();
+        if (!settled.isEmpty()) return true;
         return page->scanActive() ? settled.wait(60000) : false;
     }
 
@@ -299,14 +303,19 @@ private slots:
             oldTcp.reset();
             oldUdp.reset();
             if (!restart) {
+                // The event loop has not turned since Start: the lists hold at
+                // most what Start itself handed over, and nothing may follow.
                 page->ImgAllPortScanStopEnterClick();
                 QVERIFY(!page->scanActive());
                 QVERIFY(!page->AniScanPort->isActive());
+                const int tcpRows = page->TcpListView->topLevelItemCount();
+                const int udpRows = page->UdpListView->topLevelItemCount();
+                const QString tcpProgress = page->EdtOfTCP->text(), udpProgress = page->EdtOfUDP->text();
                 QTest::qWait(300);
-                QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
-                QCOMPARE(page->UdpListView->topLevelItemCount(), 0);
-                QVERIFY(page->EdtOfTCP->text().isEmpty());
-                QVERIFY(page->EdtOfUDP->text().isEmpty());
+                QCOMPARE(page->TcpListView->topLevelItemCount(), tcpRows);
+                QCOMPARE(page->UdpListView->topLevelItemCount(), udpRows);
+                QCOMPARE(page->EdtOfTCP->text(), tcpProgress);
+                QCOMPARE(page->EdtOfUDP->text(), udpProgress);
             } else {
                 TcpListener newTcp(21000, 21100);
                 QVERIFY(newTcp.port);

@@ -64,6 +64,10 @@ TEST(HistoryExport, HostTextsAreQuotedAndEscaped) {
     EXPECT_EQ(csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(csvField("two\nlines"), "\"two\nlines\"");
     EXPECT_EQ(jsonString("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
+    // Only well-formed UTF-8 passes: a lead byte past U+10FFFF, a cut
+    // sequence and an encoded surrogate each become U+FFFD.
+    EXPECT_EQ(jsonString("\xc3\xa9|\xf8\x88\x80|\xe2\x82|\xed\xa0\x80"),
+              "\"\xc3\xa9|\\ufffd\\ufffd\\ufffd|\\ufffd\\ufffd|\\ufffd\\ufffd\\ufffd\"");
 }
 
 struct TzScope {

@@ -181,11 +181,18 @@ TEST_P(LoopbackEndpoints, TcpRowsHaveAddressesPortsStatesInSortOrder) {
 TEST_P(LoopbackEndpoints, TcpRowsMatchSs) {
     if (!haveSs()) GTEST_SKIP() << "ss is not installed";
     settledTcpRows(expectedRows()); // the FIN's acknowledgement has arrived
-    std::vector<Row> fromSs = ssRows("ss -tan 2>/dev/null", serverPort);
-    std::vector<Row> rows = tcpRows(GetParam(), serverPort);
+    // Two reads of a table that other tests keep changing: they must agree
+    // on this fixture's five sockets, given a few tries to catch one moment.
+    std::vector<Row> fromSs, rows;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        fromSs = ssRows("ss -tan 2>/dev/null", serverPort);
+        rows = tcpRows(GetParam(), serverPort);
+        std::sort(fromSs.begin(), fromSs.end());
+        std::sort(rows.begin(), rows.end());
+        if (fromSs.size() == 5u && rows == fromSs) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_EQ(fromSs.size(), 5u);
-    std::sort(fromSs.begin(), fromSs.end());
-    std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, fromSs);
 }
 

@@ -1,0 +1,90 @@
+#include "nonblocking_connect.h"
+
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+// True when a connected socket's own address equals its peer's.
+bool isSelfConnected(int fd) {
+    sockaddr_in self{}, peer{};
+    socklen_t a = sizeof self, b = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &a) != 0) return false;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &b) != 0) return false;
+    return self.sin_addr.s_addr == peer.sin_addr.s_addr && self.sin_port == peer.sin_port;
+}
+
+} // namespace
+
+ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
+                          const std::function<void(int fd)>& beforeConnect) {
+    ConnectStart start;
+    start.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (start.fd < 0) {
+        start.error = errno;
+        return start;
+    }
+    if (beforeConnect) beforeConnect(start.fd);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = address;
+    start.began = std::chrono::steady_clock::now();
+    if (::connect(start.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+        start.state = ConnectStart::State::Connected;
+        if (isSelfConnected(start.fd)) {
+            start.state = ConnectStart::State::Failed;
+            start.error = ECONNREFUSED;
+        }
+    } else if (errno == EINPROGRESS) {
+        start.state = ConnectStart::State::InProgress;
+    } else {
+        start.state = ConnectStart::State::Failed;
+        start.error = errno;
+    }
+    return start;
+}
+
+int socketError(int fd) {
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
+    return error;
+}
+
+int connectError(int fd) {
+    const int error = socketError(fd);
+    if (error == 0 && isSelfConnected(fd)) return ECONNREFUSED;
+    return error;
+}
+
+int connectWaiting(std::uint32_t address, std::uint16_t port, const std::function<WaitResult(int fd)>& wait,
+                   int& error) {
+    const ConnectStart start = startConnect(address, port);
+    error = start.error;
+    if (start.state == ConnectStart::State::NoSocket) return -1;
+    if (start.state == ConnectStart::State::InProgress) {
+        switch (wait(start.fd)) {
+        case WaitResult::Ready: error = connectError(start.fd); break;
+        case WaitResult::Timeout: error = ETIMEDOUT; break;
+        case WaitResult::Stopped: error = ECANCELED; break;
+        case WaitResult::Error: error = errno ? errno : EIO; break;
+        }
+    }
+    if (error != 0) {
+        ::close(start.fd);
+        return -1;
+    }
+    return start.fd;
+}
+
+int connectTcp(unsigned int address, unsigned short port, std::stop_token stop, std::chrono::milliseconds timeout,
+               int& error) {
+    return connectWaiting(address, port, [&](int fd) { return waitFd(fd, POLLOUT, timeout, stop); }, error);
+}
+
+} // namespace corvane
