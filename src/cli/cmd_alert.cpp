@@ -9,11 +9,9 @@
 #include "platform/json_text.h"
 #include "password_input.h"
 #include "signal_stop.h"
-#include "mail/mail_errors.h"
-#include "mail/mox_msg.h"
-#include "mail/mox_smtp.h"
-#include "mail/smtp_security.h"
 #include "monitor/alert_settings.h"
+#include "mail/smtp_security.h"
+#include "monitor/smtp_alert_mailer.h"
 #include "monitor/stored_host_list.h"
 #include "platform/settings_store.h"
 #include "platform/terminal_text.h"
@@ -204,47 +202,26 @@ int test(SettingsStore& store, const std::string& host, const Options& opt) {
         return 1;
     }
     SignalStop signals;
-    TMoxSMTP smtp;
-    smtp.SetStopToken(signals.token());
-    smtp.SendProgressStep = 2;
-    smtp.TimeOut = 60000;
-    smtp.Host = c.smtpHost;
-    smtp.Port = c.smtpPort;
-    smtp.UserName = c.userId;
-    smtp.PassWord = c.password;
-    smtp.Security = parseSecurity(c.security.empty() ? "none" : c.security).value_or(TSmtpSecurity::None);
-    TMoxMsg msg;
-    msg.CharSet = "ISO-8859-1";
-    msg.TextEncoding = te8Bit;
-    msg.UserName = c.userId;
-    msg.From = c.userId;
-    msg.SendTo = c.sendTo;
-    msg.Subject = c.subject;
-    msg.Text.push_back(c.message);
-    try {
-        smtp.Connect();
-        if (smtp.Failed()) {
-            if (!smtp.ErrorText().empty())
-                std::fprintf(stderr, "corvane-cli: %s\n", terminalText(smtp.ErrorText()).c_str());
-            else
-                std::fprintf(stderr, "Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(),
-                             terminalText(smtp.ReplyCode()).c_str());
-            return 1;
-        }
-        smtp.SendMessage(msg);
-        // The server's words are the server's: escaped for the terminal.
-        std::printf("Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(),
-                    terminalText(smtp.ReplyCode()).c_str());
-        const bool taken = !smtp.Failed();
-        try {
-            smtp.Quit();
-        } catch (const EMailError&) {
-            // The mail was already handled.
-        }
-        return taken ? 0 : 1;
-    } catch (const ESmtpStopped&) {
+    const AlertMailResult r = sendAlertMail(mailOf(c), signals.token());
+    switch (r.kind) {
+    case AlertMailResult::NotConnected:
+        if (r.reasonInWords)
+            std::fprintf(stderr, "corvane-cli: %s\n", terminalText(r.replyText).c_str());
+        else
+            std::fprintf(stderr, "Reply:%s Code:%s\n", terminalText(r.serverText).c_str(),
+                         terminalText(r.serverCode).c_str());
         return 1;
+    case AlertMailResult::Stopped:
+        return 1;
+    case AlertMailResult::Error:
+        throw std::runtime_error(r.replyText);
+    default:
+        break;
     }
+    // The server's words are the server's: escaped for the terminal. A
+    // failed QUIT changes nothing: the mail was already handled.
+    std::printf("Reply:%s Code:%s\n", terminalText(r.serverText).c_str(), terminalText(r.serverCode).c_str());
+    return r.kind == AlertMailResult::Sent ? 0 : 1;
 }
 
 int runAlert(const Args& args) {

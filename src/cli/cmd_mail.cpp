@@ -15,7 +15,8 @@
 #include "signal_stop.h"
 #include "mail/mail_errors.h"
 #include "mail/mail_util.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_security.h"
+#include "monitor/smtp_alert_mailer.h"
 #include "platform/stop_wait.h"
 #include "platform/terminal_text.h"
 
@@ -30,37 +31,36 @@ bool hasControl(const std::string& s, bool tabAllowed) {
     return false;
 }
 
-TSmtpSecurity securityOption(const Options& opt) {
+// The stored name of the --tls choice.
+std::string securityOption(const Options& opt) {
     const std::string name = opt.value("tls", "none");
-    auto security = parseSecurity(name);
-    if (!security || name.empty()) throw UsageError("--tls takes none, starttls or tls");
-    return *security;
+    if (!parseSecurity(name) || name.empty()) throw UsageError("--tls takes none, starttls or tls");
+    return name;
 }
 
 // Every field is checked before the connection opens, so a bad argument
 // never costs a greeting, an EHLO or a login.
-void checkFields(const TMoxSMTP& smtp, const TMoxMsg& msg) {
-    if (smtp.Host.empty() || hasControl(smtp.Host, false) || smtp.Host.find(' ') != std::string::npos)
+void checkFields(const AlertMail& mail) {
+    if (mail.smtpHost.empty() || hasControl(mail.smtpHost, false) || mail.smtpHost.find(' ') != std::string::npos)
         throw UsageError("--host must be a host name or dotted address");
-    if (hasControl(smtp.UserName, false)) throw UsageError("--user holds a control character");
-    if (msg.From.find('@') == std::string::npos) throw UsageError("--user must be a full mail address");
-    RefuseBadAddress("From", ExtractAddress(msg.From));
-    const auto recipients = SplitAddressList(msg.SendTo);
+    if (hasControl(mail.userId, false)) throw UsageError("--user holds a control character");
+    if (mail.userId.find('@') == std::string::npos) throw UsageError("--user must be a full mail address");
+    RefuseBadAddress("From", ExtractAddress(mail.userId));
+    const auto recipients = SplitAddressList(mail.sendTo);
     if (recipients.empty()) throw UsageError("--to is required");
     for (const std::string& r : recipients) {
         if (r.empty()) throw UsageError("--to holds an empty address");
         if (hasControl(r, false) || r.find_first_of("<>") != std::string::npos)
             throw UsageError("--to holds an address with a control character or an angle bracket");
     }
-    if (hasControl(msg.SendTo, false)) throw UsageError("--to holds a control character");
-    if (hasControl(msg.Subject, true)) throw UsageError("--subject holds a line break or control character");
-    for (const std::string& line : msg.Text)
-        if (hasControl(line, true)) throw UsageError("--message holds a line break or control character");
+    if (hasControl(mail.sendTo, false)) throw UsageError("--to holds a control character");
+    if (hasControl(mail.subject, true)) throw UsageError("--subject holds a line break or control character");
+    if (hasControl(mail.message, true)) throw UsageError("--message holds a line break or control character");
 }
 
 // The server's words are the server's: escaped before they reach the terminal.
-void printReply(const TMoxSMTP& smtp) {
-    std::printf("Reply:%s Code:%s\n", terminalText(smtp.ReplyText()).c_str(), terminalText(smtp.ReplyCode()).c_str());
+void printReply(const AlertMailResult& r) {
+    std::printf("Reply:%s Code:%s\n", terminalText(r.serverText).c_str(), terminalText(r.serverCode).c_str());
 }
 
 int runMail(const Args& args) {
@@ -70,49 +70,40 @@ int runMail(const Args& args) {
         if (!opt.has(required)) throw UsageError(std::string("--") + required + " is required");
     const long port = opt.number("port", 25, 1, 65535);
     const long timeout = opt.number("timeout", 60000, 1, 3600000);
-    const TSmtpSecurity security = securityOption(opt);
 
     SignalStop signals;
-    TMoxSMTP smtp;
-    smtp.Host = opt.value("host");
-    smtp.Port = std::to_string(port);
-    smtp.Security = security;
-    smtp.UserName = opt.value("user");
-    smtp.SendProgressStep = 2;
-    smtp.TimeOut = static_cast<std::uint32_t>(timeout);
-    smtp.SetStopToken(signals.token());
-
-    TMoxMsg msg;
-    msg.CharSet = "ISO-8859-1";
-    msg.TextEncoding = te8Bit;
-    msg.UserName = smtp.UserName;
-    msg.From = smtp.UserName;
-    msg.SendTo = opt.value("to");
-    msg.Subject = opt.value("subject");
-    msg.Text.push_back(opt.value("message"));
-
-    smtp.PassWord = opt.has("password-file") ? readPassword(opt.value("password-file"), signals.token())
+    AlertMail mail;
+    mail.smtpHost = opt.value("host");
+    mail.smtpPort = std::to_string(port);
+    mail.security = securityOption(opt);
+    mail.userId = opt.value("user");
+    mail.timeoutMs = static_cast<std::uint32_t>(timeout);
+    mail.sendTo = opt.value("to");
+    mail.subject = opt.value("subject");
+    mail.message = opt.value("message");
+    mail.password = opt.has("password-file") ? readPassword(opt.value("password-file"), signals.token())
                                              : std::string();
-    checkFields(smtp, msg);
+    checkFields(mail);
 
-    smtp.Connect();
-    if (smtp.Failed()) {
+    const AlertMailResult r = sendAlertMail(mail, signals.token());
+    switch (r.kind) {
+    case AlertMailResult::NotConnected:
         // Either may hold the peer's words (a reply, a certificate's names).
-        if (!smtp.ErrorText().empty())
-            std::fprintf(stderr, "corvane-cli: %s\n", terminalText(smtp.ErrorText()).c_str());
+        if (r.reasonInWords)
+            std::fprintf(stderr, "corvane-cli: %s\n", terminalText(r.replyText).c_str());
         else // the server refused a step: its reply says why
-            printReply(smtp);
+            printReply(r);
         return 1;
+    case AlertMailResult::Stopped:
+        throw ESmtpStopped();
+    case AlertMailResult::Error:
+        throw std::runtime_error(r.replyText);
+    default:
+        break;
     }
-    smtp.SendMessage(msg);
-    printReply(smtp);
-    const bool taken = !smtp.Failed();
-    try {
-        smtp.Quit();
-    } catch (const EMailError& e) {
-        std::fprintf(stderr, "corvane-cli: %s\n", e.what()); // the mail was already handled
-    }
-    return taken ? 0 : 1;
+    printReply(r);
+    if (!r.quitFailure.empty()) std::fprintf(stderr, "corvane-cli: %s\n", r.quitFailure.c_str()); // the mail was already handled
+    return r.kind == AlertMailResult::Sent ? 0 : 1;
 }
 
 Registration mail({"mail",

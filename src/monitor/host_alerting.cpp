@@ -3,6 +3,7 @@
 #include "monitor/alert_choices.h"
 #include "monitor/alert_settings.h"
 #include "monitor/monitor_lines.h"
+#include "monitor/smtp_alert_mailer.h"
 #include "probes/address.h"
 
 namespace corvane {
@@ -67,12 +68,7 @@ HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, 
     AlertMailResult result;
     try {
         const AlertConfiguration c = HostAlertSettings(*s_.settings, host).stored(n);
-        AlertMail mail;
-        mail.smtpHost = c.smtpHost;
-        mail.smtpPort = c.smtpPort;
-        mail.userId = c.userId;
-        mail.sendTo = c.sendTo;
-        mail.security = c.security;
+        AlertMail mail = mailOf(c);
         const Stamp now(s_.clock.now());
         const std::string prefix = now.date + " " + now.time + " (" + host + ") ";
         if (kind == Kind::Alert) {

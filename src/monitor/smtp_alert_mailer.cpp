@@ -3,6 +3,7 @@
 #include "mail/mail_errors.h"
 #include "mail/mox_msg.h"
 #include "mail/mox_smtp.h"
+#include "monitor/alert_settings.h"
 #include "platform/password_vault.h"
 
 namespace corvane {
@@ -17,15 +18,20 @@ std::string reason(const TMoxSMTP& smtp, const std::string& raised) {
     if (!raised.empty()) return raised;
     return smtp.ReplyText();
 }
+
+void keepReply(AlertMailResult& r, const TMoxSMTP& smtp) {
+    r.serverCode = smtp.ReplyCode();
+    r.serverText = smtp.ReplyText();
+}
 } // namespace
 
-AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token stop) {
-    TMoxSMTP smtp;
+AlertMailResult sendAlertMail(const AlertMail& mail, std::stop_token stop) {
     const auto security = parseSecurity(mail.security);
     if (!security) return {AlertMailResult::Error, "Unknown security choice \"" + mail.security + "\"."};
+    TMoxSMTP smtp;
     smtp.Security = *security;
     smtp.SendProgressStep = 2;
-    smtp.TimeOut = 60000;
+    smtp.TimeOut = mail.timeoutMs;
     smtp.SetStopToken(stop);
     smtp.Host = mail.smtpHost;
     smtp.Port = mail.smtpPort;
@@ -41,25 +47,60 @@ AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token sto
     msg.Subject = mail.subject;
     msg.Text.push_back(mail.message);
 
+    AlertMailResult result;
     try {
         smtp.Connect();
         if (smtp.Failed()) {
             if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
-            return {AlertMailResult::NotConnected, reason(smtp, {})};
+            result.kind = AlertMailResult::NotConnected;
+            result.replyText = reason(smtp, {});
+            result.reasonInWords = !smtp.ErrorText().empty();
+            keepReply(result, smtp);
+            return result;
         }
         smtp.SendMessage(msg);
-        // A refused step sets Failed without raising; the mail did not go
-        // out, so it is an error like a raised one, not a quiet success.
-        const bool refused = smtp.Failed();
-        smtp.Quit();
-        if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
-        return {refused ? AlertMailResult::Error : AlertMailResult::Sent, smtp.ReplyText()};
+        // A refused step sets Failed without raising: the mail did not go out.
+        keepReply(result, smtp);
+        if (smtp.Failed()) {
+            result.kind = AlertMailResult::Refused;
+            result.replyText = smtp.ReplyText();
+        }
     } catch (const ESmtpStopped&) {
         return {AlertMailResult::Stopped, {}};
     } catch (const std::exception& e) {
         if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
         return {AlertMailResult::Error, reason(smtp, e.what())};
     }
+    // The reply is kept from before QUIT: a failing QUIT cannot undo a mail
+    // the server has already handled.
+    try {
+        smtp.Quit();
+    } catch (const ESmtpStopped& e) {
+        result.quitFailure = e.what();
+    } catch (const std::exception& e) {
+        result.quitFailure = reason(smtp, e.what());
+    }
+    return result;
+}
+
+AlertMail mailOf(const AlertConfiguration& c) {
+    AlertMail mail;
+    mail.smtpHost = c.smtpHost;
+    mail.smtpPort = c.smtpPort;
+    mail.userId = c.userId;
+    mail.password = c.password;
+    mail.sendTo = c.sendTo;
+    mail.subject = c.subject;
+    mail.message = c.message;
+    mail.security = c.security;
+    return mail;
+}
+
+AlertMailResult SmtpAlertMailer::send(const AlertMail& mail, std::stop_token stop) {
+    AlertMailResult result = sendAlertMail(mail, stop);
+    if (stop.stop_requested()) return {AlertMailResult::Stopped, {}};
+    if (!result.quitFailure.empty()) return {AlertMailResult::Error, result.quitFailure};
+    return result;
 }
 
 PasswordLookup vaultPasswords(SettingsStore& settings) {

@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -127,6 +128,11 @@ private:
         QTest::mouseMove(b, b->rect().center());
         QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
         QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
+    }
+
+    // The test mail runs on a worker: waits for its result to be shown.
+    static bool testMailEnds(TVFrm& d) {
+        return QTest::qWaitFor([&d] { return !d.testUnderWay(); }, 30000);
     }
 
     // A click on the indicator of a check box or radio button.
@@ -453,6 +459,8 @@ private slots:
              QString::fromStdString(kPassword));
         d->groups[1].EdtSendTo->setText(QStringLiteral("admin@example.org"));
         click(d->groups[1].ImgTestemail);
+        QVERIFY(d->testUnderWay()); // the click returns while the mail is in flight
+        QVERIFY(testMailEnds(*d));
         const auto messages = fx->prompter.messages();
         QCOMPARE(messages.size(), size_t(1));
         QVERIFY2(QString::fromStdString(messages[0]).startsWith("Reply:"), messages[0].c_str());
@@ -476,6 +484,7 @@ private slots:
         fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(server.port()), QStringLiteral("ops"),
              QString::fromStdString(kPassword));
         click(d->groups[0].ImgTestemail);
+        QVERIFY(testMailEnds(*d));
         QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"\"From\" address not complete."});
         QVERIFY(d->isVisible());
         QCOMPARE(server.count(), 0);
@@ -494,6 +503,7 @@ private slots:
         LoopbackPort closed(false);
         d->groups[0].EdtSmtpPort->setText(QString::number(closed.port));
         click(d->groups[0].ImgTestemail);
+        QVERIFY(testMailEnds(*d));
         // Not silent: the reason shows in a box.
         QCOMPARE(fx->prompter.messages(),
                  std::vector<std::string>{"Cannot connect to 127.0.0.1 port " + std::to_string(closed.port) +
@@ -502,30 +512,101 @@ private slots:
         QVERIFY(d->isVisible());
     }
 
-    // A server that never greets: the window goes on handling input, shows
-    // that a test is under way, and Exit ends the session and the dialog.
+    // A server that never greets. The mail runs on a worker, so the window
+    // keeps turning (a timer keeps firing) while "Sending..." shows; Exit
+    // closes the dialog at once, the session ends at once, the busy cursor
+    // goes, and nothing is reported later.
     void slowServerKeepsWindowResponsiveAndExitStopsTest() {
         LoopbackPort silent(true);
         monitor.running = true;
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(silent.port), QString::fromStdString(kUser));
-        bool sawUnderWay = false;
-        // Runs once the session pumps the window's events.
-        QTimer::singleShot(0, d.get(), [&] {
-            sawUnderWay = d->testUnderWay() && d->groups[0].LblSending->isVisible() && !d->ImgOK->isEnabled() &&
-                          d->groups[0].ImgTestemail->isHidden();
-            // The picture grabbed here shows the state the operator sees.
-            d->grab().save(QDir::temp().filePath(QStringLiteral("corvane-vfrm-sending.png")));
-            click(d->ImgExit);
-            QVERIFY(d->isVisible()); // closes once the session has unwound
-        });
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start();
         d->ImgTestemail_1_enterClick();
-        QVERIFY(sawUnderWay);
+        QVERIFY(d->testUnderWay() && d->groups[0].LblSending->isVisible() && !d->ImgOK->isEnabled() &&
+                d->groups[0].ImgTestemail->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 20000);
+        QVERIFY(d->testUnderWay()); // the server is still silent
+        // The picture grabbed here shows the state the operator sees.
+        d->grab().save(QDir::temp().filePath(QStringLiteral("corvane-vfrm-sending.png")));
+
+        QElapsedTimer closing;
+        closing.start();
+        click(d->ImgExit);
         QVERIFY(!d->isVisible());
         QCOMPARE(d->result(), int(QDialog::Rejected));
+        QVERIFY(!d->testUnderWay());
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::qWait(200); // a late report would arrive here
+        d.reset();         // the worker has ended or ends at once
+        QVERIFY2(closing.elapsed() < 5000, "closing waited for the silent server"); // its time-out is 21 s
         QVERIFY(fx->prompter.messages().empty());
         QCOMPARE(monitor.starts, 1);
         QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
+    }
+
+    // Pressing the test button again cancels the mail under way and shows
+    // nothing; the next test mail goes out as usual.
+    void testButtonAgainCancelsTheMail() {
+        LoopbackPort silent(true);
+        RealSmtpServer server(kUser, kPassword);
+        QVERIFY(server.running());
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(silent.port), QString::fromStdString(kUser),
+             QString::fromStdString(kPassword));
+        d->ImgTestemail_1_enterClick();
+        QVERIFY(d->testUnderWay());
+        QTest::qWait(50);
+        d->ImgTestemail_1_enterClick();
+        QVERIFY(!d->testUnderWay());
+        QVERIFY(!d->groups[0].LblSending->isVisible() && !d->groups[0].ImgTestemail->isHidden());
+        QVERIFY(d->ImgOK->isEnabled() && d->groups[1].ImgTestemail->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::qWait(200);
+        QVERIFY(fx->prompter.messages().empty());
+
+        d->groups[0].EdtSmtpPort->setText(QString::number(server.port()));
+        d->ImgTestemail_1_enterClick();
+        QVERIFY(testMailEnds(*d));
+        QCOMPARE(fx->prompter.messages().size(), size_t(1));
+        QVERIFY2(fx->prompter.messages()[0].find(" Code:250") != std::string::npos, fx->prompter.messages()[0].c_str());
+        QCOMPARE(server.count(), 1);
+    }
+
+    // A real server: the window turns while the session runs; closing the
+    // dialog in the middle of it shows nothing, now or later.
+    void closingDuringARealSessionShowsNothing() {
+        RealSmtpServer server(kUser, kPassword);
+        QVERIFY(server.running());
+        for (bool closeEarly : {false, true}) {
+            fx->prompter.clear();
+            auto d = dialog();
+            fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(server.port()), QString::fromStdString(kUser),
+                 QString::fromStdString(kPassword));
+            int ticksUnderWay = 0;
+            QTimer timer;
+            timer.setInterval(0);
+            connect(&timer, &QTimer::timeout, [&] { ticksUnderWay += d && d->testUnderWay() ? 1 : 0; });
+            timer.start();
+            click(d->groups[0].ImgTestemail);
+            QVERIFY(d->testUnderWay());
+            if (!closeEarly) {
+                QVERIFY(testMailEnds(*d));
+                QVERIFY(ticksUnderWay > 0);
+                QCOMPARE(fx->prompter.messages().size(), size_t(1));
+                continue;
+            }
+            click(d->ImgExit);
+            QVERIFY(!d->isVisible() && !d->testUnderWay());
+            QTest::qWait(300);
+            timer.stop();
+            d.reset();
+            QVERIFY(fx->prompter.messages().empty());
+        }
     }
 
     // Without a Secret Service the password goes to the owner-only settings
@@ -632,6 +713,7 @@ private slots:
                  QString::fromStdString(kPassword));
             d->groups[0].CboSecurity->setCurrentIndex(c.choice);
             click(d->groups[0].ImgTestemail);
+            QVERIFY(testMailEnds(*d));
             QCOMPARE(fx->prompter.messages(), std::vector<std::string>{c.shown});
             QCOMPARE(server.count(), c.choice == 1 ? 1 : 0);
             if (c.choice == 1)

@@ -88,7 +88,9 @@ TEST(Coordinator, TheMonitorMarksTheHostListAndReportsEachCheck) {
             EXPECT_EQ(done->check.source, CheckResult::Monitor);
             EXPECT_FALSE(done->check.succeeded);
         }
-        if (auto* icon = std::get_if<event::HostIcon>(&r.event)) EXPECT_EQ(icon->position, 1);
+        if (auto* icon = std::get_if<event::HostIcon>(&r.event)) {
+            EXPECT_EQ(icon->position, 1);
+        }
     }
 }
 

@@ -195,4 +195,50 @@ TEST_F(AlertMailTest, StopAllClosesTheSessionInFlight) {
     for (const std::string& line : rig.log()) EXPECT_NE(line[0], '@') << line;
 }
 
+// The one mail function every front end uses: each way a session ends
+// comes back with what the front ends show, without an exception.
+TEST(SendAlertMail, EachOutcomeSaysWhy) {
+    SmtpSink server(kUser, kPassword);
+    if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
+    const int closed = closedPort();
+    struct Case {
+        const char* name;
+        int port;
+        std::string sendTo, security;
+        AlertMailResult::Kind kind;
+        std::string code, text;
+        bool inWords;
+    };
+    const Case cases[] = {
+        {"sent", server.port(), "ops@corvane.test", "", AlertMailResult::Sent, "250", "", false},
+        {"refused recipient", server.port(), "x@refused.test", "none", AlertMailResult::Refused, "550",
+         "5.1.1 Mailbox unavailable", false},
+        {"unreachable", closed, "ops@corvane.test", "", AlertMailResult::NotConnected, "",
+         "Cannot connect to 127.0.0.1 port " + std::to_string(closed) + ": Connection refused.", true},
+        {"unknown security", server.port(), "ops@corvane.test", "ssl", AlertMailResult::Error, "",
+         "Unknown security choice \"ssl\".", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertMail mail;
+        mail.smtpHost = "127.0.0.1";
+        mail.smtpPort = std::to_string(c.port);
+        mail.userId = kUser;
+        mail.password = kPassword;
+        mail.sendTo = c.sendTo;
+        mail.subject = "down";
+        mail.message = "one line";
+        mail.security = c.security;
+        const AlertMailResult r = sendAlertMail(mail, {});
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.serverCode, c.code);
+        if (c.kind != AlertMailResult::Sent) {
+            EXPECT_EQ(r.replyText, c.text);
+        }
+        EXPECT_EQ(r.reasonInWords, c.inWords);
+        EXPECT_EQ(r.quitFailure, "");
+    }
+    EXPECT_EQ(server.count(), 1);
+}
+
 } // namespace

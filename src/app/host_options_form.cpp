@@ -1,0 +1,161 @@
+#include "host_options_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "image_button.h"
+#include "monitor/alert_choices.h"
+#include "platform/prompter.h"
+#include "platform/settings_store.h"
+
+namespace corvane {
+
+namespace {
+bool blank(const QString& text) { return text.trimmed().isEmpty(); }
+
+std::string str(const QLineEdit* edit) { return edit->text().toStdString(); }
+} // namespace
+
+void HostOptionsForm::prepareMode(const std::optional<QString>& modeText) {
+    if (!modeText) {
+        w_.RdoPing->setChecked(true);
+        w_.EdtPort->setEnabled(false);
+        w_.ListBox1->setEnabled(false);
+        return;
+    }
+    w_.EdtPort->setEnabled(true);
+    w_.ListBox1->setEnabled(true);
+    bool ok = false;
+    const int port = modeText->mid(2).toInt(&ok);
+    w_.EdtPort->setValue(ok ? port : 0);
+    if (modeText->startsWith(QLatin1Char('S')))
+        w_.RdoScanPort->setChecked(true);
+    else if (modeText->startsWith(QLatin1Char('A')))
+        w_.RdoPingScanPort->setChecked(true);
+}
+
+void HostOptionsForm::modeChosen() {
+    const bool port = !w_.RdoPing->isChecked();
+    w_.EdtPort->setEnabled(port);
+    w_.ListBox1->setEnabled(port);
+}
+
+void HostOptionsForm::serviceChosen() {
+    const int row = w_.ListBox1->currentRow();
+    if (row < 0 || !w_.ListBox1->currentItem() || !w_.ListBox1->currentItem()->isSelected()) return;
+    if (QListWidgetItem* port = w_.ListBox2->item(row)) w_.EdtPort->setValue(port->text().toInt());
+}
+
+std::string HostOptionsForm::modeText() const {
+    const std::string port = w_.EdtPort->text().toStdString();
+    if (w_.RdoScanPort->isChecked()) return "S:" + port;
+    if (w_.RdoPingScanPort->isChecked()) return "A:" + port;
+    return {};
+}
+
+void HostOptionsForm::load(SettingsStore& store, const std::string& host) {
+    HostAlertSettings settings(store, host);
+    bool loaded[2] = {false, false};
+    if (settings.exists()) {
+        for (int i = 0; i < 2; ++i) {
+            AlertConfiguration c;
+            if (!settings.load(i + 1, c)) continue;
+            HostOptionsLayout::Group& g = w_.groups[i];
+            switchGroup(i, true);
+            g.EdtFailure->setText(QString::fromStdString(c.failure));
+            g.EdtSmtpHost->setText(QString::fromStdString(c.smtpHost));
+            g.EdtSmtpPort->setText(QString::fromStdString(c.smtpPort));
+            // UserID copies itself into Send To; the stored Send To follows.
+            g.EdtUserID->setText(QString::fromStdString(c.userId));
+            g.EdtSendTo->setText(QString::fromStdString(c.sendTo));
+            g.EdtPassword->setText(QString::fromStdString(c.password));
+            g.EdtSubject->setText(QString::fromStdString(c.subject));
+            g.EdtMessage->setText(QString::fromStdString(c.message));
+            const int security = g.CboSecurity->findData(QString::fromStdString(c.security));
+            g.CboSecurity->setCurrentIndex(security < 0 ? 0 : security);
+            loaded[i] = true;
+        }
+        const HostAlertChoices choices = settings.choices();
+        w_.ChkRecovery->setChecked(choices.recoveryMail);
+        w_.EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
+    }
+    for (int i = 0; i < 2; ++i)
+        if (!loaded[i]) switchGroup(i, false);
+}
+
+bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
+    try {
+        HostAlertSettings settings(store, host);
+        for (int i = 0; i < 2; ++i) {
+            if (!w_.groups[i].ChkEmail->isChecked()) {
+                settings.clear(i + 1);
+                continue;
+            }
+            // What an earlier group wrote stays written.
+            if (!checkGroup(i)) return false;
+            settings.save(i + 1, values(i));
+        }
+        const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
+        if (anyOn) settings.saveChoices({w_.ChkRecovery->isChecked(), str(w_.EdtMinInterval)});
+        if (!anyOn) settings.remove();
+        store.writeValue(hostListKey(), host, modeText());
+    } catch (const std::exception& e) {
+        // The store refused: say so, and keep the dialog open.
+        prompter_.showMessage(e.what(), "Error");
+        return false;
+    }
+    return true;
+}
+
+void HostOptionsForm::switchGroup(int index, bool on) {
+    HostOptionsLayout::Group& g = w_.groups[index];
+    g.ChkEmail->setChecked(on);
+    for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtPassword, g.EdtSendTo,
+                         g.EdtSubject, g.EdtMessage})
+        e->setEnabled(on);
+    g.CboSecurity->setEnabled(on);
+    // The host's choices live in its alert key: only while an alert is on.
+    const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
+    w_.ChkRecovery->setEnabled(anyOn);
+    w_.EdtMinInterval->setEnabled(anyOn);
+    for (QLabel* label : w_.hostChoiceLabels) label->setEnabled(anyOn);
+    g.ImgTestemail->setVisible(on);
+    g.ImgTestemail->showNormal();
+}
+
+void HostOptionsForm::mirrorFailure(int from) {
+    const QString text = w_.groups[from].EdtFailure->text();
+    QLineEdit* other = w_.groups[1 - from].EdtFailure;
+    if (!blank(text) && other->text() != text) other->setText(text);
+}
+
+void HostOptionsForm::copyUserToSendTo(int index) {
+    w_.groups[index].EdtSendTo->setText(w_.groups[index].EdtUserID->text());
+}
+
+bool HostOptionsForm::checkGroup(int index) {
+    const HostOptionsLayout::Group& g = w_.groups[index];
+    for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtSendTo, g.EdtSubject,
+                         g.EdtMessage}) {
+        if (blank(e->text())) {
+            e->setFocus(Qt::OtherFocusReason);
+            prompter_.showMessage("Input error");
+            return false;
+        }
+    }
+    return true;
+}
+
+AlertConfiguration HostOptionsForm::values(int index) const {
+    const HostOptionsLayout::Group& g = w_.groups[index];
+    return {str(g.EdtFailure), str(g.EdtSmtpHost), str(g.EdtSmtpPort), str(g.EdtUserID),
+            str(g.EdtSendTo),  str(g.EdtPassword), str(g.EdtSubject),  str(g.EdtMessage),
+            g.CboSecurity->currentData().toString().toStdString()};
+}
+
+} // namespace corvane

@@ -1,0 +1,55 @@
+#pragma once
+// The host options dialog's settings form: the host's monitor mode and its
+// alert settings between the widgets and the settings store, through the
+// one alert schema (monitor/alert_settings.h), and the input rules of the
+// boxes (required boxes, the mirrored threshold, UserID copied to Send To).
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "host_options_layout.h"
+#include "monitor/alert_settings.h"
+
+namespace corvane {
+
+class Prompter;
+class SettingsStore;
+
+class HostOptionsForm {
+public:
+    HostOptionsForm(HostOptionsLayout& widgets, Prompter& prompter) : w_(widgets), prompter_(prompter) {}
+
+    // The mode buttons and port from the host's mode node text, or nothing
+    // for a plain ping host.
+    void prepareMode(const std::optional<QString>& modeText);
+    // A mode button was chosen: the port applies to the scanning modes.
+    void modeChosen();
+    // A service of the list was chosen: its port goes into the port box.
+    void serviceChosen();
+    // "S:<port>", "A:<port>", or "" for Ping.
+    std::string modeText() const;
+
+    // The groups from the host's alert key (a group that is not stored is
+    // switched off) and the host's own choices.
+    void load(SettingsStore& store, const std::string& host);
+    // OK: every group that is on is checked and written, the others
+    // cleared, then the mode. False (and a box shown) when a required box
+    // is blank or the store refuses; what an earlier group wrote stays.
+    bool save(SettingsStore& store, const std::string& host);
+
+    void switchGroup(int index, bool on);
+    // The two Failure boxes stay equal: alerting reads one threshold.
+    void mirrorFailure(int from);
+    void copyUserToSendTo(int index);
+    // The first blank required box gets the focus and "Input error" shows.
+    bool checkGroup(int index);
+    // The group's values as typed (the password as in its box).
+    AlertConfiguration values(int index) const;
+
+private:
+    HostOptionsLayout& w_;
+    Prompter& prompter_;
+};
+
+} // namespace corvane
