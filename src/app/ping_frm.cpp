@@ -254,6 +254,8 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
     PanelAllPortScan->applyReports(reports);
     PanelSinglePortScan->applyReports(reports);
     PanelServiceScan->applyReports(reports);
+    for (const Report& r : reports)
+        if (auto* mail = std::get_if<event::TestMailDone>(&r.event)) emit testMailDone(mail->result);
 }
 
 void TPingFrm::closeEvent(QCloseEvent* event) {

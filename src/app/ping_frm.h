@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include "app_context.h"
+#include "monitor/alert_mailer.h"
 #include "monitor/monitor_services.h"
 
 class QAction;
@@ -83,6 +84,10 @@ public slots:
     void help2Click();
     void HomePage1Click();
     void about1Click();
+
+signals:
+    // The host options dialog's test mail has ended; the open dialog shows it.
+    void testMailDone(const corvane::AlertMailResult& result);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -16,13 +16,12 @@
 #include "monitor/smtp_alert_mailer.h"
 #include "ping_frm.h"
 #include "skin_picture.h"
-#include "test_mail_sender.h"
 
 namespace corvane {
 
 TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), context_(context), host_(host),
-      links_(std::move(links)), form_(*this, context.prompter), testMail_(new TestMailSender(this)) {
+      links_(std::move(links)), form_(*this, context.prompter) {
     buildLayout(this, this);
     connectWidgets();
     FormCreate();
@@ -50,7 +49,6 @@ void TVFrm::connectWidgets() {
     }
     connect(ImgOK, &ImageButton::clicked, this, &TVFrm::ImgOKEnterClick);
     connect(ImgExit, &ImageButton::clicked, this, &TVFrm::ImgExitEnterClick);
-    connect(testMail_, &TestMailSender::finished, this, &TVFrm::testMailDone);
 }
 
 void TVFrm::FormCreate() {
@@ -64,15 +62,22 @@ void TVFrm::FormCreate() {
     form_.load(context_.settings, host_.toStdString());
 }
 
-void TVFrm::open(TPingFrm& form, QTreeWidgetItem* hostEntry) {
-    if (!hostEntry || HostTree::nodeLevel(hostEntry) != 1) return;
+HostOptionsLinks TVFrm::linksOf(TPingFrm& form) {
     Coordinator& jobs = form.coordinator();
     HostTree* tree = form.hostTree();
-    HostOptionsLinks links{[&jobs] { return jobs.monitorActive(); },
-                           [&jobs] { jobs.applyStops(Action::HostOptionsOpen); }, [&jobs] { jobs.pingAll(); },
-                           [tree] { tree->LoadHostTree(); }};
+    return {[&jobs] { return jobs.monitorActive(); },
+            [&jobs] { jobs.applyStops(Action::HostOptionsOpen); },
+            [&jobs] { jobs.pingAll(); },
+            [tree] { tree->LoadHostTree(); },
+            [&jobs](AlertMail mail) { jobs.startTestMail(std::move(mail)); },
+            [&jobs] { jobs.cancelTestMail(); }};
+}
+
+void TVFrm::open(TPingFrm& form, QTreeWidgetItem* hostEntry) {
+    if (!hostEntry || HostTree::nodeLevel(hostEntry) != 1) return;
     try {
-        TVFrm dialog(form.context(), hostEntry->text(0), std::move(links), &form);
+        TVFrm dialog(form.context(), hostEntry->text(0), linksOf(form), &form);
+        connect(&form, &TPingFrm::testMailDone, &dialog, &TVFrm::testMailDone);
         std::optional<QString> mode;
         if (hostEntry->childCount() > 0) mode = hostEntry->child(0)->text(0);
         dialog.prepareMode(mode);
@@ -126,7 +131,7 @@ void TVFrm::sendTestMail(int index) {
     testGroup_ = index + 1;
     showTestUnderWay(index, true);
     // The subject as typed, the password as in its box.
-    testMail_->start(mailOf(form_.values(index)));
+    if (links_.startTestMail) links_.startTestMail(mailOf(form_.values(index)));
 }
 
 void TVFrm::testMailDone(const AlertMailResult& r) {
@@ -155,7 +160,7 @@ void TVFrm::testMailDone(const AlertMailResult& r) {
 
 void TVFrm::cancelTestMail() {
     if (testGroup_ == 0) return;
-    testMail_->cancel();
+    if (links_.cancelTestMail) links_.cancelTestMail();
     showTestUnderWay(testGroup_ - 1, false);
     testGroup_ = 0;
 }

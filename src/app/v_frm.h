@@ -6,8 +6,9 @@
 // the dialog is open and started again when it closes.
 //
 // Its parts: the widgets and their places (host_options_layout.h), the
-// settings form (host_options_form.h) and the test mail, which runs on a
-// worker thread (test_mail_sender.h) while the dialog stays responsive.
+// settings form (host_options_form.h) and the test mail, a job of the
+// coordinator: the dialog starts and cancels it, and the window hands it
+// the mail's result (TestMailDone) while the dialog stays responsive.
 #include <functional>
 #include <optional>
 
@@ -17,12 +18,11 @@
 #include "app_context.h"
 #include "host_options_form.h"
 #include "host_options_layout.h"
+#include "monitor/alert_mailer.h"
 
 namespace corvane {
 
 class TPingFrm;
-class TestMailSender;
-struct AlertMailResult;
 
 // What the dialog needs of the main window.
 struct HostOptionsLinks {
@@ -30,6 +30,9 @@ struct HostOptionsLinks {
     std::function<void()> stopAll;        // Stop All
     std::function<void()> pingAll;        // Ping All
     std::function<void()> loadHostTree;   // rebuild the tree from the store
+    // The test mail: its one result comes back through testMailDone.
+    std::function<void(AlertMail)> startTestMail;
+    std::function<void()> cancelTestMail; // nothing of the mail under way comes back
 };
 
 class TVFrm : public QDialog, public HostOptionsLayout {
@@ -47,6 +50,9 @@ public:
     // Opens the dialog modally for a host entry of the main window's tree
     // and destroys it when it closes.
     static void open(TPingFrm& form, QTreeWidgetItem* hostEntry);
+    // What the dialog needs of `form`: its coordinator's monitor run and
+    // test mail, and its host tree.
+    static HostOptionsLinks linksOf(TPingFrm& form);
 
     const QString& host() const { return host_; }
     bool RestartMonitorOnClose = false;
@@ -75,6 +81,9 @@ public slots:
     // shows nothing.
     void done(int result) override;
 
+    // The test mail's result, as the window hands it over (TestMailDone).
+    void testMailDone(const corvane::AlertMailResult& result);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,7 +92,6 @@ private:
     void FormCreate();
     void FormClose();
     void sendTestMail(int index);
-    void testMailDone(const AlertMailResult& result);
     void cancelTestMail();
     void showTestUnderWay(int index, bool underWay);
 
@@ -91,7 +99,6 @@ private:
     QString host_;
     HostOptionsLinks links_;
     HostOptionsForm form_;
-    TestMailSender* testMail_;
     bool closed_ = false;
     int testGroup_ = 0;                 // 1 or 2 while a test mail runs
     QPoint dragOffset_;                 // pointer to window corner while dragged

@@ -77,11 +77,13 @@ Coordinator::Coordinator(CoordinatorServices s)
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
       service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)),
       clock_(s.clock),
-      singlePort_(std::make_unique<SinglePortJob>(outlet_)) {
+      singlePort_(std::make_unique<SinglePortJob>(outlet_)),
+      testMail_(std::make_unique<TestMailJob>(outlet_)) {
     runs_.track(Job::Monitor, [this] { return monitorGate_.current(); });
     runs_.track(Job::AllPortScan, [this] { return scan_->current(); });
     runs_.track(Job::ServiceScan, [this] { return serviceGate_.current(); });
     runs_.track(Job::SinglePort, [this] { return singlePort_->current(); });
+    runs_.track(Job::TestMail, [this] { return testMail_->current(); });
 }
 
 Coordinator::~Coordinator() { shutdown(); }
@@ -188,6 +190,7 @@ void Coordinator::requestClose() {
     closing_.request_stop();
     monitor_->stopAll();
     singlePort_->requestStop();
+    testMail_->requestStop();
 }
 
 void Coordinator::shutdown() {
@@ -200,6 +203,7 @@ void Coordinator::shutdown() {
     monitor_.reset(); // advances the epoch, stops and joins every job
     outlet_.detach();
     if (singlePort_) singlePort_->endRun();
+    if (testMail_) testMail_->endRun();
 }
 
 } // namespace corvane

@@ -1,16 +1,17 @@
 #pragma once
 // Between a front end and the engines: owns the jobs (the single-host ping
 // and monitor run with their failure tally, the all-port scans, the service
-// scan, the single-port connection), the host list model, the Ping page's
-// option snapshot and the one outlet every job reports through, and gives
-// one command per operator action. Commands are
-// called on the front end's thread (the one that attached to the outlet)
-// and return at once; each first stops what the stop rules say.
+// scan, the single-port connection, the options dialog's test mail), the
+// host list model, the Ping page's option snapshot and the one outlet every
+// job reports through, and gives one command per operator action. Commands
+// are called on the front end's thread (the one that attached to the
+// outlet) and return at once; each first stops what the stop rules say.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include "coordinator/host_list.h"
 #include "coordinator/outlet.h"
@@ -18,6 +19,7 @@
 #include "coordinator/runs.h"
 #include "coordinator/single_port_job.h"
 #include "coordinator/stop_rules.h"
+#include "coordinator/test_mail_job.h"
 #include "monitor/monitor_control.h"
 #include "scan/all_port_scan.h"
 #include "scan/service_scan.h"
@@ -101,6 +103,12 @@ public:
     // The host options dialog opens: a monitor run is stopped while it is
     // open; true when it should be started again on close.
     bool hostOptionsOpened();
+    // The host options dialog's test mail: its result comes as TestMailDone.
+    // A session under way is cancelled first.
+    void startTestMail(AlertMail mail) { testMail_->start(std::move(mail)); }
+    // Nothing of the mail under way is handed over; its session closes at
+    // once. Returns without waiting for it.
+    void cancelTestMail() { testMail_->cancel(); }
 
     // The single-host ping on the caller's thread, for a terminal: `count`
     // echoes (0: until stopped), no pause after the last.
@@ -141,6 +149,7 @@ private:
     std::unique_ptr<ScanServiceTh> service_;
     Clock& clock_;
     std::unique_ptr<SinglePortJob> singlePort_;
+    std::unique_ptr<TestMailJob> testMail_;
 };
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "coordinator/runs.h"
+#include "monitor/alert_mailer.h"
 #include "monitor/check_result.h"
 #include "monitor/monitor_sink.h"
 #include "scan/port_scan_sink.h"
@@ -50,6 +51,9 @@ struct SinglePortState { SinglePortClient::State state = SinglePortClient::State
 // The port box rewritten as its number.
 struct SinglePortBox { std::string text; };
 
+// The host options dialog's test mail has ended: how, with the server's reply.
+struct TestMailDone { AlertMailResult result; };
+
 } // namespace corvane::event
 
 namespace corvane {
@@ -60,7 +64,7 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::ScanFinished, event::ScanStarted, event::ScanCancelled,
                            event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
                            event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
-                           event::SinglePortBox>;
+                           event::SinglePortBox, event::TestMailDone>;
 
 struct Report {
     RunTag run;

@@ -15,6 +15,7 @@ enum class Job : std::uint8_t {
     AllPortScan,   // the TCP and UDP all-port scans under one Start
     ServiceScan,   // the service scan
     SinglePort,    // the single-port connection, one run per Connect
+    TestMail,      // the host options dialog's test mail, one run per mail
     Count
 };
 

@@ -54,7 +54,8 @@ struct FakeMonitor {
     int rebuilds = 0;
     HostOptionsLinks links() {
         return {[this] { return running; }, [this] { ++stops; running = false; },
-                [this] { ++starts; running = true; }, [this] { ++rebuilds; }};
+                [this] { ++starts; running = true; }, [this] { ++rebuilds; },
+                {}, {}}; // test mails: see mailDialog()
     }
 };
 
@@ -97,13 +98,28 @@ class HostOptionsTest : public QObject {
 private:
     std::unique_ptr<GuiFixture> fx;
     FakeMonitor monitor;
+    std::unique_ptr<TPingFrm> window; // the test mails' coordinator, made when needed
 
-    std::unique_ptr<TVFrm> dialog(const QString& host = kHost) {
-        auto d = std::make_unique<TVFrm>(*fx->context, host, monitor.links());
+    std::unique_ptr<TVFrm> dialog(const QString& host = kHost, std::optional<HostOptionsLinks> links = {}) {
+        auto d = std::make_unique<TVFrm>(*fx->context, host, links ? std::move(*links) : monitor.links());
         d->prepareMode(std::nullopt);
         d->show();
         d->activateWindow();
         if (!QTest::qWaitForWindowExposed(d.get())) qWarning("dialog not exposed");
+        return d;
+    }
+
+    // A dialog whose test mails are jobs of a real window's coordinator,
+    // which hands each result to it as the window does for the dialog it
+    // opens; the monitor stays the stand-in, which counts stops and starts.
+    std::unique_ptr<TVFrm> mailDialog() {
+        if (!window) window = fx->makeWindow();
+        const HostOptionsLinks real = TVFrm::linksOf(*window);
+        HostOptionsLinks links = monitor.links();
+        links.startTestMail = real.startTestMail;
+        links.cancelTestMail = real.cancelTestMail;
+        auto d = dialog(kHost, std::move(links));
+        connect(window.get(), &TPingFrm::testMailDone, d.get(), &TVFrm::testMailDone);
         return d;
     }
 
@@ -130,7 +146,7 @@ private:
         QTest::mouseRelease(b, Qt::LeftButton, {}, b->rect().center());
     }
 
-    // The test mail runs on a worker: waits for its result to be shown.
+    // The test mail is a job of the coordinator: waits for its result to be shown.
     static bool testMailEnds(TVFrm& d) {
         return QTest::qWaitFor([&d] { return !d.testUnderWay(); }, 30000);
     }
@@ -150,7 +166,10 @@ private slots:
         monitor = {};
         qunsetenv("CORVANE_NO_SECRET_SERVICE");
     }
-    void cleanup() { fx.reset(); }
+    void cleanup() {
+        window.reset();
+        fx.reset();
+    }
 
     // Opening through the main window's tree, by double click and "Options".
     void opensPreparedFromModeNode_data() {
@@ -199,6 +218,30 @@ private slots:
         QCOMPARE(seenPort, port);
         QCOMPARE(seenEnabled, portEnabled);
         QCOMPARE(fx->hosts().front().second, mode.toStdString()); // Exit writes nothing
+    }
+
+    // Opened from the tree, the dialog's test mail is the window's job and
+    // the window hands its result to the dialog.
+    void openedFromTreeShowsItsTestMailResult() {
+        fx->settings->writeValue(hostListKey(), kHost.toStdString(), "");
+        auto window = fx->makeWindow();
+        HostTree* tree = window->hostTree();
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1));
+        LoopbackPort closed(false);
+        bool ended = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            if (!d) return;
+            fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(closed.port), QString::fromStdString(kUser));
+            click(d->groups[0].ImgTestemail);
+            ended = d->testUnderWay() && testMailEnds(*d);
+            d->ImgExitEnterClick();
+        });
+        tree->TreeView1DblClick();
+        QVERIFY(ended);
+        QCOMPARE(fx->prompter.messages(),
+                 std::vector<std::string>{"Cannot connect to 127.0.0.1 port " + std::to_string(closed.port) +
+                                          ": Connection refused."});
     }
 
     void scanPortOkWritesModeAndRebuildsTree() {
@@ -454,7 +497,7 @@ private slots:
     void testMailToRealServerShowsReply() {
         RealSmtpServer server(kUser, kPassword);
         QVERIFY2(server.running(), "aiosmtpd did not start (package python3-aiosmtpd)");
-        auto d = dialog();
+        auto d = mailDialog();
         fill(*d, 1, QStringLiteral("127.0.0.1"), QString::number(server.port()), QString::fromStdString(kUser),
              QString::fromStdString(kPassword));
         d->groups[1].EdtSendTo->setText(QStringLiteral("admin@example.org"));
@@ -480,7 +523,7 @@ private slots:
     void testMailWithoutAtShowsCompositionError() {
         RealSmtpServer server(kUser, kPassword);
         QVERIFY(server.running());
-        auto d = dialog();
+        auto d = mailDialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(server.port()), QStringLiteral("ops"),
              QString::fromStdString(kPassword));
         click(d->groups[0].ImgTestemail);
@@ -491,7 +534,7 @@ private slots:
     }
 
     void testMailChecksGroupAndShowsAFailedConnect() {
-        auto d = dialog();
+        auto d = mailDialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser));
         d->groups[0].EdtFailure->clear(); // required for a test too
         click(d->groups[0].ImgTestemail);
@@ -519,7 +562,7 @@ private slots:
     void slowServerKeepsWindowResponsiveAndExitStopsTest() {
         LoopbackPort silent(true);
         monitor.running = true;
-        auto d = dialog();
+        auto d = mailDialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(silent.port), QString::fromStdString(kUser));
         int ticks = 0;
         QTimer timer;
@@ -555,7 +598,7 @@ private slots:
         LoopbackPort silent(true);
         RealSmtpServer server(kUser, kPassword);
         QVERIFY(server.running());
-        auto d = dialog();
+        auto d = mailDialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(silent.port), QString::fromStdString(kUser),
              QString::fromStdString(kPassword));
         d->ImgTestemail_1_enterClick();
@@ -584,7 +627,7 @@ private slots:
         QVERIFY(server.running());
         for (bool closeEarly : {false, true}) {
             fx->prompter.clear();
-            auto d = dialog();
+            auto d = mailDialog();
             fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(server.port()), QString::fromStdString(kUser),
                  QString::fromStdString(kPassword));
             int ticksUnderWay = 0;
@@ -708,7 +751,7 @@ private slots:
                                                      {"FIXTURE_KEY", c.cert.key.string()}});
             QVERIFY(server.running());
             fx->prompter.clear();
-            auto d = dialog();
+            auto d = mailDialog();
             fill(*d, 0, QStringLiteral("localhost"), QString::number(server.port()), QString::fromStdString(kUser),
                  QString::fromStdString(kPassword));
             d->groups[0].CboSecurity->setCurrentIndex(c.choice);
