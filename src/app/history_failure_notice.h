@@ -1,28 +1,19 @@
 #pragma once
 // Tells the operator, once per streak, that the check history could not be
-// written: the recorder reports on its own thread, the message box shows
-// on the UI thread. The monitor is not affected either way.
-#include <QObject>
+// written: the recorder's health report posts HistoryNotWritten to the
+// outlet from the recorder's thread, and the window shows the message. The
+// monitor is not affected either way.
+#include <string>
 
+#include "coordinator/outlet.h"
 #include "history/history_recorder.h"
-#include "platform/prompter.h"
 
 namespace corvane {
 
-class HistoryFailureNotice : public QObject {
-    Q_OBJECT
-public:
-    // Create on the UI thread; `prompter` shows the message.
-    explicit HistoryFailureNotice(Prompter& prompter, QObject* parent = nullptr);
+// Hooks the recorder's health report to the outlet; unhook it
+// (setHealthReport({})) before the outlet goes.
+void reportHistoryFailures(HistoryRecorder& recorder, Outlet& outlet);
 
-    // The recorder's report function; safe to call from any thread while
-    // this object lives.
-    HistoryRecorder::HealthReport report();
-
-    static std::string messageFor(const HistoryHealth& health);
-
-private:
-    Prompter& prompter_;
-};
+std::string historyFailureMessage(const std::string& error);
 
 } // namespace corvane

@@ -15,7 +15,6 @@
 #include "gui_prompter.h"
 #include "help_pages.h"
 #include "history/history_db.h"
-#include "history_failure_notice.h"
 #include "open_failure_box.h"
 #include "ping_frm.h"
 #include "platform/activity_log.h"
@@ -69,9 +68,9 @@ int main(int argc, char** argv) {
                            findHelpDir()};
 
         // Every check is recorded off the UI thread; a failure streak is
-        // told once, and neither stops the monitor.
-        HistoryFailureNotice historyNotice(prompter);
-        HistoryRecorder history(HistoryDb::defaultPath(), {}, historyNotice.report());
+        // told once (the window hooks the recorder to its outlet), and
+        // neither stops the monitor.
+        HistoryRecorder history(HistoryDb::defaultPath(), {});
         context.history = &history;
 
         TPingFrm window(context);

@@ -15,6 +15,7 @@
 #include "app_info.h"
 #include "coordinator/coordinator.h"
 #include "history/check_history_hook.h"
+#include "history_failure_notice.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "platform/clock.h"
 #include "report_pump.h"
@@ -60,6 +61,7 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
           vaultPasswords(context.settings), timing, &context.opener, historyHook_.get()})) {
     pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
                            this);
+    if (context.history) reportHistoryFailures(*context.history, coordinator_->outlet());
     setObjectName(QStringLiteral("PingFrm"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(programIcon());
@@ -85,6 +87,8 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
 }
 
 TPingFrm::~TPingFrm() {
+    // The recorder outlives the window; its failures are not told any more.
+    if (context_.history) context_.history->setHealthReport({});
     FormClose();
     delete pump_; // detaches from the outlet while the coordinator still exists
     pump_ = nullptr;
@@ -254,8 +258,21 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
     PanelAllPortScan->applyReports(reports);
     PanelSinglePortScan->applyReports(reports);
     PanelServiceScan->applyReports(reports);
-    for (const Report& r : reports)
-        if (auto* mail = std::get_if<event::TestMailDone>(&r.event)) emit testMailDone(mail->result);
+    // The boxes these bring show once this batch is applied, so they do
+    // not hold up the reports behind them.
+    for (const Report& r : reports) {
+        if (auto* mail = std::get_if<event::TestMailDone>(&r.event)) {
+            QMetaObject::invokeMethod(
+                this, [this, result = mail->result] { emit testMailDone(result); }, Qt::QueuedConnection);
+        } else if (auto* history = std::get_if<event::HistoryNotWritten>(&r.event)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, text = historyFailureMessage(history->error)] {
+                    context_.prompter.showMessage(text, "History");
+                },
+                Qt::QueuedConnection);
+        }
+    }
 }
 
 void TPingFrm::closeEvent(QCloseEvent* event) {

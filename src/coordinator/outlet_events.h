@@ -54,6 +54,9 @@ struct SinglePortBox { std::string text; };
 // The host options dialog's test mail has ended: how, with the server's reply.
 struct TestMailDone { AlertMailResult result; };
 
+// The check history could not be written: a streak of failed writes began.
+struct HistoryNotWritten { std::string error; };
+
 } // namespace corvane::event
 
 namespace corvane {
@@ -64,7 +67,8 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::ScanFinished, event::ScanStarted, event::ScanCancelled,
                            event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
                            event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
-                           event::SinglePortBox, event::TestMailDone>;
+                           event::SinglePortBox, event::TestMailDone,
+                           event::HistoryNotWritten>;
 
 struct Report {
     RunTag run;

@@ -16,6 +16,7 @@ enum class Job : std::uint8_t {
     ServiceScan,   // the service scan
     SinglePort,    // the single-port connection, one run per Connect
     TestMail,      // the host options dialog's test mail, one run per mail
+    History,       // the check history's notices: never stale
     Count
 };
 

@@ -25,6 +25,11 @@ HistoryRecorder::HistoryRecorder(std::filesystem::path file, Options options, He
     : file_(std::move(file)), options_(std::move(options)), report_(std::move(report)),
       thread_([this](std::stop_token stop) { run(stop); }) {}
 
+void HistoryRecorder::setHealthReport(HealthReport report) {
+    std::lock_guard lock(reportMutex_);
+    report_ = std::move(report);
+}
+
 HistoryRecorder::~HistoryRecorder() {
     thread_.request_stop();
     wake_.notify_all();
@@ -134,9 +139,10 @@ void HistoryRecorder::run(std::stop_token stop) {
             ++attemptsDone_;
         }
         flushed_.notify_all();
-        if (changed && report_) {
+        if (changed) {
+            std::lock_guard reportLock(reportMutex_);
             try {
-                report_(*changed);
+                if (report_) report_(*changed);
             } catch (...) {
             }
         }

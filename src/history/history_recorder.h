@@ -52,6 +52,9 @@ public:
     // The file is opened on the recorder's thread; a file that cannot be
     // opened is a failed write like any other, tried again later.
     HistoryRecorder(std::filesystem::path file, Options options, HealthReport report = {});
+    // Replaces the health report, from any thread; once this returns the
+    // old one is not called any more (a call under way is waited for).
+    void setHealthReport(HealthReport report);
     // Writes what is pending (one last try) and ends the thread.
     ~HistoryRecorder();
     HistoryRecorder(const HistoryRecorder&) = delete;
@@ -71,7 +74,8 @@ private:
 
     const std::filesystem::path file_;
     const Options options_;
-    const HealthReport report_;
+    std::mutex reportMutex_; // held while report_ is called or replaced
+    HealthReport report_;
 
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;  // records waiting, a flush asked, or stop

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QtCharts/QChartView>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -215,22 +216,35 @@ private slots:
         QCOMPARE(hosts, QStringList({"10.0.0.7", "healthy.lan"}));
     }
 
+    // A history that cannot be written, on a real recorder hooked to the
+    // window: the failure is told once per streak, through the window.
     void failureNoticeShowsOncePerStreak() {
-        HistoryFailureNotice notice(fx->prompter);
-        auto report = notice.report();
-        HistoryHealth failing;
-        failing.failing = true;
-        failing.error = "database is locked";
-        std::thread worker([&] {
-            report(failing);       // the streak begins
-            report(HistoryHealth{}); // and ends: nothing to show
-        });
-        worker.join();
+        // The history file's folder is a plain file: no write can succeed.
+        const std::filesystem::path blocked = fx->dir.filePath(QStringLiteral("blocked")).toStdString();
+        std::ofstream(blocked) << "not a folder";
+        HistoryRecorder recorder(blocked / "history.db", {});
+        fx->context->history = &recorder;
+        auto window = fx->makeWindow();
+        CheckRecord check;
+        check.atMs = kNow;
+        check.host = "10.0.0.7";
+        recorder.record(check);
+        QVERIFY(!recorder.flush()); // the streak begins
         QTRY_COMPARE(fx->prompter.messages().size(), size_t(1));
-        QCoreApplication::processEvents();
-        QCOMPARE(fx->prompter.messages().size(), size_t(1));
-        QVERIFY(fx->prompter.messages()[0].find("database is locked") != std::string::npos);
+        const std::string error = recorder.health().error;
+        QVERIFY(!error.empty());
+        QCOMPARE(fx->prompter.messages()[0], historyFailureMessage(error));
         QCOMPARE(fx->prompter.captions()[0], std::string("History"));
+
+        recorder.record(check);
+        QVERIFY(!recorder.flush()); // the same streak: nothing more to tell
+        std::filesystem::remove(blocked);
+        std::filesystem::create_directory(blocked);
+        QVERIFY(recorder.flush()); // and it ends: nothing to tell either
+        QTest::qWait(100);
+        QCOMPARE(fx->prompter.messages().size(), size_t(1));
+        window.reset();
+        fx->context->history = nullptr;
     }
 
     void pictures() {
