@@ -8,6 +8,7 @@
 
 #include "cli_command.h"
 #include "cli_output.h"
+#include "platform/json_text.h"
 #include "platform/prompter.h"
 #include "scan/all_port_scan.h"
 #include "scan/port_list.h"
@@ -17,23 +18,6 @@
 
 namespace corvane::cli {
 namespace {
-
-std::string jsonText(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 // Prints the rows as the page's lists would show them, one line each. With
 // closed ports listed, a TCP port that never answered shows as "Filtered"
@@ -87,7 +71,7 @@ private:
         const char* state = silent && !row.open ? "Filtered" : row.state();
         if (json_) {
             std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s}", first_ ? "[" : ",", proto,
-                        row.port, state, jsonText(row.desc).c_str());
+                        row.port, state, jsonString(row.desc).c_str());
             first_ = false;
         } else if (row.open) {
             std::printf("%s %d %s %s\n", proto, row.port, state, row.desc.c_str());
