@@ -14,18 +14,9 @@
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
 #include "support/test_doubles.h"
+#include "support/eventually.h"
 
 namespace corvane::test {
-
-inline bool eventually(const std::function<bool()>& pred,
-                       std::chrono::seconds limit = std::chrono::seconds(20)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 struct Fixture {
     TempDir dir;

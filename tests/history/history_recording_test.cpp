@@ -8,6 +8,7 @@
 #include "monitor/loopback.h"
 #include "monitor/monitor_control.h"
 #include "monitor/monitor_rig.h"
+#include "support/eventually.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -17,15 +18,6 @@ namespace {
 
 std::int64_t msOf(SystemTime t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-bool eventually(const std::function<bool()>& pred, std::chrono::seconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 std::vector<CheckRecord> allChecks(const std::filesystem::path& file) {

@@ -8,21 +8,13 @@
 #include "probes/address.h"
 #include "probes/tcp_probe.h"
 #include "support/netns.h"
+#include "support/eventually.h"
 
 using namespace corvane;
 using namespace corvane::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-bool eventually(const std::function<bool()>& pred, std::chrono::seconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 struct Snapshot {
     std::deque<MonitorRow> rows;
