@@ -10,6 +10,7 @@
 #include "monitor/alert_settings.h"
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
+#include "support/shell_output.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -160,12 +161,7 @@ std::string pythonReads(const std::filesystem::path& dir, const std::string& tex
     std::ofstream(dir / "doc.json", std::ios::binary) << text;
     const std::string command = "/usr/bin/python3 -c 'import json,sys; print(json.load(open(sys.argv[1], "
                                 "encoding=\"utf-8\")))' '" + (dir / "doc.json").string() + "' 2>&1";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    std::string out;
-    char buf[512];
-    for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    if (p) ::pclose(p);
-    return out;
+    return shellOutput(command);
 }
 
 TEST(CliHosts, JsonListParsesWhateverTheHostTextHolds) {

@@ -9,6 +9,7 @@
 #include "platform/json_text.h"
 #include "history/time_text.h"
 #include "history_fixture.h"
+#include "support/shell_output.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -109,16 +110,7 @@ TEST(HistoryTimeText, ReadsIsoTimesLocalUtcAndWithOffsets) {
     EXPECT_EQ(isoUtc(kT0 + 61'001), "2026-12-01T00:01:01.001Z");
 }
 
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
+std::string run(const std::string& command, int& status) { return shellOutput(command, &status); }
 
 TEST(HistoryCli, ExportsTheRecordedChecksOfOneHost) {
     HistoryFile f;

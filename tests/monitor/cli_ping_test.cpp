@@ -6,21 +6,13 @@
 #include <regex>
 
 #include "monitor_rig.h"
+#include "support/shell_output.h"
 
 using namespace corvane::test;
 
 namespace {
 
-std::string run(const std::string& command, int& status) {
-    std::string out;
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
+std::string run(const std::string& command, int& status) { return shellOutput(command, &status); }
 
 TEST(CliPing, NameIsResolvedAndEachEchoIsARowAndALogLine) {
     TempDir dir;

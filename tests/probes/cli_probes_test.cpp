@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/shell_output.h"
+
 namespace {
 
 struct CliRun {
@@ -17,14 +19,9 @@ struct CliRun {
 };
 
 CliRun cli(const std::string& args) {
-    CliRun r{-1, {}};
-    std::FILE* p = ::popen(("'" CORVANE_CLI_PATH "' " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int raw = ::pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    int raw = -1;
+    CliRun r{-1, corvane::test::shellOutput("'" CORVANE_CLI_PATH "' " + args + " 2>&1", &raw)};
+    r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
 }
 
