@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli_command.h"
+#include "platform/terminal_text.h"
 #include "signal_stop.h"
 #include "coordinator/coordinator.h"
 #include "platform/clock.h"
@@ -26,7 +27,7 @@ public:
             } else if (auto* added = std::get_if<event::RowAdded>(&r.event)) {
                 const MonitorRow& row = added->row;
                 if (row.image == 0) ++replies;
-                std::printf("%c %-16s %-14s %-8s %-5s %-10s %s\n", row.image == 0 ? '+' : '-', row.caption.c_str(),
+                std::printf("%c %-16s %-14s %-8s %-5s %-10s %s\n", row.image == 0 ? '+' : '-', terminalText(row.caption, true).c_str(),
                             row.reserved.c_str(), row.rrt.c_str(), row.ttl.c_str(), row.time.c_str(), row.date.c_str());
                 std::fflush(stdout);
             } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
@@ -49,7 +50,7 @@ int runPing(const Args& args) {
     StderrPrompter prompter;
     const PingStart start = preparePingHost(opt.positional()[0], prompter);
     if (!start.start) {
-        if (start.hostBox.empty()) std::fprintf(stderr, "corvane-cli: %s does not resolve\n", opt.positional()[0].c_str());
+        if (start.hostBox.empty()) std::fprintf(stderr, "corvane-cli: %s does not resolve\n", terminalText(opt.positional()[0], true).c_str());
         return 1;
     }
 

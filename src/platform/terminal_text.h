@@ -9,9 +9,14 @@ namespace corvane {
 
 // `text` with every control character shown as \xNN (two lower-case hex
 // digits) except tab, line feed and a carriage return that ends a line
-// (CR LF). Control characters are C0, DEL and C1, the last both as UTF-8
-// (U+0080 to U+009F) and as single bytes outside a UTF-8 sequence, since
-// an 8-bit terminal acts on those. All other bytes pass unchanged.
-std::string terminalText(std::string_view text);
+// (CR LF). Control characters are C0, DEL and C1 (U+0080 to U+009F), and
+// the bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A
+// to U+202E, U+2066 to U+2069), which can make a line read in an order
+// other than the one its bytes have. Every byte outside a well-formed UTF-8
+// sequence is escaped too: an 8-bit terminal acts on 0x80 to 0x9f, and a
+// stray byte can swallow the ones after it. All other text passes unchanged.
+// `oneLine` is for a field of a line, such as a host text in a list: tab,
+// line feed and carriage return are escaped too, so it cannot break the line.
+std::string terminalText(std::string_view text, bool oneLine = false);
 
 } // namespace corvane

@@ -195,8 +195,16 @@ TEST(TerminalText, ControlCharactersAreShownEscaped) {
         {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"}, // UTF-8 kept
         {"\xc2\x9b" "2J", "\\xc2\\x9b2J"},  // C1 CSI in UTF-8
-        {"\x9b" "2J \xe9t\xe9", "\\x9b2J \xe9t\xe9"}, // C1 as a lone byte; Latin-1 letters kept
-        {"\xe2\x82 ", "\xe2\\x82 "},        // a cut sequence: its lone 0x82 is a C1 control
+        {"\x9b" "2J \xe9t\xe9", "\\x9b2J \\xe9t\\xe9"}, // lone bytes, C1 or Latin-1: none goes out raw
+        {"\xe2\x82 ", "\\xe2\\x82 "},      // a cut sequence, byte by byte
+        {"\xff\xfe\xc0\xaf", "\\xff\\xfe\\xc0\\xaf"}, // never UTF-8; an overlong slash
+        // Bidirectional controls would show "exe.txt" for a file named "txt.exe".
+        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb"},      // U+202E right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\xe2\\x81\\xa6x\\xe2\\x81\\xa9"}, // U+2066 ... U+2069 isolates
+        {"\xe2\x80\x8f\xd8\x9c", "\\xe2\\x80\\x8f\\xd8\\x9c"},       // U+200F, U+061C marks
+        {"\xe2\x80\x8b\xe2\x80\x94", "\xe2\x80\x8b\xe2\x80\x94"},     // U+200B, U+2014 stay
     };
     for (const Case& c : cases) EXPECT_EQ(terminalText(c.in), c.out) << c.in;
+    // A field of one line keeps to its line.
+    EXPECT_EQ(terminalText("a\tb\r\nc\n\x1b[2J", true), "a\\x09b\\x0d\\x0ac\\x0a\\x1b[2J");
 }
