@@ -12,6 +12,7 @@
 #include "monitor/stored_host_list.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
+#include "platform/terminal_text.h"
 #include "probes/address.h"
 
 namespace corvane::cli {
@@ -45,8 +46,10 @@ int list(SettingsStore& store, bool json) {
         std::printf("]\n");
         return 0;
     }
+    // A host text may hold anything an older version or another program
+    // stored: it reaches the terminal escaped.
     for (const StoredHost& h : all)
-        std::printf("%-30s %-12s %-9s %s\n", h.text.c_str(), modeName(h.mode).c_str(),
+        std::printf("%-30s %-12s %-9s %s\n", terminalText(h.text, true).c_str(), terminalText(modeName(h.mode), true).c_str(),
                     h.enabled ? "enabled" : "disabled", alertList(store, h.text, false).c_str());
     return 0;
 }
@@ -54,8 +57,14 @@ int list(SettingsStore& store, bool json) {
 // The stored name HOST stands for; a refusal on stderr when there is none.
 std::optional<std::string> known(StoredHostList& hosts, const std::string& text) {
     auto name = hosts.find(text);
-    if (!name) std::fprintf(stderr, "corvane-cli: %s is not in the host list\n", text.c_str());
+    if (!name) std::fprintf(stderr, "corvane-cli: %s is not in the host list\n", terminalText(text, true).c_str());
     return name;
+}
+
+// The add box's limit, for every new host text.
+void checkLength(const std::string& text) {
+    if (text.size() > kHostTextLimit)
+        throw UsageError("a host text has at most " + std::to_string(kHostTextLimit) + " characters");
 }
 
 int runHosts(const Args& args) {
@@ -72,13 +81,12 @@ int runHosts(const Args& args) {
 
     if (verb == "list") {
         expect(0);
-        SettingsStore store;
+        SettingsStore store(SettingsStore::defaultPath(), SqliteAccess::Read); // a listing changes nothing
         return list(store, opt.has("json"));
     }
     if (verb == "add") {
         expect(1);
-        if (pos[1].size() > kHostTextLimit)
-            throw UsageError("a host text has at most " + std::to_string(kHostTextLimit) + " characters");
+        checkLength(pos[1]);
         const std::string mode = opt.has("mode") ? storedMode(opt.value("mode")) : std::string();
         SettingsStore store;
         StoredHostList hosts(store);
@@ -110,15 +118,14 @@ int runHosts(const Args& args) {
     if (verb == "rename") {
         expect(2);
         if (trimBlanks(pos[2]).empty()) throw UsageError("the new host text is blank");
+        checkLength(pos[2]);
         SettingsStore store;
         StoredHostList hosts(store);
         auto name = known(hosts, pos[1]);
         if (!name) return 1;
-        if (hosts.rename(*name, pos[2]) == StoredHostList::Rename::Taken) {
-            std::fprintf(stderr, "corvane-cli: %s is in the host list already; nothing renamed\n", pos[2].c_str());
-            return 1;
-        }
-        return 0;
+        // The new text passes what an added host must pass.
+        StderrPrompter prompter;
+        return hosts.renameChecked(*name, pos[2], prompter) == StoredHostList::CheckedRename::Renamed ? 0 : 1;
     }
     throw UsageError("unknown hosts command " + verb);
 }
@@ -128,7 +135,7 @@ Registration hosts({"hosts",
                     "remove HOST | disable HOST | enable HOST | rename OLD NEW",
                     "the host list of the settings store, with the window's checks: an added host must resolve "
                     "(\"Input error!\") and be new (\"Error Record.\"); a rename takes the host's mode, state, "
-                    "alert settings and passwords along; exit status 1 when refused",
+                    "alert settings and passwords along, and the new text gets add's checks; exit status 1 when refused",
                     runHosts});
 
 } // namespace

@@ -17,7 +17,7 @@ std::vector<StoredHost> StoredHostList::hosts() {
     return out;
 }
 
-bool StoredHostList::add(const std::string& text, Prompter& prompter) {
+bool StoredHostList::admits(const std::string& text, Prompter& prompter, const std::string* replacing) {
     if (resolveAddress(text, prompter) == kAddressError) {
         prompter.showMessage("Input error!");
         return false;
@@ -25,11 +25,17 @@ bool StoredHostList::add(const std::string& text, Prompter& prompter) {
     // The window compares with every node of its tree, mode nodes included.
     const std::string wanted = trimBlanks(text);
     for (const StoredHost& h : hosts()) {
+        if (replacing && h.text == *replacing) continue;
         if (trimBlanks(h.text) == wanted || (!h.mode.empty() && trimBlanks(h.mode) == wanted)) {
             prompter.showMessage("Error Record.");
             return false;
         }
     }
+    return true;
+}
+
+bool StoredHostList::add(const std::string& text, Prompter& prompter) {
+    if (!admits(text, prompter, nullptr)) return false;
     store_.writeValue(hostListKey(), text, "");
     // A new host starts enabled, whatever an earlier host of that name was.
     store_.deleteValue(hostStateKey(), text);
@@ -67,6 +73,20 @@ StoredHostList::Rename StoredHostList::rename(const std::string& host, const std
     store_.renameValue(hostStateKey(), host, newText);
     HostAlertSettings(store_, host).moveTo(newText);
     return Rename::Renamed;
+}
+
+StoredHostList::CheckedRename StoredHostList::renameChecked(const std::string& host, const std::string& newText,
+                                                            Prompter& prompter) {
+    if (!store_.valueExists(hostListKey(), host)) return CheckedRename::Missing;
+    if (!admits(newText, prompter, &host)) return CheckedRename::Refused;
+    switch (rename(host, newText)) {
+    case Rename::Renamed: return CheckedRename::Renamed;
+    case Rename::Missing: return CheckedRename::Missing;
+    case Rename::Taken:
+        prompter.showMessage("Error Record."); // taken meanwhile, by another program
+        return CheckedRename::Refused;
+    }
+    return CheckedRename::Refused;
 }
 
 } // namespace corvane

@@ -52,8 +52,16 @@ public:
     // Moves the host to `newText` with its mode, enabled state, alert
     // settings and passwords, only when `host` exists and `newText` does not.
     Rename rename(const std::string& host, const std::string& newText);
+    // The same after add's checks on `newText` (it resolves, "Input
+    // error!"; no other host or mode has its trimmed text, "Error Record.",
+    // which counts as Taken). Refused is any other refusal.
+    enum class CheckedRename { Renamed, Missing, Refused };
+    CheckedRename renameChecked(const std::string& host, const std::string& newText, Prompter& prompter);
 
 private:
+    // add's checks of a new host text, ignoring the host `replacing`.
+    bool admits(const std::string& text, Prompter& prompter, const std::string* replacing);
+
     SettingsStore& store_;
 };
 

@@ -10,6 +10,7 @@
 #include "monitor/alert_settings.h"
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
+#include "support/netns.h"
 #include "support/shell_output.h"
 
 using namespace corvane;
@@ -48,8 +49,7 @@ TEST(CliHosts, CommandsFollowTheWindowsRules) {
         {{"hosts", "disable", "10.1.1.1"}, 1, "corvane-cli: 10.1.1.1 is not in the host list\n",
          "127.0.0.1                      both:80      enabled   -\n"
          "localhost                      port:25      disabled  -\n"},
-        {{"hosts", "rename", "localhost", "127.0.0.1"}, 1,
-         "corvane-cli: 127.0.0.1 is in the host list already; nothing renamed\n",
+        {{"hosts", "rename", "localhost", "127.0.0.1"}, 1, "Error Record.\n",
          "127.0.0.1                      both:80      enabled   -\n"
          "localhost                      port:25      disabled  -\n"},
         {{"hosts", "remove", "127.0.0.1"}, 0, "", "localhost                      port:25      disabled  -\n"},
@@ -76,6 +76,7 @@ TEST(CliHosts, BadArgumentsAreUsageErrors) {
         {"hosts", "add", "127.0.0.1", "--mode", "port:65536"},
         {"hosts", "add", "127.0.0.1", "--mode", "scan:80"},
         {"hosts", "rename", "a", "  "},
+        {"hosts", "rename", "a", std::string(5000, 'b')}, // a rename's new text fits the add box too
         {"hosts", "list", "--mode", "ping"},
         {"alert", "127.0.0.1"},
     };
@@ -166,14 +167,75 @@ std::string pythonReads(const std::filesystem::path& dir, const std::string& tex
 
 TEST(CliHosts, JsonListParsesWhateverTheHostTextHolds) {
     TempDir dir;
-    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
-    // A rename is not checked, as in the window: quote, tab, a Latin-1 byte, UTF-8.
-    ASSERT_EQ(runCli({"hosts", "rename", "127.0.0.1", "a\"b\tc\xe9 \xc3\xa9"}, dir.path()).status, 0);
+    // As an older version or another program may have stored it: quote,
+    // tab, a Latin-1 byte, UTF-8.
+    SettingsStore(dir / "settings.db").writeValue(hostListKey(), "a\"b\tc\xe9 \xc3\xa9", "");
     const CliOutcome r = runCli({"hosts", "list", "--json"}, dir.path());
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(pythonReads(dir.path(), r.out),
               "[{'host': 'a\"b\\tc\xef\xbf\xbd \xc3\xa9', 'mode': 'ping', 'stored_mode': '', 'enabled': True, "
               "'alerts': []}]\n");
+}
+
+// A rename's new text passes add's checks; nothing refused reaches the store.
+TEST(CliHosts, RenameGetsTheChecksOfAdd) {
+    TempDir dir;
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"hosts", "add", "localhost", "--mode", "port:25"}, dir.path()).status, 0);
+    const std::string list = "127.0.0.1                      ping         enabled   -\n"
+                             "localhost                      port:25      enabled   -\n";
+    struct Case {
+        std::string newText;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {"999", 1, "IP Error!\nInput error!\n"},            // digits only: no address
+        {" localhost ", 1, "Error Record.\n"},               // another host's trimmed text
+        {std::string(31, 'a'), 2, ""},                       // longer than the add box
+        // Texts that resolve nowhere; looked up where no query can leave the machine.
+        {"a\nb", 1, "Input error!\n"},
+        {"\x1b[31mred", 1, "Input error!\n"},
+        {"no-such-host.invalid", 1, "Input error!\n"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = inNetworkNamespace([&] {
+            const CliOutcome r = runCli({"hosts", "rename", "127.0.0.1", c.newText}, dir.path());
+            return std::to_string(r.status) + "|" + (c.status == 2 ? "" : r.err);
+        });
+        if (!outcome) GTEST_SKIP() << "no network namespace (needs root)";
+        EXPECT_EQ(*outcome, std::to_string(c.status) + "|" + c.err) << c.newText;
+        EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, list) << c.newText;
+    }
+    // A name that resolves is taken (a renamed host moves to the end).
+    const CliOutcome renamed = runCli({"hosts", "rename", "127.0.0.1", "127.0.0.9"}, dir.path());
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out,
+              "localhost                      port:25      enabled   -\n"
+              "127.0.0.9                      ping         enabled   -\n");
+}
+
+// Whatever a stored host text holds, it reaches the terminal as one
+// escaped field: no line break, no escape sequence, no bidirectional override.
+TEST(CliHosts, ListPrintsStoredHostTextsEscaped) {
+    TempDir dir;
+    {
+        SettingsStore store(dir / "settings.db");
+        store.writeValue(hostListKey(), "a\nb", "");
+        store.writeValue(hostListKey(), "\x1b]0;owned\x07x", "");
+        store.writeValue(hostListKey(), "txt\xe2\x80\xae" "exe", "");
+    }
+    const CliOutcome r = runCli({"hosts", "list"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected;
+    for (const char* shown : {"a\\x0ab", "\\x1b]0;owned\\x07x", "txt\\xe2\\x80\\xaeexe"}) {
+        char line[200];
+        std::snprintf(line, sizeof line, "%-30s ping         enabled   -\n", shown);
+        expected += line;
+    }
+    EXPECT_EQ(r.out, expected);
+    const CliOutcome missing = runCli({"hosts", "disable", "x\x1b[2J"}, dir.path());
+    EXPECT_EQ(missing.err, "corvane-cli: x\\x1b[2J is not in the host list\n");
 }
 
 } // namespace
