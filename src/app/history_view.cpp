@@ -155,7 +155,7 @@ HistoryReader* HistoryView::reader() {
     if (!reader_) {
         std::error_code ec;
         if (!std::filesystem::exists(file_, ec)) return nullptr; // nothing recorded yet
-        db_ = std::make_unique<HistoryDb>(file_, HistoryDb::Access::Read);
+        db_ = std::make_unique<HistoryDb>(file_, HistoryDb::Access::Watch);
         reader_ = std::make_unique<HistoryReader>(*db_);
     }
     return reader_.get();
@@ -232,7 +232,7 @@ void HistoryView::BtnExportClick() {
             std::int64_t count = 0;
             std::error_code ec;
             if (std::filesystem::exists(file, ec)) {
-                HistoryDb db(file, HistoryDb::Access::Read);
+                HistoryDb db(file, HistoryDb::Access::Watch);
                 HistoryReader reader(db);
                 count = exportChecks(reader, host, from, to, ExportFormat::Csv, out,
                                      [&] { return !stop.stop_requested(); });

@@ -59,7 +59,7 @@ void showText(HostAlertSettings& alerts) {
             {"threshold", c.failure}, {"smtp host", c.smtpHost}, {"smtp port", c.smtpPort},
             {"security", c.security.empty() ? "none" : c.security}, {"user", c.userId}, {"send to", c.sendTo},
             {"password", c.password.empty() ? "none" : "stored"}, {"subject", c.subject}, {"message", c.message}};
-        for (auto& [label, value] : rows) std::printf("  %-10s %s\n", label, value.c_str());
+        for (auto& [label, value] : rows) std::printf("  %-10s %s\n", label, terminalText(value, true).c_str());
     }
     const HostAlertChoices choices = alerts.choices();
     std::printf("recovery mail: %s\n", choices.recoveryMail ? "on" : "off");
@@ -161,7 +161,7 @@ int set(SettingsStore& store, const std::string& host, const Options& opt) {
     }
     if (recovery || interval) {
         if (!anyOn(alerts)) {
-            std::fprintf(stderr, "corvane-cli: %s has no alert configuration that is on\n", host.c_str());
+            std::fprintf(stderr, "corvane-cli: %s has no alert configuration that is on\n", terminalText(host, true).c_str());
             return 1;
         }
         HostAlertChoices choices = alerts.choices();
@@ -194,7 +194,7 @@ int test(SettingsStore& store, const std::string& host, const Options& opt) {
     const int n = configurationNumber(pos[2]);
     AlertConfiguration c;
     if (!HostAlertSettings(store, host).load(n, c)) {
-        std::fprintf(stderr, "corvane-cli: alert %d of %s is off\n", n, host.c_str());
+        std::fprintf(stderr, "corvane-cli: alert %d of %s is off\n", n, terminalText(host, true).c_str());
         return 1;
     }
     if (auto missing = firstBlank(c)) {
@@ -238,10 +238,12 @@ int runAlert(const Args& args) {
         throw UsageError(verb + " takes no field options");
     if (opt.has("json") && verb != "show") throw UsageError("--json goes with show");
 
-    SettingsStore store;
+    // show and test only read the store.
+    SettingsStore store(SettingsStore::defaultPath(),
+                        verb == "show" || verb == "test" ? SqliteAccess::Read : SqliteAccess::Write);
     auto host = StoredHostList(store).find(pos[0]);
     if (!host) {
-        std::fprintf(stderr, "corvane-cli: %s is not in the host list\n", pos[0].c_str());
+        std::fprintf(stderr, "corvane-cli: %s is not in the host list\n", terminalText(pos[0], true).c_str());
         return 1;
     }
     if (verb == "show") {

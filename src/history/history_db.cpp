@@ -1,8 +1,7 @@
 #include "history_db.h"
 
-#include <sys/stat.h>
-
 #include "platform/settings_store.h"
+#include "platform/sqlite_file.h"
 
 namespace corvane {
 
@@ -51,30 +50,19 @@ constexpr const char* kSchema =
 fs::path HistoryDb::defaultPath() { return SettingsStore::defaultPath().parent_path() / "history.db"; }
 
 HistoryDb::HistoryDb(const fs::path& path, Access access, int busyTimeoutMs) : path_(path) {
-    std::error_code ec;
-    if (access == Access::Write && path_.has_parent_path() && !fs::exists(path_.parent_path(), ec)) {
-        fs::create_directories(path_.parent_path(), ec);
-        ::chmod(path_.parent_path().c_str(), 0700);
-    }
-    if (access == Access::Read && !fs::exists(path_, ec))
-        throw HistoryError("no check history at " + path_.string());
-    // Owner-only from the first byte: the history tells when hosts were down.
-    const mode_t old = ::umask(077);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
-                      (access == Access::Write ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
-    ::umask(old);
-    if (rc != SQLITE_OK) {
-        std::string msg = db_ ? sqlite3_errmsg(db_) : "cannot open the check history";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw HistoryError(msg + ": " + path_.string());
-    }
+    // A reader waits briefly for the writer's batch; the writer waits for a
+    // reader's snapshot only as long as a batch may be late.
     try {
-        // A reader waits briefly for the writer's batch; the writer waits
-        // for a reader's snapshot only as long as a batch may be late.
-        sqlite3_busy_timeout(db_, busyTimeoutMs);
-        ::chmod(path_.c_str(), 0600);
+        const SqliteAccess how = access == Access::Write   ? SqliteAccess::Write
+                                 : access == Access::Watch ? SqliteAccess::Share
+                                                           : SqliteAccess::Read;
+        db_ = openSqliteFile(path_, how, busyTimeoutMs);
+    } catch (const SqliteOpenError& e) {
+        throw HistoryError(access != Access::Write && !fs::exists(path_) ? "no check history at " + path_.string()
+                                                                         : std::string(e.what()));
+    }
+    if (access != Access::Write) return; // a reader changes nothing
+    try {
         // Must precede the first table: retention then hands freed pages
         // back to the file system in small steps.
         exec("PRAGMA auto_vacuum = INCREMENTAL");
@@ -82,8 +70,7 @@ HistoryDb::HistoryDb(const fs::path& path, Access access, int busyTimeoutMs) : p
         // WAL with NORMAL: a power cut may lose the newest batch, never the file.
         exec("PRAGMA synchronous = NORMAL");
         exec("PRAGMA foreign_keys = ON");
-        if (access == Access::Write) exec(kSchema);
-        for (const char* suffix : {"-wal", "-shm"}) ::chmod((path_.string() + suffix).c_str(), 0600);
+        exec(kSchema);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;

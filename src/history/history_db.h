@@ -24,14 +24,17 @@ namespace corvane {
 
 class HistoryDb {
 public:
-    enum class Access { Write, Read };
+    // Write: the recorder. Watch: a view kept open beside the recorder.
+    // Read: a command that reads once and changes nothing on disk.
+    enum class Access { Write, Watch, Read };
 
     // history.db in the settings file's folder ($CORVANE_HOME, else
     // $XDG_CONFIG_HOME/corvane, else ~/.config/corvane).
     static std::filesystem::path defaultPath();
 
-    // Write creates the file (and its folder) owner-only when missing;
-    // Read opens an existing file only and throws when there is none.
+    // Write creates the file (and its folder) owner-only when missing, an
+    // existing file keeping its mode; Watch and Read open an existing file
+    // only, read-only (see SqliteAccess), and throw when there is none.
     // `busyTimeoutMs`: how long a statement waits for another connection's
     // write lock before it fails.
     explicit HistoryDb(const std::filesystem::path& path, Access access = Access::Write,

@@ -70,7 +70,7 @@ std::optional<std::int64_t> parseIsoTime(const std::string& text) {
             }
         }
     }
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
 
     std::tm tm{};

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 #include <sqlite3.h>
-#include <sys/stat.h>
+
+#include "platform/sqlite_file.h"
 
 namespace corvane {
 
@@ -55,38 +56,43 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-SettingsStore::SettingsStore(const fs::path& path) : path_(path) {
+SettingsStore::SettingsStore(const fs::path& path, SqliteAccess access) : path_(path) {
+    const bool reading = access == SqliteAccess::Read;
     std::error_code ec;
-    if (path_.has_parent_path() && !fs::exists(path_.parent_path(), ec)) {
-        fs::create_directories(path_.parent_path(), ec);
-        ::chmod(path_.parent_path().c_str(), 0700);
+    // Nothing stored yet reads as an empty store; nothing is created.
+    const bool nothingStored = reading && !fs::exists(path_, ec);
+    try {
+        if (nothingStored) {
+            if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+                throw SqliteOpenError("cannot open an empty store");
+        } else {
+            db_ = openSqliteFile(path_, access, 5000, true);
+        }
+    } catch (const SqliteOpenError& e) {
+        db_ = nullptr;
+        throw SettingsError(e.what());
     }
-    // The file is created owner-only: it may hold alert credentials.
-    mode_t old = ::umask(077);
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    ::umask(old);
-    if (rc != SQLITE_OK) {
-        std::string msg = db_ ? sqlite3_errmsg(db_) : "cannot open settings";
+    try {
+        exec("PRAGMA foreign_keys = ON");
+        if (!reading || nothingStored) {
+            if (!reading) {
+                exec("PRAGMA journal_mode = WAL");
+                exec("PRAGMA synchronous = FULL");
+            }
+            exec("CREATE TABLE IF NOT EXISTS keys ("
+                 " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " kind TEXT NOT NULL, name TEXT NOT NULL, UNIQUE(kind, name))");
+            exec("CREATE TABLE IF NOT EXISTS vals ("
+                 " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " key_id INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
+                 " name TEXT NOT NULL, data TEXT NOT NULL, UNIQUE(key_id, name))");
+        }
+        if (reading) exec("PRAGMA query_only = 1");
+    } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SettingsError(msg + ": " + path_.string());
+        throw;
     }
-    ::chmod(path_.c_str(), 0600);
-    sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA foreign_keys = ON");
-    exec("PRAGMA journal_mode = WAL");
-    exec("PRAGMA synchronous = FULL");
-    exec("CREATE TABLE IF NOT EXISTS keys ("
-         " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-         " kind TEXT NOT NULL, name TEXT NOT NULL, UNIQUE(kind, name))");
-    exec("CREATE TABLE IF NOT EXISTS vals ("
-         " seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-         " key_id INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,"
-         " name TEXT NOT NULL, data TEXT NOT NULL, UNIQUE(key_id, name))");
-    // WAL side files inherit the umask of whoever creates them; keep them private too.
-    for (const char* suffix : {"-wal", "-shm"}) ::chmod((path_.string() + suffix).c_str(), 0600);
 }
 
 SettingsStore::~SettingsStore() { sqlite3_close(db_); }

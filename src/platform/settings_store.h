@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sqlite_file.h"
+
 struct sqlite3;
 
 namespace corvane {
@@ -43,8 +45,11 @@ public:
     // else ~/.config/corvane/settings.db.
     static std::filesystem::path defaultPath();
 
-    // Opens (creating when missing, owner-only) the file at `path`.
-    explicit SettingsStore(const std::filesystem::path& path = defaultPath());
+    // Opens the file at `path`. Write creates it owner-only when missing
+    // (an existing file keeps its mode); Read changes nothing on disk, a
+    // missing file reading as an empty store, and refuses every write.
+    explicit SettingsStore(const std::filesystem::path& path = defaultPath(),
+                           SqliteAccess access = SqliteAccess::Write);
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;

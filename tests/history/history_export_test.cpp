@@ -3,11 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "history/history_export.h"
 #include "platform/json_text.h"
 #include "history/time_text.h"
+#include "history/history_writer.h"
+#include "platform/settings_store.h"
 #include "history_fixture.h"
 #include "support/shell_output.h"
 
@@ -101,6 +106,9 @@ TEST(HistoryTimeText, ReadsIsoTimesLocalUtcAndWithOffsets) {
         {"2026-11-30T23:00:00-0100", kT0},
         {"2026-02-30T00:00:00Z", std::nullopt},     // no such day
         {"2026-12-01T24:00Z", std::nullopt},
+        {"2026-12-01T08:30:60Z", std::nullopt},     // no 61st second, in UTC
+        {"2026-12-01T08:30:60", std::nullopt},      // nor in local time
+        {"2026-12-01T08:30:59", kT0 - 30 * 60'000 + 59'000},
         {"2026-12-01T00:00:00Q", std::nullopt},
         {"yesterday", std::nullopt},
         {"2026-12-1", std::nullopt},
@@ -149,6 +157,76 @@ TEST(HistoryCli, NoHistoryYetIsAnEmptyExport) {
               "time,host,mode,port,success,rtt_ms,ttl\n");
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "history.db"));
+}
+
+struct stat statOf(const std::filesystem::path& p) {
+    struct stat st{};
+    ::lstat(p.c_str(), &st);
+    return st;
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// The commands that only read open the files read-only: no mode, content
+// or side file changes, not through a link, not for another user.
+TEST(HistoryCli, ReadingCommandsChangeNothingOnDisk) {
+    TempDir dir;
+    {
+        HistoryDb db(dir / "history.db");
+        HistoryWriter(db).append(smallSeries());
+        SettingsStore(dir / "settings.db").writeValue(hostListKey(), "10.0.0.1", "");
+    }
+    const std::string cli = "env CORVANE_HOME='" + dir.path().string() + "' TZ=XST-9 '" CORVANE_CLI_PATH "' ";
+    const char* hostsList = "10.0.0.1                       ping         enabled   -\n";
+    struct Case {
+        std::string name;
+        mode_t mode;
+        std::string runAs; // a command before the command line
+    };
+    std::vector<Case> cases{{"read-only for all", 0444, ""}, {"owner only", 0600, ""}};
+    // Another user: a folder it may not write, so SQLite cannot leave a lock file beside.
+    const bool root = ::geteuid() == 0;
+    if (root) cases.push_back({"another user", 0444, "setpriv --reuid=65534 --regid=65534 --clear-groups "});
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        for (const char* file : {"history.db", "settings.db"}) ASSERT_EQ(::chmod((dir / file).c_str(), c.mode), 0);
+        const auto before = namesIn(dir.path());
+        const struct stat history = statOf(dir / "history.db"), settings = statOf(dir / "settings.db");
+        int status = -1;
+        EXPECT_EQ(run(c.runAs + cli + "history 10.0.0.1 2>&1", status), kCsv) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        EXPECT_EQ(run(c.runAs + cli + "hosts list 2>&1", status), hostsList) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        for (auto [file, was] : {std::pair{"history.db", history}, std::pair{"settings.db", settings}}) {
+            const struct stat now = statOf(dir / file);
+            EXPECT_EQ(now.st_mode, was.st_mode) << c.name << " " << file;
+            EXPECT_EQ(now.st_size, was.st_size) << c.name << " " << file;
+            EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec) << c.name << " " << file;
+            EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec) << c.name << " " << file;
+        }
+        EXPECT_EQ(namesIn(dir.path()), before) << c.name;
+    }
+
+    // Through links: the targets keep their modes (the files are ours, 0640).
+    TempDir linked;
+    for (const char* file : {"history.db", "settings.db"}) {
+        ASSERT_EQ(::chmod((dir / file).c_str(), 0640), 0);
+        std::filesystem::create_symlink(dir / file, linked / file);
+    }
+    const std::string viaLinks = "CORVANE_HOME='" + linked.path().string() + "' TZ=XST-9 '" CORVANE_CLI_PATH "' ";
+    int status = -1;
+    EXPECT_EQ(run(viaLinks + "history 10.0.0.1 2>&1", status), kCsv);
+    EXPECT_EQ(run(viaLinks + "hosts list 2>&1", status), hostsList);
+    for (const char* file : {"history.db", "settings.db"}) EXPECT_EQ(statOf(dir / file).st_mode & 0777, 0640u) << file;
+    // A missing store lists nothing and makes nothing.
+    TempDir empty;
+    EXPECT_EQ(run("CORVANE_HOME='" + empty.path().string() + "' '" CORVANE_CLI_PATH "' hosts list", status), "");
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(namesIn(empty.path()).empty());
 }
 
 } // namespace
