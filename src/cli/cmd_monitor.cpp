@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "cli_command.h"
 #include "platform/json_text.h"
@@ -19,6 +20,7 @@
 #include "monitor/monitor_control.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
+#include "monitor/stored_host_list.h"
 #include "platform/activity_log.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -102,19 +104,33 @@ std::string isoTime(SystemTime when) {
 class TerminalReports final : public MonitorSink {
 public:
     TerminalReports(RunGate& gate, HostList& hosts, SettingsStore& store, const CommandLineOptions& options,
-                    bool json)
-        : gate_(gate), hosts_(hosts), store_(store), options_(options), json_(json) {}
+                    Ending& ending, bool json)
+        : gate_(gate), hosts_(hosts), store_(store), options_(options), ending_(ending), json_(json) {}
 
     void clearRows(Epoch epoch) override {
         // A pass begins: it walks the stored list as it is now, so hosts
         // added, removed, disabled or given another mode by the window or
-        // another command count from the next pass. None begins after the last.
-        if (options_.lastPassEnded()) {
-            std::unique_lock lock(holdMutex_);
-            hold_.wait(lock, [&] { return !gate_.isCurrent(epoch); });
-            return;
+        // another command count from the next pass. None begins after the
+        // last, nor after the store could not be read.
+        if (!options_.lastPassEnded() && !storeError()) {
+            try {
+                hosts_.load(store_);
+                return;
+            } catch (const std::exception& e) {
+                {
+                    std::lock_guard lock(holdMutex_);
+                    storeError_ = e.what();
+                }
+                ending_.finish();
+            }
         }
-        hosts_.load(store_);
+        std::unique_lock lock(holdMutex_);
+        hold_.wait(lock, [&] { return !gate_.isCurrent(epoch); });
+    }
+    // Why the host list could not be read, once a pass met that.
+    std::optional<std::string> storeError() {
+        std::lock_guard lock(holdMutex_);
+        return storeError_;
     }
     void addRow(Epoch, const MonitorRow& row) override { lastRow_ = row; }
     void setSystemLabel(Epoch, const std::string&) override {}
@@ -153,7 +169,7 @@ public:
                             check.succeeded ? "true" : "false", jsonString(check.rtt).c_str(),
                             jsonString(check.ttl).c_str(), jsonString(line).c_str());
             else
-                std::printf("%s\n", line.c_str());
+                std::printf("%s\n", terminalText(line, true).c_str()); // the host text may hold anything
             // A check's line goes out at once, into a pipe or the journal too:
             // a few lines a second at most, and a service is watched live.
             std::fflush(stdout);
@@ -171,10 +187,12 @@ private:
     HostList& hosts_;
     SettingsStore& store_;
     const CommandLineOptions& options_;
+    Ending& ending_;
     bool json_;
     MonitorRow lastRow_;
     std::mutex holdMutex_;
     std::condition_variable hold_;
+    std::optional<std::string> storeError_;
 };
 
 // "IP Error!" of a host text that is no valid address, on stderr, while the run is current.
@@ -218,6 +236,8 @@ int runMonitor(const Args& args) {
 
     SignalStop signals; // from here on a signal ends the run
     SettingsStore store;
+    // A store that cannot be read is an error now, not a silent empty run.
+    StoredHostList(store).hosts();
     auto lock = SingleInstanceLock::acquire(lockName(store.path()));
     if (!lock) {
         std::fprintf(stderr, "corvane-cli: another monitor is running on %s\n", store.path().c_str());
@@ -232,7 +252,7 @@ int runMonitor(const Args& args) {
     CommandLineOptions options(msec, degree, minutes, passes, ending);
     RunGate gate;
     HostList hosts(gate); // the coordinator's host list model; no icons to show here
-    TerminalReports reports(gate, hosts, store, options, opt.has("json"));
+    TerminalReports reports(gate, hosts, store, options, ending, opt.has("json"));
     RunPrompter prompter(gate);
     NoTone tone;
     SmtpAlertMailer mailer;
@@ -256,7 +276,19 @@ int runMonitor(const Args& args) {
         ended = true;
         reports.release();
     } // joins the run's threads
-    return 0;
+    int status = 0;
+    if (const auto error = reports.storeError()) {
+        std::fprintf(stderr, "corvane-cli: the host list could not be read: %s\n", terminalText(*error).c_str());
+        status = 1;
+    }
+    // Checks that never reached the history are told, and make the run a failure.
+    if (const HistoryHealth health = history.close(); health.dropped > 0) {
+        std::fprintf(stderr, "corvane-cli: %llu %s not recorded in the check history (%s)\n",
+                     static_cast<unsigned long long>(health.dropped), health.dropped == 1 ? "check was" : "checks were",
+                     terminalText(health.error).c_str());
+        status = 1;
+    }
+    return status;
 }
 
 Registration monitor({"monitor", "[--msec MS] [--degree N] [--minutes M] [--passes N] [--json]",
@@ -264,7 +296,8 @@ Registration monitor({"monitor", "[--msec MS] [--degree N] [--minutes M] [--pass
                       "each check, 2000; N checks per host and pass, 1; M minutes between passes; a fresh start "
                       "every 30 minutes), writing ping.log in the working folder and sending the hosts' alert "
                       "mails; one line per check on stdout (its ping.log line, or a JSON object); until "
-                      "SIGINT/SIGTERM or N passes. Exit status 0 when ended, 1 on an error, 2 for bad "
+                      "SIGINT/SIGTERM or N passes. Exit status 0 when ended, 1 on an error (a store that cannot "
+                      "be read, checks that could not be recorded in the history), 2 for bad "
                       "arguments, 3 when another monitor runs on the same settings store",
                       runMonitor});
 

@@ -30,15 +30,25 @@ void HistoryRecorder::setHealthReport(HealthReport report) {
     report_ = std::move(report);
 }
 
-HistoryRecorder::~HistoryRecorder() {
+HistoryRecorder::~HistoryRecorder() { close(); }
+
+HistoryHealth HistoryRecorder::close() {
     thread_.request_stop();
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    health_.dropped += pending_.size();
+    pending_.clear();
+    return health_;
 }
 
 void HistoryRecorder::record(CheckRecord record) noexcept {
     try {
         std::lock_guard lock(mutex_);
+        if (ended_) {
+            ++health_.dropped; // closed: nothing will write it
+            return;
+        }
         pending_.push_back(std::move(record));
         if (pending_.size() > options_.pendingLimit) {
             pending_.pop_front();

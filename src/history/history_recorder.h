@@ -28,7 +28,7 @@ struct HistoryHealth {
     bool failing = false;
     std::string error;          // SQLite's text of the last failure
     std::uint64_t written = 0;  // checks written so far
-    std::uint64_t dropped = 0;  // checks lost while writes kept failing
+    std::uint64_t dropped = 0;  // checks lost: while writes kept failing, or still unwritten at close()
     std::uint64_t failedWrites = 0; // write attempts that failed, in all
 };
 
@@ -55,7 +55,12 @@ public:
     // Replaces the health report, from any thread; once this returns the
     // old one is not called any more (a call under way is waited for).
     void setHealthReport(HealthReport report);
-    // Writes what is pending (one last try) and ends the thread.
+    // Writes what is pending (one last try) and ends the thread; what that
+    // try could not write counts as dropped. Returns the health after it,
+    // so the caller can say how many checks were lost. Later calls return
+    // the same; record() after it keeps nothing.
+    HistoryHealth close();
+    // close()
     ~HistoryRecorder();
     HistoryRecorder(const HistoryRecorder&) = delete;
     HistoryRecorder& operator=(const HistoryRecorder&) = delete;

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -254,6 +258,76 @@ TEST(CliMonitor, RefusedAlertMailIsToldAsItsAtLine) {
     EXPECT_EQ(splitLines(r.err), std::vector<std::string>{log[0]});
     EXPECT_EQ(splitLines(r.out), std::vector<std::string>{log[1]});
     EXPECT_EQ(sink.count(), 0);
+}
+
+// A settings store the monitor cannot read is an error, as it is for
+// `hosts list`, not an empty run that ends well.
+TEST(CliMonitor, AStoreItCannotReadEndsWithAnError) {
+    TempDir dir;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE keys (something_else TEXT)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"monitor", "--passes", "1"},
+                                                 std::vector<std::string>{"hosts", "list"}}) {
+        const CliOutcome r = runCli(args, dir.path());
+        EXPECT_EQ(r.status, 1) << args[0] << r.out;
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_NE(r.err.find("no such column"), std::string::npos) << args[0] << ": " << r.err;
+    }
+}
+
+// A small file system of its own at `folder`, in a mount namespace of this
+// test's own, so nothing outlives the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::filesystem::path& folder) {
+        std::filesystem::create_directory(folder);
+        mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    bool mounted() const { return mounted_; }
+    // Writes a file until no block is left.
+    static void fill(const std::filesystem::path& file) {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        if (!f) return;
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+    }
+
+private:
+    bool mounted_ = false;
+};
+
+// Checks that never reach the history (the disk filled before the last
+// batch) are told on standard error, and the exit status says so.
+TEST(CliMonitor, ChecksTheHistoryCouldNotKeepAreToldAndFailTheRun) {
+    TempDir dir;
+    // The history lives on the small disk (SQLite follows the link and
+    // keeps its side files beside the target); the store and ping.log do not.
+    SmallDisk disk(dir / "small");
+    if (!disk.mounted()) GTEST_SKIP() << "no mount namespace (needs root)";
+    std::filesystem::create_symlink(dir / "small" / "history.db", dir / "history.db");
+    Listener open("127.0.0.2");
+    cli({"hosts", "add", "127.0.0.2", "--mode", "port:" + std::to_string(open.port())}, dir.path());
+    // A first run makes the history file while there is room.
+    const CliOutcome first = runCli({"monitor", "--passes", "1", "--msec", "0"}, dir.path());
+    ASSERT_EQ(first.status, 0) << first.err;
+    SmallDisk::fill(dir / "small" / "filler");
+
+    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(splitLines(r.out).size(), 2u) << "the checks themselves went on: " << r.out;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("corvane-cli: 2 checks were not recorded in the check history "
+                                                    "\\([^)]+\\)\n$")))
+        << r.err;
+    // What was written before stays readable.
+    std::filesystem::remove(dir / "small" / "filler");
+    const CliOutcome history = runCli({"history", "127.0.0.2"}, dir.path());
+    EXPECT_EQ(history.status, 0) << history.err;
+    EXPECT_EQ(splitLines(history.out).size(), 2u) << "the header and the first run's check: " << history.out;
 }
 
 } // namespace
