@@ -38,7 +38,7 @@ int runEcho(const Args& args) {
 int runProbeTcp(const Args& args) {
     Options opt(args, {});
     if (opt.positional().size() != 2) throw UsageError("expected an address and a port");
-    const long port = parseNumber(opt.positional()[1], 0, 0xffffffffL, "PORT");
+    const long port = parseNumber(opt.positional()[1], 0, 65535, "PORT");
     int code = probeTcpPort(static_cast<unsigned int>(port), opt.positional()[0]);
     std::printf("%d\n", code);
     return 0;

@@ -132,6 +132,7 @@ int runConnect(const Args& args) {
     Options opt(args, {});
     if (opt.positional().size() != 2) throw UsageError("expected HOST and PORT");
     const std::string host = opt.positional()[0];
+    if (const auto error = portBoxError(opt.positional()[1])) throw UsageError(*error);
     StderrPrompter prompter;
     if (resolveAddress(host, prompter) == kAddressError) {
         prompter.showMessage("Input error!");
@@ -139,8 +140,11 @@ int runConnect(const Args& args) {
     }
     PrintingView view(opt.positional()[1]);
     SinglePortClient client(view);
+    SignalStop signals; // Ctrl-C ends a silent connection with what was printed kept
     client.connect(host, std::chrono::system_clock::now());
-    runSinglePortClient(client, std::stop_token{});
+    runSinglePortClient(client, signals.token());
+    std::fflush(stdout);
+    if (signals.token().stop_requested()) return 130;
     return client.state() == SinglePortClient::State::Failed ? 1 : 0;
 }
 

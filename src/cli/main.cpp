@@ -54,7 +54,8 @@ long Options::number(const std::string& name, long fallback, long min, long max)
 }
 
 long parseNumber(const std::string& text, long min, long max, const std::string& what) {
-    const auto parsed = parseWhole(text, {.leadingBlanks = false, .trailingBlanks = false, .sign = false, .maxDigits = 18});
+    // A sign only where the range has negative numbers.
+    const auto parsed = parseWhole(text, {.leadingBlanks = false, .trailingBlanks = false, .sign = min < 0, .maxDigits = 18});
     if (!parsed) throw UsageError(what + " must be a whole number");
     const long v = static_cast<long>(*parsed);
     if (v < min || v > max)

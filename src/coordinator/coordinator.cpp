@@ -157,6 +157,10 @@ bool Coordinator::singlePortConnect(const std::string& hostBox, const std::strin
         prompter_.showMessage("Input error!");
         return false;
     }
+    if (const auto error = portBoxError(portBox)) {
+        prompter_.showMessage(*error);
+        return false;
+    }
     applyStops(Action::SinglePortStarts);
     singlePort_->setPortBox(portBox);
     // The client is handed the host text as typed; it looks the name up itself.

@@ -36,8 +36,9 @@ int probeTcpPort(unsigned int port, const std::string& address, std::stop_token 
     }
     ::close(probe);
     if (!parseDotted(trimBlanks(address), addr)) return kProbeBadAddress;
+    if (port > 65535) return kProbeFailed;
     int error = 0;
-    int fd = connectTcp(addr, static_cast<unsigned short>(port & 0xffff), stop, timeout, error);
+    int fd = connectTcp(addr, static_cast<unsigned short>(port), stop, timeout, error);
     if (fd < 0 && (error == EMFILE || error == ENFILE)) {
         noteNoSocket(error);
         return kProbeNoSocket;

@@ -31,8 +31,9 @@ int lastNoSocketError();
 // could be opened (Too many open files)".
 std::string probesNotMadeMessage(int count, const std::string& detail = {});
 
-// Probes the low 16 bits of `port` on the dotted address `address`
-// (trimmed). A stop request abandons the attempt at once (-1).
+// Probes `port` on the dotted address `address` (trimmed). A port above
+// 65535 is no port: -1 without a connection (its low 16 bits would name
+// another port). A stop request abandons the attempt at once (-1).
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop = {},
                  std::chrono::milliseconds timeout = kConnectTimeout);
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "probes/address.h"
 #include "probes/nonblocking_connect.h"
 #include "service_range.h"
 #include "single_port_errors.h"
@@ -42,15 +43,27 @@ std::optional<std::chrono::steady_clock::time_point> SinglePortClient::deadline(
     return deadline_;
 }
 
+bool validPort(long long port) { return port >= 0 && port <= 65535; }
+
+std::string portRangeMessage(const std::string& portBox) {
+    return "'" + trimBlanks(portBox) + "' is not a valid port (0 to 65535)";
+}
+
+std::optional<std::string> portBoxError(const std::string& portBox) {
+    int port = 0;
+    if (boxNumber(portBox, port) && !validPort(port)) return portRangeMessage(portBox);
+    return std::nullopt;
+}
+
 bool SinglePortClient::connect(const std::string& hostText, SystemTime now) {
     view_.insertLine(singlePortBanner(now));
     int port = 0;
     if (!boxNumber(view_.portText(), port)) return false;
     view_.setPortText(std::to_string(port));
+    if (!validPort(port)) return false; // the front end has said so already
     deactivate();
     if (hostText.empty() || view_.portText().empty()) return false;
-    // The low 16 bits, as the socket address holds them.
-    startConnection(hostText, static_cast<unsigned short>(port & 0xffff));
+    startConnection(hostText, static_cast<unsigned short>(port));
     return true;
 }
 

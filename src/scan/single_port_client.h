@@ -29,6 +29,15 @@ public:
     virtual void setPortText(const std::string& text) = 0;
 };
 
+// A TCP port number: 0 to 65535.
+bool validPort(long long port);
+// What the front ends say of a port box whose number is no port:
+// "'70000' is not a valid port (0 to 65535)".
+std::string portRangeMessage(const std::string& portBox);
+// That message when the box holds a number outside 0 to 65535; nothing for
+// a port or for a text that is no number (Connect shows its banner then).
+std::optional<std::string> portBoxError(const std::string& portBox);
+
 // "***** <short date> <long time> ********************"
 std::string singlePortBanner(SystemTime now);
 
@@ -50,7 +59,7 @@ public:
 
     // Connect, once the front end has cancelled an all-port scan and checked
     // that the host text resolves: the banner; the port box rewritten as its
-    // number (nothing more when it is not a number); an active connection
+    // number (nothing more when it is not a number or no port); an active connection
     // closed ("Disconnected"); then the host text, as typed, looked up and
     // connected to. Returns false when it stopped before starting a connection.
     bool connect(const std::string& hostText, SystemTime now);

@@ -54,7 +54,7 @@ TEST(ProbeTcpPort, ResultCodes) {
     const Case cases[] = {
         {open.port, "127.0.0.1", 1},
         {open.port, " 127.0.0.1 ", 1},         // the address is trimmed
-        {65536u + open.port, "127.0.0.1", 1},  // only the low 16 bits count
+        {65536u + open.port, "127.0.0.1", -1}, // no port, though its low 16 bits name an open one
         {closed, "127.0.0.1", -1},
         {open.port, "error", -2},
         {open.port, "", -2},

@@ -165,7 +165,8 @@ TEST_F(SinglePort, PortBoxRewrittenAsItsNumberOrLeftAlone) {
         bool connects;
     } cases[] = {
         {" 0" + std::to_string(port), std::to_string(port), true},
-        {std::to_string(65536 + port), std::to_string(65536 + port), true}, // the low 16 bits are the port
+        {std::to_string(65536 + port), std::to_string(65536 + port), false}, // no port: its low 16 bits are not tried
+        {"-1", "-1", false},
         {"http", "http", false},
         {"", "", false},
     };
