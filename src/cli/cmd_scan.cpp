@@ -10,6 +10,7 @@
 #include "cli_output.h"
 #include "platform/json_text.h"
 #include "platform/prompter.h"
+#include "probes/tcp_probe.h"
 #include "scan/all_port_scan.h"
 #include "scan/port_list.h"
 #include "scan/port_scan_lists.h"
@@ -21,7 +22,8 @@ namespace {
 
 // Prints the rows as the page's lists would show them, one line each. With
 // closed ports listed, a TCP port that never answered shows as "Filtered"
-// (something drops the attempts) instead of "Close" (refused).
+// (something drops the attempts) instead of "Close" (refused), and a port
+// that could not be probed at all as "Unprobed".
 class PrintingSink : public PortScanSink {
 public:
     PrintingSink(bool listClosed, bool json) : json_(json) { lists_.listClosed = listClosed; }
@@ -29,7 +31,7 @@ public:
     void tcpResults(std::uint64_t, const std::vector<PortResult>& batch) override {
         std::lock_guard lock(mutex_);
         for (const PortResult& r : batch)
-            if (lists_.showTcpResult(r.port, r.code)) print("tcp", lists_.tcpRows().back(), r.silent);
+            if (lists_.showTcpResult(r.port, r.code)) print("tcp", lists_.tcpRows().back(), stateOf(r, true));
         flushForTerminal();
     }
     void tcpLastPortHandedOut(std::uint64_t) override {}
@@ -38,7 +40,7 @@ public:
     void udpResult(std::uint64_t, PortResult r) override {
         std::lock_guard lock(mutex_);
         if (lists_.showUdpResult(r.port, r.code)) {
-            print("udp", lists_.udpRows().back(), false);
+            print("udp", lists_.udpRows().back(), stateOf(r, false));
             flushForTerminal();
         }
     }
@@ -67,8 +69,15 @@ public:
     }
 
 private:
-    void print(const char* proto, const PortRow& row, bool silent) {
-        const char* state = silent && !row.open ? "Filtered" : row.state();
+    // The list's word for the row, except for what the list cannot tell
+    // apart from a closed port: a port never probed (no socket could be
+    // made) and a TCP port that never answered.
+    static const char* stateOf(const PortResult& r, bool tcp) {
+        if (r.code == kProbeNoSocket) return "Unprobed";
+        if (r.code == kProbeOpen) return "Open";
+        return tcp && r.silent ? "Filtered" : "Close";
+    }
+    void print(const char* proto, const PortRow& row, const char* state) {
         if (json_) {
             std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s}", first_ ? "[" : ",", proto,
                         row.port, state, jsonString(row.desc).c_str());
@@ -143,7 +152,8 @@ int runPortDesc(const Args& args) {
 Registration scan({"scan", "HOST [--tcp] [--udp] [--closed] [--json] [--ports LIST] [--timeout MS]",
                    "scans every TCP and/or UDP port of a host (or the LIST, such as 1-1024,8080), one line per "
                    "listed port; the TCP connect time-out follows the measured round trips and a silent port is "
-                   "tried twice (\"Filtered\" with --closed), unless --timeout fixes it (21000: the platform's)",
+                   "tried twice (\"Filtered\" with --closed), unless --timeout fixes it (21000: the platform's); "
+                   "a port that could not be probed is \"Unprobed\" and the scan ends with status 1",
                    runScan});
 Registration portDesc({"port-desc", "tcp|udp PORT", "prints a port's stored description between brackets", runPortDesc});
 

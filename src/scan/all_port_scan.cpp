@@ -8,7 +8,10 @@ namespace corvane {
 std::uint64_t AllPortScan::start(const AllPortScanRequest& request, Prompter& prompter) {
     if (tcp_.running() || udp_.running()) CancelPortScan();
     const std::string address = resolveAddress(request.hostText, prompter);
-    if (address == kAddressError) {
+    // A name with a "/" tail resolves to an address with that tail, which
+    // no probe can use: every port would come back closed, unprobed.
+    unsigned int dotted = 0;
+    if (address == kAddressError || !parseDotted(trimBlanks(address), dotted)) {
         prompter.showMessage("Input error!");
         return 0;
     }

@@ -33,7 +33,9 @@ public:
     AllPortScan& operator=(const AllPortScan&) = delete;
 
     // Cancels an earlier scan, then resolves the host text. When it does not
-    // resolve, shows "Input error!" and returns 0 with nothing started.
+    // resolve to an address the probes can use (a name with a "/" tail
+    // resolves to an address with that tail), shows "Input error!" and
+    // returns 0 with nothing started.
     // Otherwise starts the chosen scans (possibly none) and returns the new
     // run number.
     std::uint64_t start(const AllPortScanRequest& request, Prompter& prompter);

@@ -57,5 +57,30 @@ TEST(CliUnprobedScan, AServiceScanOutOfDescriptorsSaysSo) {
     EXPECT_NE(r.out.find("\n127.0.0.1  -       -\n127.0.0.2  -       -\n"), std::string::npos) << r.out;
 }
 
+// A port no probe was made for is not a closed port: it has a state of its own.
+TEST(CliUnprobedScan, PortsNeverProbedAreUnprobedNotClose) {
+    SKIP_UNDER_SANITIZER();
+    const auto json = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--ports", "20-23", "--json"}, 4u);
+    EXPECT_EQ(json.status, 1) << json.err;
+    EXPECT_EQ(json.out, "[\n{\"proto\":\"tcp\",\"port\":20,\"state\":\"Unprobed\",\"desc\":\"\"},"
+                        "\n{\"proto\":\"tcp\",\"port\":21,\"state\":\"Unprobed\",\"desc\":\"\"},"
+                        "\n{\"proto\":\"tcp\",\"port\":22,\"state\":\"Unprobed\",\"desc\":\"\"},"
+                        "\n{\"proto\":\"tcp\",\"port\":23,\"state\":\"Unprobed\",\"desc\":\"\"}\n]\n");
+    const auto text = test::runCli({"scan", "127.0.0.1", "--udp", "--closed", "--ports", "53,54"}, 4u);
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.out, "udp 53 Unprobed\nudp 54 Unprobed\n");
+}
+
+// A host text the probes cannot use ends the scan before it begins, with
+// the page's "Input error!", instead of listing every port closed.
+TEST(CliUnprobedScan, AHostTextTheProbesCannotUseIsAnError) {
+    for (const char* which : {"--tcp", "--udp"}) {
+        const auto r = test::runCli({"scan", "127.0.0.1/x", which, "--closed", "--ports", "2020-2025"});
+        EXPECT_EQ(r.status, 1) << which << r.out;
+        EXPECT_EQ(r.out, "") << which;
+        EXPECT_EQ(r.err, "Input error!\n") << which;
+    }
+}
+
 } // namespace
 } // namespace corvane
