@@ -15,7 +15,7 @@ int checkOwnFile(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return ENODEV;
-    if (st.st_uid != ::geteuid()) return EPERM;
+    if (st.st_uid != ::geteuid()) return kOtherUsersFile;
     if (st.st_nlink != 1) return EMLINK;
     return 0;
 }
@@ -43,7 +43,7 @@ public:
     std::string message(int error) const override {
         switch (error) {
         case ELOOP: return "the file is a symbolic link";
-        case EPERM: return "the file belongs to another user";
+        case kOtherUsersFile: return "the file belongs to another user";
         case EMLINK: return "the file has another name (a hard link)";
         case ENODEV: return "not a plain file";
         default: return std::strerror(error);

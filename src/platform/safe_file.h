@@ -10,13 +10,17 @@
 
 namespace corvane {
 
+// The refusal of a file that belongs to another user: a value of its own,
+// since the open's own EPERM means something else (an immutable file or folder).
+inline constexpr int kOtherUsersFile = 0x10000;
+
 // Opens `path` for appending, creating it (mode 0644) when missing.
 // Returns the descriptor, or -1 with `error` set: the errno of the open, or
 // one of the refusals below. Nothing is written before the checks pass.
-//   ELOOP   the name is a symbolic link
-//   EPERM   the file belongs to another user
-//   EMLINK  the file has another name (a hard link)
-//   ENODEV  not a plain file (a pipe, a device, ...)
+//   ELOOP            the name is a symbolic link
+//   kOtherUsersFile  the file belongs to another user
+//   EMLINK           the file has another name (a hard link)
+//   ENODEV           not a plain file (a pipe, a device, ...)
 int openOwnFileForAppend(const std::filesystem::path& path, int& error);
 
 // Creates `path` afresh (mode 0644): an old file or link of that name is

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -60,6 +66,32 @@ TEST(ActivityLog, FailedWriteThrowsAndLeavesTheLockFree) {
     good.write("still works");
     EXPECT_TRUE(ActivityLog::lock().try_lock());
     ActivityLog::lock().unlock();
+}
+
+// The open's own refusals keep their own words: an immutable folder is not
+// a file of another user's.
+TEST(ActivityLog, RefusalsSayWhatRefused) {
+    TempDir dir;
+    const auto folder = dir / "immutable";
+    std::filesystem::create_directory(folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    int flags = FS_IMMUTABLE_FL;
+    const bool immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    std::string said;
+    if (immutable) {
+        try {
+            ActivityLog(folder / "ping.log").write("line");
+        } catch (const std::system_error& e) {
+            said = e.what();
+        }
+        flags = 0;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+    if (!immutable) GTEST_SKIP() << "no immutable folders here (needs root and a file system that has them)";
+    EXPECT_NE(said.find(std::strerror(EPERM)), std::string::npos) << said;
+    EXPECT_EQ(said.find("another user"), std::string::npos) << said;
 }
 
 TEST(ActivityLog, StartUpCheckDeletesOnlyALogLargerThanTheLimit) {
