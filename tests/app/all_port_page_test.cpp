@@ -383,21 +383,23 @@ private slots:
         QVERIFY(!page->AniScanPort->isActive());
     }
 
-    // A host text with a "/" tail is no address the scans can use: every
-    // port ends as -2 (not listed), both progress boxes reach 65535 and the
-    // page settles, with no message.
-    void hostTextWithASlashTailEndsTheScanNormally() {
+    // A host text with a "/" tail is no address the scans can use: Start
+    // says "Input error!" and starts nothing, instead of listing every port
+    // closed without probing one.
+    void hostTextWithASlashTailIsAnInputError() {
+        std::size_t said = fx->prompter.messages().size();
         for (const QString& host : {QStringLiteral("127.0.0.1/x"), QStringLiteral("localhost/abc")}) {
             page->EdtPortIP->setText(host);
-            QVERIFY(runToEnd());
+            page->ImgAllPortScanEnterClick();
             QVERIFY(!page->AniScanPort->isActive());
             QVERIFY(!page->scanActive());
             QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
             QCOMPARE(page->UdpListView->topLevelItemCount(), 0);
-            QCOMPARE(page->EdtOfTCP->text(), QStringLiteral("65535"));
-            QCOMPARE(page->EdtOfUDP->text(), QStringLiteral("65535"));
+            const auto messages = fx->prompter.messages();
+            QCOMPARE(messages.size(), said + 1);
+            QCOMPARE(messages.back(), std::string("Input error!"));
+            said = messages.size();
         }
-        QVERIFY(fx->prompter.messages().empty());
     }
 
     // A click on a TCP row hands its port to the single-port page; a click

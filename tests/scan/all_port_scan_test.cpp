@@ -91,27 +91,20 @@ TEST(AllPortScan, HostThatDoesNotResolveStartsNothing) {
 }
 
 // "127.0.0.1/x" resolves to itself and "localhost/abc" to "127.0.0.1/abc":
-// texts the engines cannot use. Both scans still run to their normal end,
-// every port with -2 and nothing sent.
-TEST(AllPortScan, HostTextWithASlashTailEndsNormallyWithMinusTwo) {
+// texts the engines cannot use. Rather than a scan that lists every port
+// closed without probing one, the start says "Input error!" and starts nothing.
+TEST(AllPortScan, HostTextWithASlashTailIsAnInputError) {
     for (const char* host : {"127.0.0.1/x", "localhost/abc"}) {
         RecordingSink sink;
         RecordingPrompter prompter;
         AllPortScan scan(sink);
-        const std::uint64_t run = scan.start(test::hostRequest(host), prompter);
-        ASSERT_NE(run, 0u) << host;
-        ASSERT_TRUE(sink.waitFinished(1, 1)) << host;
-        EXPECT_TRUE(prompter.messages().empty());
-        ASSERT_EQ(sink.tcp.size(), 65536u);
-        ASSERT_EQ(sink.udp.size(), 65536u);
-        for (const Report& r : sink.tcp) ASSERT_EQ(r.result.code, kProbeBadAddress) << host;
-        for (const Report& r : sink.udp) ASSERT_EQ(r.result.code, kProbeBadAddress) << host;
-        EXPECT_EQ(sink.tcpLastRuns, std::vector<std::uint64_t>{run});
-        EXPECT_EQ(sink.udpCompletedRuns, std::vector<std::uint64_t>{run});
-        EXPECT_EQ(sink.tcpDone, (std::vector<std::pair<std::uint64_t, bool>>{{run, false}}));
-        EXPECT_EQ(sink.udpDone, (std::vector<std::pair<std::uint64_t, bool>>{{run, false}}));
+        EXPECT_EQ(scan.start(test::hostRequest(host), prompter), 0u) << host;
+        EXPECT_EQ(prompter.messages(), std::vector<std::string>{"Input error!"}) << host;
         EXPECT_FALSE(scan.tcpRunning());
         EXPECT_FALSE(scan.udpRunning());
+        EXPECT_FALSE(scan.portScanStarted());
+        EXPECT_TRUE(sink.tcp.empty());
+        EXPECT_TRUE(sink.udp.empty());
     }
 }
 

@@ -157,14 +157,12 @@ TEST(TcpScanFirewall, TerminalTellsFilteredFromClosedOverTheChosenPorts) {
 }
 
 // A host text with a "/" tail resolves to an address text the engines
-// cannot use: every port of both scans is -2 ("Close"), and the run ends.
-TEST(TcpScanFirewall, HostTextWithATailEndsNormallyInTheTerminal) {
+// cannot use: the scan is refused before it starts, and no port is listed.
+TEST(TcpScanFirewall, HostTextWithATailIsRefusedInTheTerminal) {
     for (const char* host : {"127.0.0.1/x", "localhost/abc"}) {
         Spawned run = spawn({CORVANE_CLI_PATH, "scan", host, "--closed", "--ports", "1-2,7"});
-        EXPECT_EQ(run.status, 0) << host;
-        EXPECT_EQ(lines(run.out), (std::set<std::string>{"tcp 1 Close", "tcp 2 Close", "tcp 7 Close", "udp 1 Close",
-                                                         "udp 2 Close", "udp 7 Close"}))
-            << host;
+        EXPECT_EQ(run.status, 1) << host;
+        EXPECT_EQ(run.out, "") << host;
     }
     EXPECT_EQ(spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--ports", "9-8"}).status, 2);
     EXPECT_EQ(spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--ports", "1,,2"}).status, 2);
