@@ -59,16 +59,21 @@ private:
 SettingsStore::SettingsStore(const fs::path& path, SqliteAccess access) : path_(path) {
     const bool reading = access == SqliteAccess::Read;
     std::error_code ec;
-    // Nothing stored yet reads as an empty store; nothing is created.
-    const bool nothingStored = reading && !fs::exists(path_, ec);
+    // Nothing stored yet (no file, or a file without tables) reads as an
+    // empty store; nothing is created.
+    bool nothingStored = reading && !fs::exists(path_, ec);
     try {
-        if (nothingStored) {
-            if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
-                throw SqliteOpenError("cannot open an empty store");
-        } else {
-            db_ = openSqliteFile(path_, access, 5000, true);
+        if (!nothingStored) db_ = openSqliteFile(path_, access, 5000, true);
+        if (reading && !nothingStored && !hasTables()) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            nothingStored = true;
         }
-    } catch (const SqliteOpenError& e) {
+        if (nothingStored &&
+            sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+            throw SqliteOpenError("cannot open an empty store");
+    } catch (const std::exception& e) {
+        sqlite3_close(db_);
         db_ = nullptr;
         throw SettingsError(e.what());
     }
@@ -96,6 +101,11 @@ SettingsStore::SettingsStore(const fs::path& path, SqliteAccess access) : path_(
 }
 
 SettingsStore::~SettingsStore() { sqlite3_close(db_); }
+
+bool SettingsStore::hasTables() {
+    Statement q(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    return q.step() && q.integer(0) > 0;
+}
 
 void SettingsStore::exec(const char* sql) {
     char* err = nullptr;

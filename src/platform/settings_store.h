@@ -82,6 +82,7 @@ public:
 private:
     class Statement;
     void exec(const char* sql);
+    bool hasTables();
     long long keyId(const SettingsKey& key, bool create);
     void writeOne(long long keyId, const std::string& name, const std::string& data);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 #include "platform/settings_store.h"
@@ -101,4 +102,29 @@ TEST(SettingsStore, QuotesAndSqlTextAreJustData) {
     store.writeValue(hostListKey(), "after", "");
     EXPECT_EQ(store.readString(hostListKey(), nasty), nasty);
     EXPECT_EQ(store.valueNames(hostListKey()).size(), 2u);
+}
+
+// Reading changes nothing: no file is made, an empty or table-less file
+// reads as an empty store, and every write is refused.
+TEST(SettingsStore, ReadOnlyStoreMakesNothingAndRefusesWrites) {
+    TempDir dir;
+    const std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>> cases{
+        {"missing", [](const std::filesystem::path&) {}},
+        {"empty file", [](const std::filesystem::path& f) { std::ofstream(f).close(); }},
+    };
+    for (const auto& [what, make] : cases) {
+        const auto file = dir / (what + ".db");
+        make(file);
+        const bool existed = std::filesystem::exists(file);
+        SettingsStore store(file, SqliteAccess::Read);
+        EXPECT_TRUE(store.valueNames(hostListKey()).empty()) << what;
+        EXPECT_THROW(store.writeValue(hostListKey(), "h", ""), SettingsError) << what;
+        EXPECT_EQ(std::filesystem::exists(file), existed) << what;
+        if (existed) EXPECT_EQ(std::filesystem::file_size(file), 0u) << what;
+    }
+    // A real store reads as it is and still refuses writes.
+    SettingsStore(dir / "real.db").writeValue(hostListKey(), "kept", "S:80");
+    SettingsStore reader(dir / "real.db", SqliteAccess::Read);
+    EXPECT_EQ(reader.readString(hostListKey(), "kept"), "S:80");
+    EXPECT_THROW(reader.writeValue(hostListKey(), "more", ""), SettingsError);
 }
