@@ -104,8 +104,8 @@ std::string isoTime(SystemTime when) {
 class TerminalReports final : public MonitorSink {
 public:
     TerminalReports(RunGate& gate, HostList& hosts, SettingsStore& store, const CommandLineOptions& options,
-                    Ending& ending, bool json)
-        : gate_(gate), hosts_(hosts), store_(store), options_(options), ending_(ending), json_(json) {}
+                    Ending& ending, const ActivityLog& log, bool json)
+        : gate_(gate), hosts_(hosts), store_(store), options_(options), ending_(ending), log_(log), json_(json) {}
 
     void clearRows(Epoch epoch) override {
         // A pass begins: it walks the stored list as it is now, so hosts
@@ -173,6 +173,7 @@ public:
             // A check's line goes out at once, into a pipe or the journal too:
             // a few lines a second at most, and a service is watched live.
             std::fflush(stdout);
+            tellLogFailures();
         });
     }
 
@@ -183,11 +184,25 @@ public:
     }
 
 private:
+    // The first line ping.log could not take after good ones, once: the
+    // monitor goes on, and the count comes again at the end.
+    void tellLogFailures() {
+        const std::uint64_t failed = log_.failedLines();
+        if (failed > logFailuresSeen_ && !loggingFails_)
+            std::fprintf(stderr, "corvane-cli: %s could not be written (%s); the monitor goes on\n",
+                         log_.file().c_str(), terminalText(log_.lastError()).c_str());
+        loggingFails_ = failed > logFailuresSeen_;
+        logFailuresSeen_ = failed;
+    }
+
     RunGate& gate_;
     HostList& hosts_;
     SettingsStore& store_;
     const CommandLineOptions& options_;
     Ending& ending_;
+    const ActivityLog log_; // shares its failure count with the pass's copy
+    std::uint64_t logFailuresSeen_ = 0;
+    bool loggingFails_ = false;
     bool json_;
     MonitorRow lastRow_;
     std::mutex holdMutex_;
@@ -252,7 +267,8 @@ int runMonitor(const Args& args) {
     CommandLineOptions options(msec, degree, minutes, passes, ending);
     RunGate gate;
     HostList hosts(gate); // the coordinator's host list model; no icons to show here
-    TerminalReports reports(gate, hosts, store, options, ending, opt.has("json"));
+    const ActivityLog pingLog("ping.log");
+    TerminalReports reports(gate, hosts, store, options, ending, pingLog, opt.has("json"));
     RunPrompter prompter(gate);
     NoTone tone;
     SmtpAlertMailer mailer;
@@ -266,7 +282,7 @@ int runMonitor(const Args& args) {
                          health.error.c_str());
     });
     CheckHistoryHook historyHook(history);
-    MonitorServices services{options, hosts, reports, gate, RealClock::instance(), tone, ActivityLog("ping.log"),
+    MonitorServices services{options, hosts, reports, gate, RealClock::instance(), tone, pingLog,
                              prompter, &store, &mailer, vaultPasswords(store), timing, &historyHook};
     {
         MonitorControl control(services);
@@ -281,7 +297,14 @@ int runMonitor(const Args& args) {
         std::fprintf(stderr, "corvane-cli: the host list could not be read: %s\n", terminalText(*error).c_str());
         status = 1;
     }
-    // Checks that never reached the history are told, and make the run a failure.
+    // Lines ping.log could not take and checks that never reached the
+    // history are told, and make the run a failure.
+    if (const std::uint64_t failed = pingLog.failedLines(); failed > 0) {
+        std::fprintf(stderr, "corvane-cli: %llu %s not written to ping.log (%s)\n",
+                     static_cast<unsigned long long>(failed), failed == 1 ? "line was" : "lines were",
+                     terminalText(pingLog.lastError()).c_str());
+        status = 1;
+    }
     if (const HistoryHealth health = history.close(); health.dropped > 0) {
         std::fprintf(stderr, "corvane-cli: %llu %s not recorded in the check history (%s)\n",
                      static_cast<unsigned long long>(health.dropped), health.dropped == 1 ? "check was" : "checks were",
@@ -297,7 +320,7 @@ Registration monitor({"monitor", "[--msec MS] [--degree N] [--minutes M] [--pass
                       "every 30 minutes), writing ping.log in the working folder and sending the hosts' alert "
                       "mails; one line per check on stdout (its ping.log line, or a JSON object); until "
                       "SIGINT/SIGTERM or N passes. Exit status 0 when ended, 1 on an error (a store that cannot "
-                      "be read, checks that could not be recorded in the history), 2 for bad "
+                      "be read, lines ping.log or the check history could not take), 2 for bad "
                       "arguments, 3 when another monitor runs on the same settings store",
                       runMonitor});
 

@@ -1,5 +1,7 @@
 #include "host_alerting.h"
 
+#include <system_error>
+
 #include "monitor/alert_choices.h"
 #include "monitor/alert_settings.h"
 #include "monitor/monitor_lines.h"
@@ -89,7 +91,11 @@ HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, 
     // Never silent: a mail that did not go out is reported with its reason.
     const Stamp now(s_.clock.now());
     s_.sink.insertTimeOutLine(epoch, lines::mailFailure(now, result.replyText, host), false);
-    s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
+    try {
+        s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
+    } catch (const std::system_error&) {
+        // Counted by the log and told by the front end; the pass goes on.
+    }
     // A server that could not be reached leaves the other configuration
     // its chance; any other error ends the round.
     return result.kind == AlertMailResult::NotConnected ? Outcome::Reported : Outcome::Ended;

@@ -1,5 +1,7 @@
 #include "ping_all_th.h"
 
+#include <system_error>
+
 #include "monitor/monitor_lines.h"
 #include "probes/address.h"
 #include "probes/icmp_echo.h"
@@ -162,7 +164,13 @@ void PingAllTh::beepFor(bool available) {
 }
 
 void PingAllTh::log(const std::string& line) {
-    s_.gate.apply(epoch_, [&] { s_.log.write(line); });
+    // A line the log could not take (a full disk) is counted by the log and
+    // told by the front end; the check and the pass go on, so one broken
+    // file never blinds the monitor to the other hosts.
+    try {
+        s_.gate.apply(epoch_, [&] { s_.log.write(line); });
+    } catch (const std::system_error&) {
+    }
 }
 
 void PingAllTh::pause(std::chrono::milliseconds duration, std::stop_token stop) {

@@ -37,7 +37,25 @@ void ActivityLog::write(const std::string& line) const {
             if (::close(fd) != 0 && error == 0) error = errno;
         }
     }
-    if (error) throw std::system_error(error, ownFileCategory(), "ping.log write");
+    if (error) {
+        std::system_error failure(error, ownFileCategory(), file_.filename().string() + " write");
+        {
+            std::lock_guard guard(failures_->mutex);
+            ++failures_->count;
+            failures_->lastError = failure.code().message();
+        }
+        throw failure;
+    }
+}
+
+std::uint64_t ActivityLog::failedLines() const {
+    std::lock_guard guard(failures_->mutex);
+    return failures_->count;
+}
+
+std::string ActivityLog::lastError() const {
+    std::lock_guard guard(failures_->mutex);
+    return failures_->lastError;
 }
 
 bool removeOversizedLog(const std::filesystem::path& file, std::uintmax_t limit) {

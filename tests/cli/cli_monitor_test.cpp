@@ -330,4 +330,28 @@ TEST(CliMonitor, ChecksTheHistoryCouldNotKeepAreToldAndFailTheRun) {
     EXPECT_EQ(splitLines(history.out).size(), 2u) << "the header and the first run's check: " << history.out;
 }
 
+// ping.log on a full disk: every check is still made, printed and
+// recorded, and the lines the log could not take are told and fail the run.
+TEST(CliMonitor, LinesPingLogCannotTakeAreToldAndTheChecksGoOn) {
+    TempDir dir;
+    const auto run = dir / "run"; // the working folder, with ping.log, on the small disk
+    SmallDisk disk(run);
+    if (!disk.mounted()) GTEST_SKIP() << "no mount namespace (needs root)";
+    for (const char* file : {"settings.db", "history.db"}) std::filesystem::create_symlink(dir / file, run / file);
+    Listener open("127.0.0.2");
+    cli({"hosts", "add", "127.0.0.2", "--mode", "port:" + std::to_string(open.port())}, run);
+    cli({"hosts", "add", "127.0.0.3", "--mode", "port:" + std::to_string(closedPort())}, run);
+    SmallDisk::fill(run / "filler");
+
+    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0"}, run);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(splitLines(r.out).size(), 4u) << "every check of both passes: " << r.out;
+    EXPECT_EQ(splitLines(r.err),
+              (std::vector<std::string>{"corvane-cli: ping.log could not be written (No space left on device); the "
+                                        "monitor goes on",
+                                        "corvane-cli: 4 lines were not written to ping.log (No space left on device)"}));
+    const CliOutcome history = runCli({"history", "127.0.0.3"}, run);
+    EXPECT_EQ(splitLines(history.out).size(), 3u) << "the header and both checks: " << history.out;
+}
+
 } // namespace
