@@ -128,13 +128,15 @@ def case(name, argv, expect, env=None, cwd=None, limit=60, nofile=None, sig=None
         problems.append("killed by signal %d" % -rc)
     elif expect == "ok" and rc != 0:
         problems.append("status %d" % rc)
-    elif expect == "fail" and (rc == 0 or not err.strip()):
-        problems.append("failure not told (status %d, stderr %r)" % (rc, err[:80]))
+    elif expect == "fail" and (rc == 0 or not (err.strip() or out.strip())):
+        # Told on stderr, or as the page's own lines ("Reply:... Code:...", "Error ...").
+        problems.append("failure not told (status %d)" % rc)
     elif expect == "stopped" and rc not in (0, 130):
         problems.append("status %d after the signal" % rc)
     verdict = "BAD " if problems else "ok  "
     results.append(not problems)
-    first = (err.decode(errors="replace").strip().splitlines() or [""])[0][:90]
+    said = err.decode(errors="replace").strip() or out.decode(errors="replace").strip()
+    first = (said.splitlines() or [""])[-1][:90]
     print("%s %-46s %5.1fs rc=%-4s %s" % (verdict, name, took, rc, "; ".join(problems) or first), flush=True)
 
 
@@ -188,6 +190,7 @@ def main():
     os.symlink(os.path.join(work, "real.db"), os.path.join(d, "settings.db"))
     os.chmod(os.path.join(work, "real.db"), 0o640)
     case("hosts list through a link", ["hosts", "list"], "ok", env=env, cwd=d)
+    case("alert show through a link", ["alert", "127.0.0.1", "show"], "ok", env=env, cwd=d)
     mode = os.stat(os.path.join(work, "real.db")).st_mode & 0o777
     results.append(mode == 0o640)
     print("%s %-46s mode %o" % ("ok  " if mode == 0o640 else "BAD ", "the link's target keeps its mode", mode))
@@ -236,14 +239,20 @@ def main():
                            cwd=d, check=True)
             subprocess.run([CLI, "monitor", "--passes", "1", "--msec", "0"], env=dict(os.environ, **env), cwd=d,
                            capture_output=True)
-            with open(os.path.join(d, "filler"), "wb") as f:
-                try:
-                    while True:
-                        f.write(b"x" * 4096)
-                        f.flush()
-                except OSError:
+            fd = os.open(os.path.join(d, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(fd, b"x" * 4096) > 0:
                     pass
-            case("monitor on a full disk", ["monitor", "--passes", "2", "--msec", "0"], "fail", env=env, cwd=d)
+            except OSError:
+                pass
+            os.close(fd)
+            case("monitor, its store on a full disk", ["monitor", "--passes", "2", "--msec", "0"], "fail", env=env,
+                 cwd=d)
+            elsewhere, _ = home("store-elsewhere")
+            subprocess.run([CLI, "hosts", "add", "127.0.0.1", "--mode", "port:1"], env=dict(os.environ, **elsewhere),
+                           check=True)
+            case("monitor, ping.log on a full disk", ["monitor", "--passes", "2", "--msec", "0"], "fail",
+                 env=elsewhere, cwd=d)
             case("service-scan on a full disk", ["service-scan", "127.0.0.1", "127.0.0.9", "--services", "FTP"],
                  "fail", env=env, cwd=d)
             case("hosts add on a full disk", ["hosts", "add", "127.0.0.2"], "fail", env=env, cwd=d)

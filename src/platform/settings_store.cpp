@@ -61,7 +61,8 @@ SettingsStore::SettingsStore(const fs::path& path, SqliteAccess access) : path_(
     std::error_code ec;
     // Nothing stored yet (no file, or a file without tables) reads as an
     // empty store; nothing is created.
-    bool nothingStored = reading && !fs::exists(path_, ec);
+    // (A name that cannot be followed, such as a loop of links, is an error.)
+    bool nothingStored = reading && !fs::exists(path_, ec) && !ec;
     try {
         if (!nothingStored) db_ = openSqliteFile(path_, access, 5000, true);
         if (reading && !nothingStored && !hasTables()) {
