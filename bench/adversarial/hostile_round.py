@@ -239,6 +239,7 @@ def main():
                            cwd=d, check=True)
             subprocess.run([CLI, "monitor", "--passes", "1", "--msec", "0"], env=dict(os.environ, **env), cwd=d,
                            capture_output=True)
+            os.remove(os.path.join(d, "ping.log"))  # its last page would still take a few lines
             fd = os.open(os.path.join(d, "filler"), os.O_WRONLY | os.O_CREAT)
             try:
                 while os.write(fd, b"x" * 4096) > 0:
