@@ -122,10 +122,10 @@ echo "$caps"
 # --- Used by an ordinary user, whom the kernel may keep from ICMP
 # datagram sockets: the echo works through the capability.
 say "corvane-cli as an ordinary user"
-in_root_quiet useradd --create-home --shell /bin/bash operator
-uid=$(in_root id -u operator)
+in_root_quiet useradd --create-home --shell /bin/bash tester
+uid=$(in_root id -u tester)
 as_user() {
-  chroot --userspec="$uid:$uid" "$root" /usr/bin/env -i HOME=/home/operator USER=operator \
+  chroot --userspec="$uid:$uid" "$root" /usr/bin/env -i HOME=/home/tester USER=tester \
     PATH=/usr/bin:/bin LC_ALL=C.UTF-8 sh -c 'cd "$HOME" && "$@"' sh "$@"
 }
 out=$(as_user corvane-cli --version)
@@ -136,13 +136,21 @@ as_user corvane-cli hosts add 127.0.0.1 || fail "corvane-cli hosts add 127.0.0.1
 out=$(as_user corvane-cli monitor --passes 1) || fail "corvane-cli monitor --passes 1 exited with $?"
 echo "$out"
 grep -Eq "^ .* 127\.0\.0\.1 [0-9]+Bytes " <<<"$out" || fail "the monitor's check of 127.0.0.1 did not get a reply"
-[ -s "$root/home/operator/ping.log" ] || fail "no ping.log in the user's home"
+[ -s "$root/home/tester/ping.log" ] || fail "no ping.log in the user's home"
 # The window starts (on Qt's offscreen platform) and keeps running.
 set +e
 as_user env QT_QPA_PLATFORM=offscreen timeout 5 corvane >"$work/step.log" 2>&1
 status=$?
 set -e
 [ "$status" = 124 ] || { cat "$work/step.log"; fail "corvane ended with $status within 5 s"; }
+
+# Without setcap (or a file system that keeps no capabilities) the
+# maintainer script says so and the package still configures.
+say "the maintainer script without setcap"
+in_root_quiet env DEBIAN_FRONTEND=noninteractive apt-get purge -y libcap2-bin
+out=$(in_root /var/lib/dpkg/info/corvane.postinst configure "$version" 2>&1) ||
+  fail "the maintainer script fails without setcap: $out"
+grep -q "cap_net_raw not granted to /usr/bin/corvane-cli" <<<"$out" || fail "the maintainer script did not say so: $out"
 
 # --- Purged: nothing of ours outside the user's home.
 say "apt purge corvane"
