@@ -100,7 +100,10 @@ in_root_quiet() { # command...; its output only when it fails
 say "apt install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 in_root_quiet apt-get update
-in_root_quiet env DEBIAN_FRONTEND=noninteractive apt install -y "./tmp/$(basename "$deb")"
+# apt (unlike apt-get) throws the downloaded packages away; the next run
+# wants them.
+in_root_quiet env DEBIAN_FRONTEND=noninteractive apt install -y -o APT::Keep-Downloaded-Packages=true \
+  "./tmp/$(basename "$deb")"
 in_root dpkg-query -W -f='${Status} ${Version}\n' corvane | grep -qx "install ok installed $version" ||
   fail "corvane $version is not installed"
 
