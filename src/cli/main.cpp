@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "cli_command.h"
+#include "corvane/version.h"
 #include "platform/whole_number.h"
 #include "cli_output.h"
 
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         return argc < 2 ? 2 : 0;
     }
     if (std::string(argv[1]) == "--version") {
-        std::printf("corvane-cli 2.6\n");
+        std::printf("corvane-cli %s\n", CORVANE_VERSION);
         return 0;
     }
     const std::string name = argv[1];
