@@ -86,6 +86,8 @@ mkdir -p "$archives/partial" "$root/var/cache/apt/archives"
 mount -t proc proc "$root/proc"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The root is thrown away after the run: dpkg need not sync every file.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 grep -q localhost "$root/etc/hosts" 2>/dev/null || echo "127.0.0.1 localhost" >>"$root/etc/hosts"
 
 # A clean environment, but a proxy that reaches the mirror stays.
