@@ -14,6 +14,7 @@
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"
+#include "key_routes.h"
 #include "page_panel.h"
 #include "probes/address.h"
 #include "skin.h"
@@ -41,6 +42,8 @@ HostTree::HostTree(AppContext& context, QWidget* parent, HostList* model)
     connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::TreeView1Click);
     connect(TreeView1, &HostTreeView::rightPressed, this, &HostTree::TreeView1MouseDown);
     connect(TreeView1, &HostTreeView::doubleClicked, this, &HostTree::TreeView1DblClick);
+    // Moving with the keys chooses a host as a click does.
+    connect(TreeView1, &HostTreeView::keyboardMoved, this, &HostTree::TreeView1Click);
     buildPopup();
     addButtons->addBackground(Panel3);
     addButtons->addBackground(TreeView1);
@@ -181,15 +184,45 @@ void HostTree::TreeView1Click() {
 void HostTree::TreeView1MouseDown(const QPoint& pos) {
     QTreeWidgetItem* item = TreeView1->itemAt(pos);
     if (!item) return;
-    // A node outside the selection becomes the only one; within it, the
-    // selection stays, so the menu acts on every selected host.
-    if (!item->isSelected()) {
-        TreeView1->clearSelection();
-        item->setSelected(true);
-    }
-    TreeView1->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    // The node under the pointer becomes the one selected node, even within
+    // a selection: the menu acts on the node the operator pointed at.
+    TreeView1->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     if (nodeLevel(item) == 1)
         TreePopup->popup(TreeView1->viewport()->mapToGlobal(pos) + QPoint(0, 10));
+}
+
+void HostTree::openPopupFromKeyboard() {
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (!item || nodeLevel(item) != 1) return;
+    // The menu acts on the selection the keys made; a current node outside
+    // it becomes the one selected node.
+    if (!item->isSelected()) TreeView1->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+    TreeView1->scrollToItem(item);
+    const QRect r = TreeView1->visualItemRect(item);
+    TreePopup->popup(TreeView1->viewport()->mapToGlobal(QPoint(r.left() + 16, r.bottom())));
+}
+
+void HostTree::routeKeys(KeyRoutes& routes) {
+    routes.add(TreeView1, QKeySequence(Qt::Key_Delete), [this] {
+        if (Delete1->isEnabled()) Delete1Click();
+    });
+    routes.addMenuKeys(TreeView1, [this] { openPopupFromKeyboard(); });
+}
+
+QStringList HostTree::selectedHosts() const {
+    QStringList hosts;
+    for (int p = 1; p < nodeCount(); ++p) {
+        QTreeWidgetItem* item = nodeAt(p);
+        if (item->isSelected() && nodeLevel(item) == 1) hosts << item->text(0);
+    }
+    return hosts;
+}
+
+QString HostTree::deleteQuestion(const QStringList& hosts) {
+    return QStringLiteral("Delete %1 %2: %3?")
+        .arg(hosts.size())
+        .arg(hosts.size() == 1 ? QStringLiteral("host") : QStringLiteral("hosts"))
+        .arg(hosts.join(QStringLiteral(", ")));
 }
 
 void HostTree::TreeView1DblClick() {
@@ -242,6 +275,10 @@ void HostTree::Edit7Click() {
 }
 
 void HostTree::Delete1Click() {
+    // Every host that goes is named first, so no selection removes one unseen.
+    const QStringList hosts = selectedHosts();
+    if (hosts.isEmpty()) return;
+    if (!context_.prompter.askYesNo(deleteQuestion(hosts).toStdString(), "Delete")) return;
     try {
         for (int p = nodeCount() - 1; p >= 1; --p) {
             QTreeWidgetItem* item = nodeAt(p);

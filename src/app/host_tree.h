@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include <QStringList>
 #include <QWidget>
 
 #include "app_context.h"
@@ -30,6 +31,7 @@ class RunGate;
 struct Report;
 class ImageButton;
 class ImageButtonRow;
+class KeyRoutes;
 
 class HostTree : public QWidget {
     Q_OBJECT
@@ -67,6 +69,13 @@ public:
     // Shows `index` on the node (the model is not changed).
     static void setNodeIcon(QTreeWidgetItem* item, int index);
 
+    // The tree's keys: Delete, and the Menu key and Shift+F10 for the popup.
+    void routeKeys(KeyRoutes& routes);
+    // The selected host entries' texts, top to bottom.
+    QStringList selectedHosts() const;
+    // "Delete 2 hosts: localhost, 127.0.0.8?"
+    static QString deleteQuestion(const QStringList& hosts);
+
     // The jobs' reports of one turn: icons the monitor set, "Delete" on or off.
     void applyReports(const std::vector<Report>& reports);
 
@@ -99,6 +108,8 @@ private:
     void render();
     void buildAddBar();
     void buildPopup();
+    // The popup under the current node (Menu key, Shift+F10).
+    void openPopupFromKeyboard();
     // Keeps a host entry's enabled state in the store (disabled: a value).
     void storeEnabled(const QTreeWidgetItem* item, bool enabled);
 

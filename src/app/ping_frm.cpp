@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "report_pump.h"
 #include "history_view.h"
+#include "key_routes.h"
 #include "host_tree.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
@@ -124,7 +125,9 @@ void TPingFrm::buildFrame(QWidget* client) {
 
 void TPingFrm::buildPages(QWidget* client) {
     const int innerHeight = kClientHeight - kTitleHeight - kBottomStrip;
+    keyRoutes_ = new KeyRoutes(this);
     Panel2 = new HostTree(context_, client, &coordinator_->hosts());
+    Panel2->routeKeys(*keyRoutes_);
     Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
     connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
     connect(Panel2, &HostTree::hostOptionsRequested, this,

@@ -25,6 +25,7 @@ class CheckHistoryHook;
 class SmtpAlertMailer;
 struct Report;
 class HostTree;
+class KeyRoutes;
 class NetStatSheets;
 class PagePanel;
 class PingPage;
@@ -50,6 +51,8 @@ public:
     ServicePage* servicePage() const { return PanelServiceScan; }
     NetStatSheets* netStatSheets() const { return tab1; }
     TabStrip* tabStrip() const { return PanelTab; }
+    // Every keyboard route of the window and its pages.
+    KeyRoutes* keyRoutes() const { return keyRoutes_; }
 
     // Close sequence: every job asked to stop, then stopped and joined.
     // Runs once, whichever way the window closes.
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<Coordinator> coordinator_;
     ReportPump* pump_ = nullptr;
+    KeyRoutes* keyRoutes_ = nullptr;
     HostTree* Panel2;
     TabStrip* PanelTab;
     PingPage* PanelPing;
