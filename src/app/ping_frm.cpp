@@ -148,6 +148,7 @@ void TPingFrm::buildPages(QWidget* client) {
     PanelAllPortScan = new AllPortPage(context_, PanelTotal);
     PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
     PanelServiceScan = new ServicePage(context_, PanelTotal);
+    PanelServiceScan->routeKeys(*keyRoutes_);
     for (PagePanel* page : pages()) {
         page->move(0, kTabStripHeight);
         page->attach(*coordinator_);
@@ -292,8 +293,16 @@ void TPingFrm::copyHostToPages(const QString& host) {
 
 void TPingFrm::Exit1Click() { close(); }
 
+QString TPingFrm::clearLogQuestion() const {
+    std::error_code ec;
+    const auto file = std::filesystem::absolute(context_.log.file(), ec);
+    return QStringLiteral("Clear log file %1 (Yes/No)!")
+        .arg(QString::fromStdString((ec ? context_.log.file() : file).string()));
+}
+
 void TPingFrm::ClearLog1Click() {
-    if (!context_.prompter.askYesNo("Clear log file (Yes/No)!", "Clear Log")) return;
+    // Which log goes: the program writes it in its working folder.
+    if (!context_.prompter.askYesNo(clearLogQuestion().toStdString(), "Clear Log")) return;
     std::error_code ignored;
     std::filesystem::remove(context_.log.file(), ignored);
 }

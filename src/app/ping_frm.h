@@ -102,6 +102,8 @@ private:
     void buildMenus();
     void FormCreate();
     void copyHostToPages(const QString& host);
+    // "Clear log file /home/op/ping.log (Yes/No)!"
+    QString clearLogQuestion() const;
     void applyReports(const std::vector<Report>& reports);
     std::vector<PagePanel*> pages() const;
 

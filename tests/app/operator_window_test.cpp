@@ -2,11 +2,16 @@
 // that ask and remove only what they name, the tree's keys, a failing host
 // opened from "Time out", lists that sort, and the boxes' icons and words.
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "all_port_page.h"
@@ -15,7 +20,10 @@
 #include "host_tree.h"
 #include "host_tree_view.h"
 #include "ping_page.h"
+#include "gui_prompter.h"
+#include "service_page.h"
 #include "single_port_page.h"
+#include "v_frm.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -170,6 +178,80 @@ private slots:
         tree->Delete1->setEnabled(false);
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(fx->prompter.questions().size(), size_t(1));
+    }
+
+    // "." in an address box of the service scan moves on to the next part.
+    void dotMovesToTheNextAddressPart() {
+        showWindow();
+        ServicePage* page = w->servicePage();
+        QSpinBox* order[] = {page->EdtFromA, page->EdtFromB, page->EdtFromC, page->EdtFromD, page->EdtToD};
+        page->raise();
+        order[0]->setFocus();
+        QApplication::setActiveWindow(w.get());
+        const char* parts[] = {"127", "0", "0", "5"};
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY(QTest::qWaitFor([&] { return order[i]->hasFocus(); }, 2000));
+            QWidget* typing = QApplication::focusWidget();
+            order[i]->selectAll();
+            QTest::keyClicks(typing, QString::fromLatin1(parts[i]));
+            QTest::keyClick(typing, Qt::Key_Period);
+        }
+        QVERIFY(order[4]->hasFocus());
+        QCOMPARE(page->EdtFromA->value(), 127);
+        QCOMPARE(page->EdtFromD->value(), 5);
+        // The keypad's "." too.
+        page->EdtFromA->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period, Qt::KeypadModifier);
+        QVERIFY(page->EdtFromB->hasFocus());
+    }
+
+    // Error boxes carry the warning icon; a report with nothing wrong the
+    // information one.
+    void errorBoxesWarn() {
+        GuiPrompter prompter;
+        QList<QMessageBox::Icon> icons;
+        QStringList texts;
+        auto answerNextBox = [&] {
+            QTimer::singleShot(0, this, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                icons << box->icon();
+                texts << box->text();
+                box->accept();
+            });
+        };
+        answerNextBox();
+        prompter.showMessage("Input error!");
+        answerNextBox();
+        prompter.showInformation("Reply:OK Code:250");
+        QCOMPARE(icons, QList<QMessageBox::Icon>({QMessageBox::Warning, QMessageBox::Information}));
+        QCOMPARE(texts, QStringList({"Input error!", "Reply:OK Code:250"}));
+    }
+
+    // The options dialog opened from the window's tree names its host, and
+    // a blank box on OK is named with its column.
+    void optionsNameTheHostAndTheBlankBox() {
+        twoHosts();
+        view->setCurrentItem(tree->nodeAt(3), 0, QItemSelectionModel::ClearAndSelect);
+        QString title, label;
+        QStringList columns;
+        QTimer::singleShot(0, this, [&] {
+            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            title = d->windowTitle();
+            label = d->Label1->text();
+            for (const auto& g : d->groups) columns << g.ChkEmail->text();
+            d->groups[1].ChkEmail->click();
+            d->groups[1].EdtFailure->setText(QStringLiteral("3"));
+            d->ImgOKEnterClick();
+            d->reject();
+        });
+        tree->ScanPort1->trigger();
+        QCOMPARE(title, QStringLiteral("Options - localhost"));
+        QCOMPARE(label, title);
+        QCOMPARE(columns, QStringList({"Email alert 1", "Email alert 2"}));
+        QCOMPARE(fx->prompter.messages(),
+                 std::vector<std::string>({"Input error: Smtp Host (Email alert 2) is blank."}));
     }
 };
 
