@@ -78,7 +78,7 @@ public slots:
 
 private:
     QTreeWidget* makeResultList(const QString& name, const QString& portHeader, const QRect& geometry);
-    static void appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from);
+    static void addRows(QTreeWidget* list, const std::vector<PortRow>& rows);
 
     PortScanLists lists_;
     bool tcpActive_ = false;

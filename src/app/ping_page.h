@@ -83,6 +83,8 @@ public:
 
     // The image index (0 reply, 1 no reply) of a StatListView row.
     static constexpr int kRowImageRole = Qt::UserRole;
+    // The order a StatListView row came in (the oldest goes first).
+    static constexpr int kRowOrderRole = Qt::UserRole + 1;
 
     // The views the jobs report to (called on the UI thread).
     void addMonitorRow(const MonitorRow& row);
@@ -106,6 +108,8 @@ private:
     void buildMonitorGroup();
     void buildTimeOutGroup();
     void buildOptionGroup();
+
+    quint64 rowsAdded_ = 0;
 };
 
 } // namespace corvane

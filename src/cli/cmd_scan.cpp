@@ -29,7 +29,7 @@ public:
     void tcpResults(std::uint64_t, const std::vector<PortResult>& batch) override {
         std::lock_guard lock(mutex_);
         for (const PortResult& r : batch)
-            if (lists_.showTcpResult(r.port, r.code)) print("tcp", lists_.tcpRows().back(), r.silent);
+            if (const PortRow* row = lists_.showTcpResult(r.port, r.code)) print("tcp", *row, r.silent);
         flushForTerminal();
     }
     void tcpLastPortHandedOut(std::uint64_t) override {}
@@ -37,8 +37,8 @@ public:
 
     void udpResult(std::uint64_t, PortResult r) override {
         std::lock_guard lock(mutex_);
-        if (lists_.showUdpResult(r.port, r.code)) {
-            print("udp", lists_.udpRows().back(), false);
+        if (const PortRow* row = lists_.showUdpResult(r.port, r.code)) {
+            print("udp", *row, false);
             flushForTerminal();
         }
     }

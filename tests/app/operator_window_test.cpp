@@ -1,6 +1,8 @@
 // The operator's window as a newcomer uses it, on the real window: deletes
 // that ask and remove only what they name, the tree's keys, a failing host
 // opened from "Time out", lists that sort, and the boxes' icons and words.
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -10,7 +12,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -21,6 +25,10 @@
 #include "host_tree_view.h"
 #include "ping_page.h"
 #include "gui_prompter.h"
+#include "loopback_peers.h"
+#include "monitor/monitor_sink.h"
+#include "netstat_sheets.h"
+#include "netstat/endpoint_tables.h"
 #include "service_page.h"
 #include "single_port_page.h"
 #include "v_frm.h"
@@ -30,6 +38,29 @@ using namespace corvane::test;
 
 namespace {
 using Values = std::vector<std::pair<std::string, std::string>>;
+
+QStringList column(QTreeWidget* list, int c) {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) texts << list->topLevelItem(i)->text(c);
+    return texts;
+}
+
+QStringList column(QTableWidget* grid, int c) {
+    QStringList texts;
+    for (int r = 0; r < grid->rowCount(); ++r) texts << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+    return texts;
+}
+
+void clickHeader(QHeaderView* header, int section) {
+    const QPoint at(header->sectionViewportPosition(section) + 8, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool ascendingNumbers(const QStringList& texts) {
+    for (int i = 1; i < texts.size(); ++i)
+        if (texts[i - 1].toInt() >= texts[i].toInt()) return false;
+    return true;
+}
 } // namespace
 
 class OperatorWindowTest : public QObject {
@@ -252,6 +283,99 @@ private slots:
         QCOMPARE(columns, QStringList({"Email alert 1", "Email alert 2"}));
         QCOMPARE(fx->prompter.messages(),
                  std::vector<std::string>({"Input error: Smtp Host (Email alert 2) is blank."}));
+    }
+
+    // All Port Scan results come in port order, whatever order the probes
+    // end in; a header click sorts by that column, numbers as numbers. A
+    // new scan starts with empty counters.
+    void portResultsInPortOrderAndSortable() {
+        std::vector<std::unique_ptr<Listener>> open;
+        // A four-digit port beside the five-digit ephemeral ones: as text
+        // "9xxx" would sort after "4xxxx".
+        for (int port = 9990; port > 9900 && open.size() < 1; --port) {
+            auto l = std::make_unique<Listener>("127.0.0.1", port);
+            if (l->ok()) open.push_back(std::move(l));
+        }
+        for (int i = 0; i < 3; ++i) open.push_back(std::make_unique<Listener>("127.0.0.1", 0));
+        showWindow();
+        AllPortPage* page = w->allPortPage();
+        page->raise();
+        page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
+        page->ChkUdpPort->setChecked(false);
+        QSignalSpy settled(page, &AllPortPage::scanSettled);
+        page->ImgAllPortScanEnterClick();
+        QVERIFY(!settled.isEmpty() || settled.wait(60000));
+        const QStringList ports = column(page->TcpListView, 0);
+        for (const auto& l : open) QVERIFY(ports.contains(QString::number(l->port)));
+        QVERIFY2(ascendingNumbers(ports), qPrintable(ports.join(',')));
+        // The report lists them in the same order.
+        std::vector<int> model;
+        for (const PortRow& r : page->lists().tcpRows()) model.push_back(r.port);
+        QVERIFY(std::is_sorted(model.begin(), model.end()));
+
+        clickHeader(page->TcpListView->header(), 0);
+        QStringList reversed = column(page->TcpListView, 0);
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(reversed, ports);
+        clickHeader(page->TcpListView->header(), 0);
+        QCOMPARE(column(page->TcpListView, 0), ports);
+
+        // The next Start: the counters of the finished scan are gone before
+        // its first result.
+        QVERIFY(!page->EdtOfTCP->text().isEmpty());
+        page->ChkTcpPort->setChecked(false);
+        page->ImgAllPortScanEnterClick();
+        QVERIFY(page->EdtOfTCP->text().isEmpty());
+        QVERIFY(page->EdtOfUDP->text().isEmpty());
+        QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
+        page->ImgAllPortScanStopEnterClick();
+    }
+
+    // The Monitor list keeps the order rows came in until a header click;
+    // then it sorts by value, and the oldest row still goes first.
+    void monitorListSortsByValueAndDropsTheOldest() {
+        showWindow();
+        PingPage* ping = w->pingPage();
+        const char* rtts[] = {"9ms", "10ms", "0ms", "120ms"};
+        for (const char* rtt : rtts) ping->addMonitorRow({0, "127.0.0.1", "32Bytes", rtt, "64", "10:00:00", "12/13/26"});
+        QCOMPARE(column(ping->StatListView, 2), QStringList({"9ms", "10ms", "0ms", "120ms"}));
+        clickHeader(ping->StatListView->header(), 2);
+        QCOMPARE(column(ping->StatListView, 2), QStringList({"0ms", "9ms", "10ms", "120ms"}));
+        clickHeader(ping->StatListView->header(), 2);
+        QCOMPARE(column(ping->StatListView, 2), QStringList({"120ms", "10ms", "9ms", "0ms"}));
+        for (int i = 0; i < kMonitorRowLimit - 3; ++i)
+            ping->addMonitorRow({0, "127.0.0.1", "32Bytes", "1ms", "64", "10:00:01", "12/13/26"});
+        QCOMPARE(ping->StatListView->topLevelItemCount(), kMonitorRowLimit);
+        QVERIFY(!column(ping->StatListView, 2).contains(QStringLiteral("9ms"))); // the first row went
+        QVERIFY(column(ping->StatListView, 2).contains(QStringLiteral("120ms")));
+    }
+
+    // The endpoint sheets sort by a header click, ports and addresses as numbers.
+    void endpointSheetsSortByValue() {
+        NetStatSheets* sheets = w->netStatSheets();
+        sheets->setTableReaders(
+            [](StringList* la, StringList* lp, StringList* ra, StringList* rp, StringList* st) {
+                *la = {"127.0.0.10", "127.0.0.9", "127.0.0.1"};
+                *lp = {"80", "443", "9"};
+                *ra = {"0.0.0.0", "0.0.0.0", "0.0.0.0"};
+                *rp = {"0", "0", "0"};
+                *st = {"LISTEN", "LISTEN", "LISTEN"};
+            },
+            [](StringList* la, StringList* lp) {
+                *la = {"0.0.0.0"};
+                *lp = {"53"};
+            });
+        w->NetworkStatistics1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(sheets));
+        sheets->BtnTcpNetStatClick();
+        QCOMPARE(column(sheets->TCPGrid, 1), QStringList({"80", "443", "9"})); // the tables' own order first
+        clickHeader(sheets->TCPGrid->horizontalHeader(), 1);
+        QCOMPARE(column(sheets->TCPGrid, 1), QStringList({"9", "80", "443"}));
+        clickHeader(sheets->TCPGrid->horizontalHeader(), 0);
+        QCOMPARE(column(sheets->TCPGrid, 0), QStringList({"127.0.0.1", "127.0.0.9", "127.0.0.10"}));
+        // A refresh keeps the chosen order.
+        sheets->BtnTcpNetStatClick();
+        QCOMPARE(column(sheets->TCPGrid, 0), QStringList({"127.0.0.1", "127.0.0.9", "127.0.0.10"}));
     }
 };
 
