@@ -120,7 +120,7 @@ void HostTree::applyReports(const std::vector<Report>& reports) {
             // The model's icon now: a later change of the operator's wins.
             const auto node = model_->node(icon->position);
             if (node && icon->position < static_cast<int>(items_.size()))
-                setNodeIcon(items_[static_cast<size_t>(icon->position)], node->icon);
+                showHostIcon(items_[static_cast<size_t>(icon->position)], node->icon);
         } else if (auto* del = std::get_if<event::DeleteEnabled>(&r.event)) {
             Delete1->setEnabled(del->enabled);
         }
@@ -138,6 +138,13 @@ int HostTree::nodeIcon(const QTreeWidgetItem* item) { return item->data(0, kIcon
 void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
     item->setData(0, kIconRole, index);
     item->setIcon(0, ballIcon(index));
+}
+
+void HostTree::showHostIcon(QTreeWidgetItem* item, int index) {
+    setNodeIcon(item, index);
+    // A mode node shows its host's icon, as the model keeps it.
+    if (nodeLevel(item) == 1)
+        for (int i = 0; i < item->childCount(); ++i) setNodeIcon(item->child(i), index);
 }
 
 int HostTree::nodeCount() const { return static_cast<int>(items_.size()); }
@@ -235,7 +242,7 @@ void HostTree::TreeView1DblClick() {
 void HostTree::Diesable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallYellow);
-        setNodeIcon(item, kBallYellow);
+        showHostIcon(item, kBallYellow);
         storeEnabled(item, false);
     }
 }
@@ -243,7 +250,7 @@ void HostTree::Diesable1Click() {
 void HostTree::Enable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallGreen);
-        setNodeIcon(item, kBallGreen);
+        showHostIcon(item, kBallGreen);
         storeEnabled(item, true);
     }
 }

@@ -68,6 +68,8 @@ public:
     static int nodeIcon(const QTreeWidgetItem* item);
     // Shows `index` on the node (the model is not changed).
     static void setNodeIcon(QTreeWidgetItem* item, int index);
+    // The same for a host entry and its mode node.
+    static void showHostIcon(QTreeWidgetItem* item, int index);
 
     // The tree's keys: Delete, and the Menu key and Shift+F10 for the popup.
     void routeKeys(KeyRoutes& routes);

@@ -112,6 +112,12 @@ void PingPage::buildTimeOutGroup() {
     ListBox2 = new QListWidget(GroupBox1);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->setGeometry(8, 28, 170, 55);
+    // A failing host is seen here, not in the Monitor list (each pass clears
+    // that): its history opens from here too.
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* line) {
+        const QString host = line->data(kLineHostRole).toString();
+        if (!host.isEmpty()) emit historyRequested(host);
+    });
 }
 
 void PingPage::buildOptionGroup() {
@@ -224,7 +230,7 @@ void PingPage::applyReports(const std::vector<Report>& reports) {
         } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
             LabelSystem->setText(QString::fromStdString(label->text));
         } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
-            insertTimeOutLine(QString::fromStdString(line->line), line->trim);
+            insertTimeOutLine(QString::fromStdString(line->line), line->trim, QString::fromStdString(line->host));
         } else if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {
             ani->running ? AniPing->start() : AniPing->stop();
         }
@@ -256,8 +262,10 @@ void PingPage::StatListViewChange() {
     }
 }
 
-void PingPage::insertTimeOutLine(const QString& line, bool trim) {
-    ListBox2->insertItem(0, line);
+void PingPage::insertTimeOutLine(const QString& line, bool trim, const QString& host) {
+    auto* item = new QListWidgetItem(line);
+    item->setData(kLineHostRole, host);
+    ListBox2->insertItem(0, item);
     if (trim)
         while (ListBox2->count() > kTimeOutLineLimit) delete ListBox2->takeItem(ListBox2->count() - 1);
 }

@@ -117,7 +117,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
     alerting_.markHostStatus(epoch_, stop, host, false);
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
-    s_.sink.insertTimeOutLine(epoch_, lines::echoTimeOut(now, host), true);
+    s_.sink.insertTimeOutLine(epoch_, host, lines::echoTimeOut(now, host), true);
     reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, false, std::nullopt, std::nullopt});
     log(lines::echoTimeOutLog(now, host));
     done(host, {}, false, at);
@@ -143,7 +143,7 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
     if (connected) {
         log(lines::portOpenLog(now, host, mode));
     } else {
-        s_.sink.insertTimeOutLine(epoch_, lines::portFailure(now, host, mode), true);
+        s_.sink.insertTimeOutLine(epoch_, host, lines::portFailure(now, host, mode), true);
         log(lines::portClosedLog(now, host, mode));
     }
     done(host, mode, connected, at);

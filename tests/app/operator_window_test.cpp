@@ -26,6 +26,7 @@
 #include "ping_page.h"
 #include "gui_prompter.h"
 #include "loopback_peers.h"
+#include "masked_number_edit.h"
 #include "monitor/monitor_sink.h"
 #include "netstat_sheets.h"
 #include "netstat/endpoint_tables.h"
@@ -376,6 +377,54 @@ private slots:
         // A refresh keeps the chosen order.
         sheets->BtnTcpNetStatClick();
         QCOMPARE(column(sheets->TCPGrid, 0), QStringList({"127.0.0.1", "127.0.0.9", "127.0.0.10"}));
+    }
+
+    // A failing host seen in "Time out" opens its history from there; its
+    // mode node shows its failure; the failure survives a rebuild of the
+    // tree (another host deleted).
+    void failingHostFromTimeOut() {
+        // A port held bound but not listening: every connect is refused.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = socketAddress("127.0.0.8", 0);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        const int port = ntohs(a.sin_port);
+        const std::unique_ptr<int, void (*)(int*)> closeFd(new int(fd), [](int* f) { ::close(*f); delete f; });
+        fx->settings->writeValue(hostListKey(), "127.0.0.8", "S:" + std::to_string(port));
+        fx->settings->writeValue(hostListKey(), "localhost", "");
+        tree->LoadHostTree();
+        showWindow();
+        PingPage* ping = w->pingPage();
+        ping->EdtMsec->setText(QStringLiteral("  100"));
+        ping->ImgPingAllEnterClick();
+        QTRY_VERIFY_WITH_TIMEOUT(ping->ListBox2->count() >= 1, 30000);
+        ping->ImgStopAllEnterClick();
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 1);
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 1); // its mode node
+
+        QListWidgetItem* line = ping->ListBox2->item(0);
+        QVERIFY(line->text().contains(QStringLiteral("127.0.0.8")));
+        const QRect r = ping->ListBox2->visualItemRect(line);
+        QTest::mouseClick(ping->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(ping->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+        auto views = w->findChildren<HistoryView*>();
+        QCOMPARE(views.size(), 1);
+        QCOMPARE(views.front()->windowTitle(), QStringLiteral("History - 127.0.0.8"));
+        views.front()->close();
+
+        // Deleting the other host rebuilds the tree: the failure stays shown.
+        view->setCurrentItem(tree->nodeAt(3), 0, QItemSelectionModel::ClearAndSelect);
+        tree->Delete1->trigger();
+        QCOMPARE(tree->nodeCount(), 3);
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 1);
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 1);
+        // Enabling or disabling takes the mode node along too.
+        view->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
+        tree->Diesable1->trigger();
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 2);
+        tree->Enable1->trigger();
+        QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 0);
     }
 };
 
