@@ -50,7 +50,7 @@ void seed(HistoryWriter& w, const std::string& host, int days, std::int64_t step
         if (r.success) {
             const int hourOfDay = static_cast<int>((t / kHour) % 24);
             const int busy = hourOfDay >= 8 && hourOfDay < 18 ? 9 : 0;
-            r.rttMs = 14 + busy + static_cast<int>((noise >> 16) % 7);
+            r.rttUs = (14 + busy + static_cast<int>((noise >> 16) % 7)) * 1000;
             r.ttl = 64;
         }
         batch.push_back(r);
