@@ -9,6 +9,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "coordinator/host_list.h"
+#include "history/history_db.h"
+#include "history/history_hosts.h"
+#include "history/history_recorder.h"
 #include "coordinator/outlet_events.h"
 #include "monitor/stored_host_list.h"
 #include "host_tree_view.h"
@@ -273,8 +276,11 @@ void HostTree::Edit7Click() {
     if (answer.trimmed().isEmpty()) return;
     try {
         // Moves only when the old name exists and the new one does not; the
-        // host's alert settings, passwords and enabled state go with it.
-        StoredHostList(context_.settings).rename(old.toStdString(), answer.toStdString());
+        // host's alert settings, passwords and enabled state go with it, and
+        // so does its check history.
+        if (StoredHostList(context_.settings).rename(old.toStdString(), answer.toStdString()) ==
+            StoredHostList::Rename::Renamed)
+            renameHistoryHost(historyFile(), old.toStdString(), answer.toStdString());
     } catch (const std::exception&) {
     }
     model_->rename(positionOf(item), answer.toStdString());
@@ -296,6 +302,30 @@ void HostTree::Delete1Click() {
     }
     LoadHostTree();
     Edit1->clear();
+    offerHistoryRemoval(hosts);
+}
+
+std::filesystem::path HostTree::historyFile() const {
+    return context_.history ? context_.history->file() : HistoryDb::defaultPath();
+}
+
+void HostTree::offerHistoryRemoval(const QStringList& hosts) {
+    QStringList withHistory;
+    try {
+        for (const QString& h : hosts)
+            if (hostHasHistory(historyFile(), h.toStdString())) withHistory << h;
+    } catch (const std::exception&) {
+        return; // an unreadable history is not the delete's business
+    }
+    if (withHistory.isEmpty()) return;
+    // No keeps it: corvane-cli history still finds it by the host's name.
+    const QString question = QStringLiteral("Also remove the check history of %1?").arg(withHistory.join(QStringLiteral(", ")));
+    if (!context_.prompter.askYesNo(question.toStdString(), "Delete")) return;
+    try {
+        for (const QString& h : withHistory) removeHistoryHost(historyFile(), h.toStdString());
+    } catch (const std::exception& e) {
+        context_.prompter.showMessage(e.what(), "History");
+    }
 }
 
 void HostTree::ScanPort1Click() { TreeView1DblClick(); }

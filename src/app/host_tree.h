@@ -10,6 +10,7 @@
 // 0, then every node in display order). Icons 0/1/2 (available, failed,
 // disabled) are kept by the model; which hosts are disabled is also kept in
 // the store and comes back with every load.
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,9 @@ private:
     void buildPopup();
     // The popup under the current node (Menu key, Shift+F10).
     void openPopupFromKeyboard();
+    // After a delete: asks whether the deleted hosts' check history goes too.
+    void offerHistoryRemoval(const QStringList& hosts);
+    std::filesystem::path historyFile() const;
     // Keeps a host entry's enabled state in the store (disabled: a value).
     void storeEnabled(const QTreeWidgetItem* item, bool enabled);
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "history/history_db.h"
+#include "history/history_hosts.h"
 #include "cli_command.h"
 #include "host_mode.h"
 #include "platform/json_text.h"
@@ -117,6 +119,12 @@ int runHosts(const Args& args) {
         if (hosts.rename(*name, pos[2]) == StoredHostList::Rename::Taken) {
             std::fprintf(stderr, "corvane-cli: %s is in the host list already; nothing renamed\n", pos[2].c_str());
             return 1;
+        }
+        // The host's check history goes along, as in the window.
+        try {
+            renameHistoryHost(HistoryDb::defaultPath(), *name, pos[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "corvane-cli: the check history stays under the old name (%s)\n", e.what());
         }
         return 0;
     }
