@@ -83,6 +83,7 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     AniScanPort = new FindComputerAnimation(GroupBox6);
     AniScanPort->setObjectName(QStringLiteral("AniScanPort"));
     AniScanPort->setGeometry(352, 25, 16, 16);
+    AniScanPort->setRunningTip(QStringLiteral("All Port Scan running"));
 
     auto check = [this](const char* name, const char* text, bool checked, bool enabled, QRect geometry) {
         auto* box = new QCheckBox(QString::fromLatin1(text), GroupBox6);

@@ -141,6 +141,10 @@ int HostTree::nodeIcon(const QTreeWidgetItem* item) { return item->data(0, kIcon
 void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
     item->setData(0, kIconRole, index);
     item->setIcon(0, ballIcon(index));
+    // What the ball's colour means.
+    item->setToolTip(0, index == kBallYellow    ? QStringLiteral("disabled")
+                        : index == kBallMagenta ? QStringLiteral("not available")
+                                                : QStringLiteral("available"));
 }
 
 void HostTree::showHostIcon(QTreeWidgetItem* item, int index) {

@@ -32,6 +32,7 @@ class PingPage;
 class ServicePage;
 class SinglePortPage;
 class SkinPicture;
+class StatusLine;
 class TabStrip;
 
 class TPingFrm : public QMainWindow {
@@ -53,10 +54,15 @@ public:
     TabStrip* tabStrip() const { return PanelTab; }
     // Every keyboard route of the window and its pages.
     KeyRoutes* keyRoutes() const { return keyRoutes_; }
+    StatusLine* statusLine() const { return statusLine_; }
 
     // Close sequence: every job asked to stop, then stopped and joined.
     // Runs once, whichever way the window closes.
     void FormClose();
+
+    // The size of the first start: every Monitor column and a whole "Time
+    // out" line show, within `room`; never below the built size.
+    QSize firstStartSize(QSize room) const;
 
     static constexpr int kClientWidth = 760;
     static constexpr int kClientHeight = 405;
@@ -105,6 +111,8 @@ private:
     // "Clear log file /home/op/ping.log (Yes/No)!"
     QString clearLogQuestion() const;
     void applyReports(const std::vector<Report>& reports);
+    // The status bar and the animations' tooltips follow the reports.
+    void showStatus(const std::vector<Report>& reports);
     std::vector<PagePanel*> pages() const;
 
     AppContext& context_;
@@ -113,6 +121,8 @@ private:
     std::unique_ptr<Coordinator> coordinator_;
     ReportPump* pump_ = nullptr;
     KeyRoutes* keyRoutes_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
+    int serviceFound_ = 0; // services found by the running service scan
     HostTree* Panel2;
     TabStrip* PanelTab;
     PingPage* PanelPing;

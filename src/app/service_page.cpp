@@ -75,6 +75,7 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     }
     serviceButtons->addBackground(GroupBox7);
     AniScanService = new FindComputerAnimation(GroupBox7);
+    AniScanService->setRunningTip(QStringLiteral("Service Scan running"));
     AniScanService->setObjectName(QStringLiteral("AniScanService"));
     AniScanService->setGeometry(462, 25, 16, 16);
 

@@ -32,6 +32,8 @@
 #include "netstat/endpoint_tables.h"
 #include "service_page.h"
 #include "single_port_page.h"
+#include "status_line.h"
+#include "find_computer_animation.h"
 #include "v_frm.h"
 
 using namespace corvane;
@@ -305,8 +307,13 @@ private slots:
         page->ChkUdpPort->setChecked(false);
         QSignalSpy settled(page, &AllPortPage::scanSettled);
         page->ImgAllPortScanEnterClick();
+        if (settled.isEmpty()) {
+            QCOMPARE(page->AniScanPort->toolTip(), QStringLiteral("All Port Scan running"));
+            QCOMPARE(w->statusLine()->StatusScan->text(), QStringLiteral("All Port Scan running"));
+        }
         QVERIFY(!settled.isEmpty() || settled.wait(60000));
         const QStringList ports = column(page->TcpListView, 0);
+        QCOMPARE(w->statusLine()->StatusScan->text(), QStringLiteral("scan finished: %1 open").arg(ports.size()));
         for (const auto& l : open) QVERIFY(ports.contains(QString::number(l->port)));
         QVERIFY2(ascendingNumbers(ports), qPrintable(ports.join(',')));
         // The report lists them in the same order.
@@ -399,7 +406,14 @@ private slots:
         ping->EdtMsec->setText(QStringLiteral("  100"));
         ping->ImgPingAllEnterClick();
         QTRY_VERIFY_WITH_TIMEOUT(ping->ListBox2->count() >= 1, 30000);
+        // The status bar says what the animation only hints at.
+        StatusLine* status = w->statusLine();
+        QCOMPARE(status->StatusMonitor->text(), QStringLiteral("Monitor running"));
+        QCOMPARE(ping->AniPing->toolTip(), QStringLiteral("Monitor running"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->StatusPass->text().endsWith(QStringLiteral(", 1 failing")), 30000);
         ping->ImgStopAllEnterClick();
+        QCOMPARE(status->StatusMonitor->text(), QStringLiteral("Monitor stopped"));
+        QVERIFY(ping->AniPing->toolTip().isEmpty());
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 1);
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 1); // its mode node
 
@@ -423,6 +437,7 @@ private slots:
         view->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
         tree->Diesable1->trigger();
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 2);
+        QCOMPARE(tree->nodeAt(1)->toolTip(0), QStringLiteral("disabled"));
         tree->Enable1->trigger();
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 0);
     }
