@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -259,12 +260,22 @@ void AllPortPage::addRows(QTreeWidget* list, const std::vector<PortRow>& rows) {
     list->scrollToItem(items.back());
 }
 
+void AllPortPage::setSaveAsker(std::function<QString(const QString& suggested)> ask) { askSave_ = std::move(ask); }
+
 void AllPortPage::ImgSaveToFile_enterClick() {
+    if (EdtPortIP->text().trimmed().isEmpty()) return; // nothing to report on
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
     if (error) folder = ".";
-    savePortReport(folder, EdtPortIP->text().toStdString(), lists_, std::chrono::system_clock::now(),
-                   context_.opener, context_.prompter);
+    // Where the report goes, "port.log" in the working folder unless the operator says otherwise.
+    const QString suggested = QString::fromStdString((folder / kPortReportName).string());
+    const QString chosen =
+        askSave_ ? askSave_(suggested)
+                 : QFileDialog::getSaveFileName(this, QStringLiteral("Save the scan report"), suggested,
+                                                QStringLiteral("Scan reports (*.log *.txt);;All files (*)"));
+    if (chosen.isEmpty()) return; // cancelled
+    savePortReportAs(chosen.toStdString(), EdtPortIP->text().toStdString(), lists_, std::chrono::system_clock::now(),
+                     context_.opener, context_.prompter);
 }
 
 void AllPortPage::TcpListViewClick() {

@@ -5,6 +5,7 @@
 // one batch per event-loop turn, only those of the current run.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     // returns once its workers have ended.
     void CancelPortScan();
 
+    // Where Save writes; empty: cancelled. Tests answer without a dialog.
+    void setSaveAsker(std::function<QString(const QString& suggested)> ask);
+
     // The jobs' reports of one turn: the page applies the scans'.
     void applyReports(const std::vector<Report>& reports);
 
@@ -81,6 +85,7 @@ private:
     static void addRows(QTreeWidget* list, const std::vector<PortRow>& rows);
 
     PortScanLists lists_;
+    std::function<QString(const QString&)> askSave_;
     bool tcpActive_ = false;
     bool udpActive_ = false;
     // "Tcp Port" as the TCP scan reads it before each port, from its threads.
