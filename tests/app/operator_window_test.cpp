@@ -16,6 +16,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+#include <QScreen>
+#include <QDir>
+#include <fstream>
 #include <QTreeWidget>
 
 #include "all_port_page.h"
@@ -33,6 +36,10 @@
 #include "service_page.h"
 #include "single_port_page.h"
 #include "status_line.h"
+#include "file_viewer.h"
+#include "history/history_writer.h"
+#include "tab_strip.h"
+#include "skin_tab.h"
 #include "find_computer_animation.h"
 #include "v_frm.h"
 
@@ -440,6 +447,113 @@ private slots:
         QCOMPARE(tree->nodeAt(1)->toolTip(0), QStringLiteral("disabled"));
         tree->Enable1->trigger();
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(2)), 0);
+    }
+
+    // Pictures for a person to look at, of the whole screen with the window
+    // manager's frames: run under a window manager with
+    // CORVANE_SHOTS27_DIR set (and CORVANE_SHOTS27_SIZE "built" for the
+    // window at its built size, else maximised).
+    void screenshots() {
+        const QString out = qEnvironmentVariable("CORVANE_SHOTS27_DIR");
+        if (out.isEmpty()) QSKIP("CORVANE_SHOTS27_DIR not set");
+        const bool built = qEnvironmentVariable("CORVANE_SHOTS27_SIZE") == QLatin1String("built");
+        const QString tag = built ? QStringLiteral("built") : QStringLiteral("1600x1000");
+        QDir().mkpath(out);
+        auto shoot = [&](const QString& name) {
+            QTest::qWait(600);
+            QCoreApplication::processEvents();
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+                out + QStringLiteral("/%1-%2.png").arg(name, tag)));
+        };
+        // A LAN host's history: fractions of a millisecond, some failures.
+        {
+            HistoryDb db(HistoryDb::defaultPath());
+            HistoryWriter writer(db);
+            std::vector<CheckRecord> batch;
+            const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+            for (std::int64_t t = now - 50 * 60000; t < now - 1000; t += 20000) {
+                CheckRecord r;
+                r.atMs = t;
+                r.host = "127.0.0.8";
+                const std::int64_t i = (t - (now - 50 * 60000)) / 20000;
+                r.success = !(i >= 60 && i < 72) && i % 17 != 5;
+                if (r.success) {
+                    r.rttUs = 90 + (i * 37 % 260);
+                    r.ttl = 64;
+                }
+                batch.push_back(r);
+            }
+            writer.append(batch);
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = socketAddress("127.0.0.8", 0);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        const std::unique_ptr<int, void (*)(int*)> closeFd(new int(fd), [](int* f) { ::close(*f); delete f; });
+        Listener open1("127.0.0.1", 0), open2("127.0.0.1", 0);
+        fx->settings->writeValue(hostListKey(), "127.0.0.8", "S:" + std::to_string(ntohs(a.sin_port)));
+        fx->settings->writeValue(hostListKey(), "localhost", "S:" + std::to_string(open1.port));
+        fx->settings->writeValue(hostListKey(), "127.0.0.1", "");
+        tree->LoadHostTree();
+        if (built) {
+            w->resize(w->minimumSize());
+            w->show();
+        } else {
+            w->showMaximized();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+        // The monitor running: the status bar says so.
+        PingPage* ping = w->pingPage();
+        ping->EdtMsec->setText(QStringLiteral("  500"));
+        ping->ImgPingAllEnterClick();
+        QTRY_VERIFY_WITH_TIMEOUT(ping->ListBox2->count() >= 2, 30000);
+        shoot(QStringLiteral("status-monitor-running"));
+        ping->ImgStopAllEnterClick();
+
+        // The failing host opened from "Time out": its history.
+        QListWidgetItem* line = ping->ListBox2->item(0);
+        const QRect r = ping->ListBox2->visualItemRect(line);
+        QTest::mouseClick(ping->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(ping->ListBox2->viewport(), Qt::LeftButton, {}, r.center());
+        auto views = w->findChildren<HistoryView*>();
+        QCOMPARE(views.size(), 1);
+        views.front()->activateWindow();
+        shoot(QStringLiteral("failing-host-from-time-out"));
+        views.front()->showRange(HistoryView::Range::Hour);
+        shoot(QStringLiteral("history-lan-host-with-failures"));
+        views.front()->close();
+
+        // The delete question, naming both hosts.
+        view->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
+        view->setCurrentItem(tree->nodeAt(3), 0, QItemSelectionModel::Select);
+        GuiPrompter boxes;
+        QTimer::singleShot(800, this, [&] {
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+                out + QStringLiteral("/delete-question-%1.png").arg(tag)));
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+        });
+        QApplication::setActiveWindow(w.get());
+        boxes.askYesNo(HostTree::deleteQuestion(tree->selectedHosts()).toStdString(), "Delete");
+
+        // A scan: the sorted port list and the status bar after it.
+        w->tabStrip()->tabs()[1]->choose();
+        AllPortPage* page = w->allPortPage();
+        page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
+        page->ChkUdpPort->setChecked(false);
+        QSignalSpy settled(page, &AllPortPage::scanSettled);
+        page->ImgAllPortScanEnterClick();
+        QVERIFY(!settled.isEmpty() || settled.wait(60000));
+        shoot(QStringLiteral("sorted-port-list-and-status-after-scan"));
+
+        // The log in the program's own viewer.
+        {
+            std::ofstream log(fx->logPath().toStdString(), std::ios::app);
+            log << " 12/13/26 10:20:01 127.0.0.1 32Bytes 0ms 64\r\n*12/13/26 10:20:02 127.0.0.8 (S:1 port close)\r\n";
+        }
+        FileViewer::showFile(fx->logPath(), w.get());
+        shoot(QStringLiteral("log-viewer"));
     }
 };
 
