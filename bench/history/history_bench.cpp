@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
                 r.host = host;
                 r.success = (r.atMs / (20 * 60000LL)) % 216 != 0;
                 if (r.success) {
-                    r.rttMs = 10 + static_cast<int>((noise >> 16) % 20);
+                    r.rttUs = (10 + static_cast<int>((noise >> 16) % 20)) * 1000;
                     r.ttl = 64;
                 }
                 batch.push_back(std::move(r));

@@ -41,7 +41,7 @@ struct Sink : MonitorSink {
     void clearRows(Epoch) override {}
     void addRow(Epoch, const MonitorRow&) override { ++rows; }
     void setSystemLabel(Epoch, const std::string&) override {}
-    void insertTimeOutLine(Epoch, const std::string&, bool) override {}
+    void insertTimeOutLine(Epoch, const std::string&, const std::string&, bool) override {}
     void setAnimation(Epoch, bool) override {}
     void setDeleteEnabled(Epoch, bool) override {}
 };

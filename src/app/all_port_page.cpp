@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "scan/port_report.h"
 #include "scan/port_tables.h"
 #include "skin.h"
+#include "sortable_list.h"
 
 namespace corvane {
 
@@ -82,6 +84,7 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     AniScanPort = new FindComputerAnimation(GroupBox6);
     AniScanPort->setObjectName(QStringLiteral("AniScanPort"));
     AniScanPort->setGeometry(352, 25, 16, 16);
+    AniScanPort->setRunningTip(QStringLiteral("All Port Scan running"));
 
     auto check = [this](const char* name, const char* text, bool checked, bool enabled, QRect geometry) {
         auto* box = new QCheckBox(QString::fromLatin1(text), GroupBox6);
@@ -139,6 +142,9 @@ QTreeWidget* AllPortPage::makeResultList(const QString& name, const QString& por
     list->setColumnWidth(1, 50);
     list->setColumnWidth(2, 300);
     list->header()->setStretchLastSection(false);
+    // In port order, whatever order the probes end in; a header click sorts
+    // by another column.
+    sortOnHeaderClick(list, true);
     return list;
 }
 
@@ -175,8 +181,7 @@ void AllPortPage::CancelPortScan() {
 void AllPortPage::applyReports(const std::vector<Report>& reports) {
     lists_.listOpen = ChkOpenPort->isChecked();
     lists_.listClosed = ChkClosePort->isChecked();
-    std::size_t tcpRowsBefore = lists_.tcpRows().size();
-    std::size_t udpRowsBefore = lists_.udpRows().size();
+    std::vector<PortRow> newTcp, newUdp;
     const bool wasActive = scanActive();
     bool tcpProgress = false, udpProgress = false;
     bool scanReports = false;
@@ -185,10 +190,12 @@ void AllPortPage::applyReports(const std::vector<Report>& reports) {
         scanReports = true;
         if (auto* port = std::get_if<event::PortScanned>(&r.event)) {
             if (port->tcp) {
-                lists_.showTcpResult(port->result.port, port->result.code);
+                if (const PortRow* row = lists_.showTcpResult(port->result.port, port->result.code))
+                    newTcp.push_back(*row);
                 tcpProgress = true;
             } else {
-                lists_.showUdpResult(port->result.port, port->result.code);
+                if (const PortRow* row = lists_.showUdpResult(port->result.port, port->result.code))
+                    newUdp.push_back(*row);
                 udpProgress = true;
             }
         } else if (std::holds_alternative<event::TcpLastPortHandedOut>(r.event)) {
@@ -207,7 +214,8 @@ void AllPortPage::applyReports(const std::vector<Report>& reports) {
             EdtOfUDP->clear();
             TcpListView->clear();
             UdpListView->clear();
-            tcpRowsBefore = udpRowsBefore = 0;
+            newTcp.clear();
+            newUdp.clear();
             tcpActive_ = started->tcp;
             udpActive_ = started->udp;
         } else if (auto* cancelled = std::get_if<event::ScanCancelled>(&r.event)) {
@@ -220,8 +228,8 @@ void AllPortPage::applyReports(const std::vector<Report>& reports) {
     // The widgets follow the model once per turn, not once per port.
     if (tcpProgress) EdtOfTCP->setText(QString::fromStdString(lists_.tcpProgress()));
     if (udpProgress) EdtOfUDP->setText(QString::fromStdString(lists_.udpProgress()));
-    appendRows(TcpListView, lists_.tcpRows(), tcpRowsBefore);
-    appendRows(UdpListView, lists_.udpRows(), udpRowsBefore);
+    addRows(TcpListView, newTcp);
+    addRows(UdpListView, newUdp);
     if (wasActive && !scanActive()) {
         // Probes that were never made are listed as the closed ports they
         // count as, but the scan ends saying so. Shown once this drain is
@@ -233,15 +241,16 @@ void AllPortPage::applyReports(const std::vector<Report>& reports) {
     }
 }
 
-void AllPortPage::appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from) {
-    if (from >= rows.size()) return;
+void AllPortPage::addRows(QTreeWidget* list, const std::vector<PortRow>& rows) {
+    if (rows.empty()) return;
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size() - from));
-    for (std::size_t i = from; i < rows.size(); ++i) {
-        const PortRow& row = rows[i];
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    for (const PortRow& row : rows) {
         QStringList texts{QString::fromStdString(row.caption()), QString::fromLatin1(row.state())};
         if (row.open) texts << QString::fromStdString(row.desc);
-        auto* item = new QTreeWidgetItem(texts);
+        // The list sorts them into place: by port unless the operator chose
+        // another column.
+        auto* item = new SortableRow(texts);
         item->setIcon(0, ballIcon(row.open ? kBallGreen : kBallMagenta));
         items << item;
     }
@@ -251,12 +260,22 @@ void AllPortPage::appendRows(QTreeWidget* list, const std::vector<PortRow>& rows
     list->scrollToItem(items.back());
 }
 
+void AllPortPage::setSaveAsker(std::function<QString(const QString& suggested)> ask) { askSave_ = std::move(ask); }
+
 void AllPortPage::ImgSaveToFile_enterClick() {
+    if (EdtPortIP->text().trimmed().isEmpty()) return; // nothing to report on
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
     if (error) folder = ".";
-    savePortReport(folder, EdtPortIP->text().toStdString(), lists_, std::chrono::system_clock::now(),
-                   context_.opener, context_.prompter);
+    // Where the report goes, "port.log" in the working folder unless the operator says otherwise.
+    const QString suggested = QString::fromStdString((folder / kPortReportName).string());
+    const QString chosen =
+        askSave_ ? askSave_(suggested)
+                 : QFileDialog::getSaveFileName(this, QStringLiteral("Save the scan report"), suggested,
+                                                QStringLiteral("Scan reports (*.log *.txt);;All files (*)"));
+    if (chosen.isEmpty()) return; // cancelled
+    savePortReportAs(chosen.toStdString(), EdtPortIP->text().toStdString(), lists_, std::chrono::system_clock::now(),
+                     context_.opener, context_.prompter);
 }
 
 void AllPortPage::TcpListViewClick() {

@@ -5,6 +5,7 @@
 // one batch per event-loop turn, only those of the current run.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     // returns once its workers have ended.
     void CancelPortScan();
 
+    // Where Save writes; empty: cancelled. Tests answer without a dialog.
+    void setSaveAsker(std::function<QString(const QString& suggested)> ask);
+
     // The jobs' reports of one turn: the page applies the scans'.
     void applyReports(const std::vector<Report>& reports);
 
@@ -78,9 +82,10 @@ public slots:
 
 private:
     QTreeWidget* makeResultList(const QString& name, const QString& portHeader, const QRect& geometry);
-    static void appendRows(QTreeWidget* list, const std::vector<PortRow>& rows, std::size_t from);
+    static void addRows(QTreeWidget* list, const std::vector<PortRow>& rows);
 
     PortScanLists lists_;
+    std::function<QString(const QString&)> askSave_;
     bool tcpActive_ = false;
     bool udpActive_ = false;
     // "Tcp Port" as the TCP scan reads it before each port, from its threads.

@@ -20,10 +20,12 @@ FindComputerAnimation::FindComputerAnimation(QWidget* parent) : QWidget(parent) 
 
 void FindComputerAnimation::start() {
     if (!timer_.isActive()) timer_.start();
+    setToolTip(runningTip_);
 }
 
 void FindComputerAnimation::stop() {
     timer_.stop();
+    setToolTip(QString());
     frame_ = 0;
     update();
 }
@@ -42,6 +44,11 @@ void FindComputerAnimation::paintEvent(QPaintEvent*) {
     // The glass's ring sits at 13/32 of its picture.
     const QRectF lensBox(centre.x() - lens * 13 / 32, centre.y() - lens * 13 / 32, lens, lens);
     skinRenderer(QStringLiteral("ani_lens")).render(&p, lensBox);
+}
+
+void FindComputerAnimation::setRunningTip(const QString& tip) {
+    runningTip_ = tip;
+    if (isActive()) setToolTip(tip);
 }
 
 } // namespace corvane

@@ -13,6 +13,8 @@ public:
 
     void start();
     void stop();
+    // What runs while it turns ("All Port Scan running"): its tooltip then.
+    void setRunningTip(const QString& tip);
     bool isActive() const { return timer_.isActive(); }
     int frame() const { return frame_; }
 
@@ -23,6 +25,7 @@ protected:
 
 private:
     QTimer timer_;
+    QString runningTip_;
     int frame_ = 0;
 };
 

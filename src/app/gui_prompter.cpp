@@ -57,13 +57,22 @@ bool GuiPrompter::onUiThread(std::function<bool()> box, std::stop_token stop) {
 }
 
 void GuiPrompter::showMessage(const std::string& text, const std::string& caption) {
-    showMessageFromJob(text, caption, {});
+    showBox(true, text, caption, {});
+}
+
+void GuiPrompter::showInformation(const std::string& text, const std::string& caption) {
+    showBox(false, text, caption, {});
 }
 
 void GuiPrompter::showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) {
+    showBox(true, text, caption, std::move(stop));
+}
+
+void GuiPrompter::showBox(bool warning, const std::string& text, const std::string& caption, std::stop_token stop) {
     onUiThread(
-        [text, caption] {
-            QMessageBox box(QMessageBox::Information, captionOf(caption), QString::fromStdString(text),
+        [warning, text, caption] {
+            QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, captionOf(caption),
+                            QString::fromStdString(text),
                             QMessageBox::Ok, QApplication::activeWindow());
             fitCaption(box);
             // A path in the text can be copied.

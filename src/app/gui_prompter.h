@@ -20,7 +20,9 @@ public:
     // Create on the UI thread.
     explicit GuiPrompter(QObject* parent = nullptr);
 
+    // Error boxes carry the warning icon; showInformation's the information one.
     void showMessage(const std::string& text, const std::string& caption = {}) override;
+    void showInformation(const std::string& text, const std::string& caption = {}) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
     void showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) override;
 
@@ -30,6 +32,7 @@ public:
     static int captionWidth(const QString& caption);
 
 private:
+    void showBox(bool warning, const std::string& text, const std::string& caption, std::stop_token stop);
     // Runs `box` on the UI thread and returns its result; false when the
     // waiting job was stopped first.
     bool onUiThread(std::function<bool()> box, std::stop_token stop);

@@ -1,6 +1,7 @@
 #include "history_chart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDateTime>
 
@@ -17,6 +18,9 @@ namespace {
 const QColor kLineColor(0x1f, 0x6f, 0xb4);
 const QColor kBandColor(0x1f, 0x6f, 0xb4, 60);
 const QColor kFailureColor(0xd0, 0x1c, 0x1c);
+// Failed checks have no round trip: they are marked in a row of their own
+// along the top of the plot, apart from the successes at 0 ms below.
+constexpr qreal kFailureRow = 0.97;
 
 // Runs of buckets with a round-trip time and no gap wider than `maxGap`.
 std::vector<std::pair<size_t, size_t>> runs(const std::vector<HistoryBucket>& b, std::int64_t maxGap) {
@@ -46,6 +50,13 @@ std::int64_t typicalStep(const HistorySeries& s) {
     if (steps.empty()) return 2000;
     std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
     return std::max<std::int64_t>(steps[steps.size() / 2], 1);
+}
+
+// Enough decimals that neighbouring labels differ ("0.2, 0.4", not "0, 0").
+int labelDecimals(double min, double max, int ticks) {
+    const double step = ticks > 1 ? (max - min) / (ticks - 1) : max - min;
+    if (step <= 0) return 0;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-9)), 0, 3);
 }
 
 QString timeFormat(std::int64_t spanMs) {
@@ -86,9 +97,11 @@ void HistoryChart::show(const HistorySeries& s) {
     double top = 0;
     for (const HistoryBucket& b : s.buckets)
         if (b.rttMax) top = std::max(top, *b.rttMax);
-    y->setRange(0, top < 1 ? 1 : top * 1.15);
+    // A LAN's round trips are fractions of a millisecond: the scale follows them.
+    y->setRange(0, top > 0 ? top * 1.15 : 1);
     y->applyNiceNumbers();
     if (y->min() < 0) y->setMin(0);
+    y->setLabelFormat(QStringLiteral("%.%1f").arg(labelDecimals(y->min(), y->max(), y->tickCount())));
 
     auto attach = [&](QAbstractSeries* series, bool inLegend) {
         addSeries(series);
@@ -148,7 +161,7 @@ void HistoryChart::show(const HistorySeries& s) {
     failed->setBorderColor(kFailureColor);
     QList<QPointF> marks;
     for (const HistoryBucket& b : s.buckets)
-        if (b.failures > 0) marks.append({static_cast<qreal>(b.startMs + s.bucketMs / 2), 0.03});
+        if (b.failures > 0) marks.append({static_cast<qreal>(b.startMs + s.bucketMs / 2), kFailureRow});
     failed->replace(marks);
     failureMarks_ = static_cast<int>(marks.size());
     addSeries(failed);

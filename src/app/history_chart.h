@@ -1,7 +1,8 @@
 #pragma once
 // The chart of one host's check history: the round-trip time over time
-// (average line, min-max band for buckets), failed checks marked in red
-// along the bottom, a time axis fitted to the range.
+// (average line, min-max band for buckets) in milliseconds with the
+// decimals the scale needs, failed checks marked in red in a row of their
+// own along the top, a time axis fitted to the range.
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QValueAxis>
@@ -21,6 +22,7 @@ public:
     // Line pieces drawn for the last series (a gap or a failure breaks the line).
     int lineSegments() const { return segments_; }
     int failureMarks() const { return failureMarks_; }
+    QValueAxis* roundTripAxis() const { return y_; }
 
     // More line pieces than this are drawn as one line: the marks still show the failures.
     static constexpr int kMaxSegments = 120;

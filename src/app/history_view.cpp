@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -67,6 +68,9 @@ HistoryView* HistoryView::showFor(QWidget* owner, AppContext& context, const QSt
     const auto file = context.history ? context.history->file() : HistoryDb::defaultPath();
     auto* view = new HistoryView(host, file, context.history, owner);
     view->setAttribute(Qt::WA_DeleteOnClose);
+    view->showNewestRange();
+    // Over the main window, where the operator is looking.
+    view->move(owner->window()->frameGeometry().center() - QPoint(view->width() / 2, view->height() / 2));
     view->show();
     return view;
 }
@@ -159,6 +163,30 @@ HistoryReader* HistoryView::reader() {
         reader_ = std::make_unique<HistoryReader>(*db_);
     }
     return reader_.get();
+}
+
+void HistoryView::showNewestRange() {
+    try {
+        if (HistoryReader* r = reader()) {
+            const std::int64_t now = nowMs_();
+            for (Range range : {Range::Hour, Range::Day, Range::Week, Range::Days90}) {
+                if (r->availability(host_.toStdString(), now - rangeMs(range), now).checks > 0) {
+                    showRange(range);
+                    return;
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // The range shown already says what went wrong.
+    }
+}
+
+void HistoryView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void HistoryView::showRange(Range range) {

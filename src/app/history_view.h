@@ -49,6 +49,8 @@ public:
     void setSaveAsker(std::function<QString(const QString& suggested)> ask);
 
     void showRange(Range range);
+    // The shortest range, from the last hour on, that holds a check.
+    void showNewestRange();
     Range range() const { return range_; }
     const HistorySeries& series() const { return series_; }
     const QString& host() const { return host_; }
@@ -71,6 +73,10 @@ public slots:
 
 signals:
     void exportFinished(const QString& message);
+
+protected:
+    // Esc closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The reader on the history file; null while there is no file yet.

@@ -138,13 +138,17 @@ void HostOptionsForm::copyUserToSendTo(int index) {
     w_.groups[index].EdtSendTo->setText(w_.groups[index].EdtUserID->text());
 }
 
+QString HostOptionsForm::blankBoxMessage(const QString& box, const QString& group) {
+    return QStringLiteral("Input error: %1 (%2) is blank.").arg(box, group);
+}
+
 bool HostOptionsForm::checkGroup(int index) {
     const HostOptionsLayout::Group& g = w_.groups[index];
     for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtSendTo, g.EdtSubject,
                          g.EdtMessage}) {
         if (blank(e->text())) {
             e->setFocus(Qt::OtherFocusReason);
-            prompter_.showMessage("Input error");
+            prompter_.showMessage(blankBoxMessage(e->accessibleName(), g.ChkEmail->text()).toStdString());
             return false;
         }
     }

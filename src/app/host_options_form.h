@@ -44,6 +44,8 @@ public:
     void copyUserToSendTo(int index);
     // The first blank required box gets the focus and "Input error" shows.
     bool checkGroup(int index);
+    // "Input error: Smtp Host (Email alert 1) is blank."
+    static QString blankBoxMessage(const QString& box, const QString& group);
     // The group's values as typed (the password as in its box).
     AlertConfiguration values(int index) const;
 

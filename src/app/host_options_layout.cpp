@@ -164,9 +164,10 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
     box->setGeometry(x, kTitleHeight + 4, kGroupWidth, kGroupHeight);
     g.box = box;
 
-    g.ChkEmail = new QCheckBox(QStringLiteral("Email alert"), box);
+    // Numbered, so a message can say which of the two columns it means.
+    g.ChkEmail = new QCheckBox(QStringLiteral("Email alert ") + n, box);
     g.ChkEmail->setObjectName(named("ChkEmail"));
-    g.ChkEmail->setGeometry(8, 5, 110, 18);
+    g.ChkEmail->setGeometry(8, 5, 120, 18);
     QFont bold = uiBoldFont();
     g.ChkEmail->setFont(bold);
 
@@ -200,6 +201,8 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
         e->setObjectName(named(stem));
         e->setGeometry(editLeft, y, width ? width : kGroupWidth - editLeft - 8, 17);
         if (hint) e->setToolTip(QString::fromLatin1(hint));
+        // The caption without its colon names the box in messages.
+        e->setAccessibleName(QString::fromLatin1(label).remove(QLatin1Char(':')));
         return e;
     };
     g.EdtFailure = edit("EdtFailure", "Failure:", nullptr, 40);

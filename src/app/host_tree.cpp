@@ -9,11 +9,15 @@
 #include <QTreeWidgetItemIterator>
 
 #include "coordinator/host_list.h"
+#include "history/history_db.h"
+#include "history/history_hosts.h"
+#include "history/history_recorder.h"
 #include "coordinator/outlet_events.h"
 #include "monitor/stored_host_list.h"
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "image_button_row.h"
+#include "key_routes.h"
 #include "page_panel.h"
 #include "probes/address.h"
 #include "skin.h"
@@ -41,6 +45,8 @@ HostTree::HostTree(AppContext& context, QWidget* parent, HostList* model)
     connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::TreeView1Click);
     connect(TreeView1, &HostTreeView::rightPressed, this, &HostTree::TreeView1MouseDown);
     connect(TreeView1, &HostTreeView::doubleClicked, this, &HostTree::TreeView1DblClick);
+    // Moving with the keys chooses a host as a click does.
+    connect(TreeView1, &HostTreeView::keyboardMoved, this, &HostTree::TreeView1Click);
     buildPopup();
     addButtons->addBackground(Panel3);
     addButtons->addBackground(TreeView1);
@@ -117,7 +123,7 @@ void HostTree::applyReports(const std::vector<Report>& reports) {
             // The model's icon now: a later change of the operator's wins.
             const auto node = model_->node(icon->position);
             if (node && icon->position < static_cast<int>(items_.size()))
-                setNodeIcon(items_[static_cast<size_t>(icon->position)], node->icon);
+                showHostIcon(items_[static_cast<size_t>(icon->position)], node->icon);
         } else if (auto* del = std::get_if<event::DeleteEnabled>(&r.event)) {
             Delete1->setEnabled(del->enabled);
         }
@@ -135,6 +141,17 @@ int HostTree::nodeIcon(const QTreeWidgetItem* item) { return item->data(0, kIcon
 void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
     item->setData(0, kIconRole, index);
     item->setIcon(0, ballIcon(index));
+    // What the ball's colour means.
+    item->setToolTip(0, index == kBallYellow    ? QStringLiteral("disabled")
+                        : index == kBallMagenta ? QStringLiteral("not available")
+                                                : QStringLiteral("available"));
+}
+
+void HostTree::showHostIcon(QTreeWidgetItem* item, int index) {
+    setNodeIcon(item, index);
+    // A mode node shows its host's icon, as the model keeps it.
+    if (nodeLevel(item) == 1)
+        for (int i = 0; i < item->childCount(); ++i) setNodeIcon(item->child(i), index);
 }
 
 int HostTree::nodeCount() const { return static_cast<int>(items_.size()); }
@@ -181,15 +198,45 @@ void HostTree::TreeView1Click() {
 void HostTree::TreeView1MouseDown(const QPoint& pos) {
     QTreeWidgetItem* item = TreeView1->itemAt(pos);
     if (!item) return;
-    // A node outside the selection becomes the only one; within it, the
-    // selection stays, so the menu acts on every selected host.
-    if (!item->isSelected()) {
-        TreeView1->clearSelection();
-        item->setSelected(true);
-    }
-    TreeView1->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    // The node under the pointer becomes the one selected node, even within
+    // a selection: the menu acts on the node the operator pointed at.
+    TreeView1->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
     if (nodeLevel(item) == 1)
         TreePopup->popup(TreeView1->viewport()->mapToGlobal(pos) + QPoint(0, 10));
+}
+
+void HostTree::openPopupFromKeyboard() {
+    QTreeWidgetItem* item = TreeView1->currentItem();
+    if (!item || nodeLevel(item) != 1) return;
+    // The menu acts on the selection the keys made; a current node outside
+    // it becomes the one selected node.
+    if (!item->isSelected()) TreeView1->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+    TreeView1->scrollToItem(item);
+    const QRect r = TreeView1->visualItemRect(item);
+    TreePopup->popup(TreeView1->viewport()->mapToGlobal(QPoint(r.left() + 16, r.bottom())));
+}
+
+void HostTree::routeKeys(KeyRoutes& routes) {
+    routes.add(TreeView1, QKeySequence(Qt::Key_Delete), [this] {
+        if (Delete1->isEnabled()) Delete1Click();
+    });
+    routes.addMenuKeys(TreeView1, [this] { openPopupFromKeyboard(); });
+}
+
+QStringList HostTree::selectedHosts() const {
+    QStringList hosts;
+    for (int p = 1; p < nodeCount(); ++p) {
+        QTreeWidgetItem* item = nodeAt(p);
+        if (item->isSelected() && nodeLevel(item) == 1) hosts << item->text(0);
+    }
+    return hosts;
+}
+
+QString HostTree::deleteQuestion(const QStringList& hosts) {
+    return QStringLiteral("Delete %1 %2: %3?")
+        .arg(hosts.size())
+        .arg(hosts.size() == 1 ? QStringLiteral("host") : QStringLiteral("hosts"))
+        .arg(hosts.join(QStringLiteral(", ")));
 }
 
 void HostTree::TreeView1DblClick() {
@@ -202,7 +249,7 @@ void HostTree::TreeView1DblClick() {
 void HostTree::Diesable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallYellow);
-        setNodeIcon(item, kBallYellow);
+        showHostIcon(item, kBallYellow);
         storeEnabled(item, false);
     }
 }
@@ -210,7 +257,7 @@ void HostTree::Diesable1Click() {
 void HostTree::Enable1Click() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallGreen);
-        setNodeIcon(item, kBallGreen);
+        showHostIcon(item, kBallGreen);
         storeEnabled(item, true);
     }
 }
@@ -233,8 +280,11 @@ void HostTree::Edit7Click() {
     if (answer.trimmed().isEmpty()) return;
     try {
         // Moves only when the old name exists and the new one does not; the
-        // host's alert settings, passwords and enabled state go with it.
-        StoredHostList(context_.settings).rename(old.toStdString(), answer.toStdString());
+        // host's alert settings, passwords and enabled state go with it, and
+        // so does its check history.
+        if (StoredHostList(context_.settings).rename(old.toStdString(), answer.toStdString()) ==
+            StoredHostList::Rename::Renamed)
+            renameHistoryHost(historyFile(), old.toStdString(), answer.toStdString());
     } catch (const std::exception&) {
     }
     model_->rename(positionOf(item), answer.toStdString());
@@ -242,6 +292,10 @@ void HostTree::Edit7Click() {
 }
 
 void HostTree::Delete1Click() {
+    // Every host that goes is named first, so no selection removes one unseen.
+    const QStringList hosts = selectedHosts();
+    if (hosts.isEmpty()) return;
+    if (!context_.prompter.askYesNo(deleteQuestion(hosts).toStdString(), "Delete")) return;
     try {
         for (int p = nodeCount() - 1; p >= 1; --p) {
             QTreeWidgetItem* item = nodeAt(p);
@@ -252,6 +306,30 @@ void HostTree::Delete1Click() {
     }
     LoadHostTree();
     Edit1->clear();
+    offerHistoryRemoval(hosts);
+}
+
+std::filesystem::path HostTree::historyFile() const {
+    return context_.history ? context_.history->file() : HistoryDb::defaultPath();
+}
+
+void HostTree::offerHistoryRemoval(const QStringList& hosts) {
+    QStringList withHistory;
+    try {
+        for (const QString& h : hosts)
+            if (hostHasHistory(historyFile(), h.toStdString())) withHistory << h;
+    } catch (const std::exception&) {
+        return; // an unreadable history is not the delete's business
+    }
+    if (withHistory.isEmpty()) return;
+    // No keeps it: corvane-cli history still finds it by the host's name.
+    const QString question = QStringLiteral("Also remove the check history of %1?").arg(withHistory.join(QStringLiteral(", ")));
+    if (!context_.prompter.askYesNo(question.toStdString(), "Delete")) return;
+    try {
+        for (const QString& h : withHistory) removeHistoryHost(historyFile(), h.toStdString());
+    } catch (const std::exception& e) {
+        context_.prompter.showMessage(e.what(), "History");
+    }
 }
 
 void HostTree::ScanPort1Click() { TreeView1DblClick(); }

@@ -10,9 +10,11 @@
 // 0, then every node in display order). Icons 0/1/2 (available, failed,
 // disabled) are kept by the model; which hosts are disabled is also kept in
 // the store and comes back with every load.
+#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include <QStringList>
 #include <QWidget>
 
 #include "app_context.h"
@@ -30,6 +32,7 @@ class RunGate;
 struct Report;
 class ImageButton;
 class ImageButtonRow;
+class KeyRoutes;
 
 class HostTree : public QWidget {
     Q_OBJECT
@@ -66,6 +69,15 @@ public:
     static int nodeIcon(const QTreeWidgetItem* item);
     // Shows `index` on the node (the model is not changed).
     static void setNodeIcon(QTreeWidgetItem* item, int index);
+    // The same for a host entry and its mode node.
+    static void showHostIcon(QTreeWidgetItem* item, int index);
+
+    // The tree's keys: Delete, and the Menu key and Shift+F10 for the popup.
+    void routeKeys(KeyRoutes& routes);
+    // The selected host entries' texts, top to bottom.
+    QStringList selectedHosts() const;
+    // "Delete 2 hosts: localhost, 127.0.0.8?"
+    static QString deleteQuestion(const QStringList& hosts);
 
     // The jobs' reports of one turn: icons the monitor set, "Delete" on or off.
     void applyReports(const std::vector<Report>& reports);
@@ -99,6 +111,11 @@ private:
     void render();
     void buildAddBar();
     void buildPopup();
+    // The popup under the current node (Menu key, Shift+F10).
+    void openPopupFromKeyboard();
+    // After a delete: asks whether the deleted hosts' check history goes too.
+    void offerHistoryRemoval(const QStringList& hosts);
+    std::filesystem::path historyFile() const;
     // Keeps a host entry's enabled state in the store (disabled: a value).
     void storeEnabled(const QTreeWidgetItem* item, bool enabled);
 

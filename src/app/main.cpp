@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
 
         GuiPrompter prompter;
         DesktopOpener opener;
-        reportOpenFailures(opener, prompter, &prompter);
         SoundTone tone([] { QApplication::beep(); });
         SettingsStore settings;
         ActivityLog log("ping.log");
@@ -74,10 +73,14 @@ int main(int argc, char** argv) {
         context.history = &history;
 
         TPingFrm window(context);
+        // Files the desktop cannot open show in the program, over the window.
+        reportOpenFailures(opener, prompter, &window);
         // Created hidden at start like the other dialogs, alive until the end.
         TFrmAbout about(&window);
         window.show();
-        return app.exec();
+        const int status = app.exec();
+        opener.onFailure({}); // the window goes before the opener
+        return status;
     } catch (const std::exception& e) {
         // Nothing to show a message with any more; the process ends.
         std::fprintf(stderr, "corvane: %s\n", e.what());

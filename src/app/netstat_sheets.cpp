@@ -12,6 +12,7 @@
 #include "contrast.h"
 #include "cut_cell_tips.h"
 #include "skin.h"
+#include "sortable_list.h"
 
 namespace corvane {
 
@@ -42,6 +43,9 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
               const std::vector<const StringList*>& columns) {
     grid->setUpdatesEnabled(false);
+    // Filled in the tables' order; sorted again afterwards when the operator chose a column.
+    const bool sorted = grid->isSortingEnabled();
+    grid->setSortingEnabled(false);
     grid->clearSpans();
     QStringList labels;
     for (const std::string& h : header) labels << text(h);
@@ -52,11 +56,12 @@ void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
         bool message = columns.size() > 1;
         for (size_t c = 0; c < columns.size(); ++c) {
             const std::string& cell = (*columns[c])[size_t(r)];
-            grid->setItem(r, int(c), new QTableWidgetItem(text(cell)));
+            grid->setItem(r, int(c), new SortableCell(text(cell)));
             if (c > 0 && !cell.empty()) message = false;
         }
         if (message) grid->setSpan(r, 0, 1, int(columns.size()));
     }
+    grid->setSortingEnabled(sorted);
     grid->setUpdatesEnabled(true);
 }
 
@@ -160,6 +165,7 @@ QTableWidget* NetStatSheets::makeGrid(const QString& name, int columns, int colu
     grid->verticalHeader()->setMinimumSectionSize(kRowHeight);
     grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sortOnHeaderClick(grid);
     grid->setWordWrap(false);
     // An address column is as wide as the widest address in this font: the
     // default width is narrower than fifteen characters of most sans fonts.

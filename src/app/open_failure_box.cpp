@@ -2,9 +2,12 @@
 
 #include <filesystem>
 
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QWidget>
 #include <QObject>
 
+#include "file_viewer.h"
 #include "platform/desktop.h"
 #include "platform/prompter.h"
 
@@ -20,7 +23,17 @@ void reportOpenFailures(DesktopOpener& opener, Prompter& prompter, QObject* uiOb
     opener.onFailure([&prompter, uiObject](const std::string& target) {
         // Posted, never waited for: the reporting thread only reaps a child.
         QMetaObject::invokeMethod(
-            uiObject, [&prompter, text = openFailureText(target)] { prompter.showMessage(text); },
+            uiObject,
+            [&prompter, uiObject, target] {
+                // A file there to read is shown in the program's own viewer.
+                const QFileInfo file(QString::fromStdString(target));
+                if (file.isFile() && file.isReadable()) {
+                    auto* widget = qobject_cast<QWidget*>(uiObject);
+                    FileViewer::showFile(file.absoluteFilePath(), widget ? widget->window() : nullptr);
+                    return;
+                }
+                prompter.showMessage(openFailureText(target));
+            },
             Qt::QueuedConnection);
     });
 }

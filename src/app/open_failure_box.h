@@ -1,7 +1,7 @@
 #pragma once
-// When the desktop's opener could not open a file (no program for it, the
-// file missing), the operator is told so in a box that gives the file's
-// full path, so they can open it themselves.
+// When the desktop's opener could not open a file (no program for it), a
+// file that is there is shown in the program's own read-only viewer; one
+// that is not is named in a box with its full path.
 #include <string>
 
 class QObject;
@@ -13,7 +13,8 @@ class Prompter;
 
 std::string openFailureText(const std::string& target);
 
-// From now on each failure of `opener` shows a box through `prompter`, on
+// From now on each failure of `opener` shows the viewer (owned by
+// `uiObject`'s window when it is a widget) or a box through `prompter`, on
 // the thread of `uiObject` (the opener reports from a background thread).
 void reportOpenFailures(DesktopOpener& opener, Prompter& prompter, QObject* uiObject);
 

@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -20,6 +24,7 @@
 #include "platform/clock.h"
 #include "report_pump.h"
 #include "history_view.h"
+#include "key_routes.h"
 #include "host_tree.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
@@ -28,6 +33,8 @@
 #include "skin.h"
 #include "skin_picture.h"
 #include "skin_tab.h"
+#include "status_line.h"
+#include "find_computer_animation.h"
 #include "tab_strip.h"
 #include "v_frm.h"
 #include "window_growth.h"
@@ -79,8 +86,17 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
     buildFrame(client);
     buildPages(client);
     buildMenus();
+    statusLine_ = new StatusLine(this);
+    setStatusBar(statusLine_);
+    connect(PanelAllPortScan, &AllPortPage::scanSettled, this, [this] {
+        int open = 0;
+        for (const auto* rows : {&PanelAllPortScan->lists().tcpRows(), &PanelAllPortScan->lists().udpRows()})
+            for (const PortRow& r : *rows) open += r.open ? 1 : 0;
+        statusLine_->scanFinished(QStringLiteral("scan finished: %1 open").arg(open));
+    });
     letWindowGrow(*this);
-    setMinimumSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(kClientWidth,
+                   kClientHeight + menuBar()->sizeHint().height() + statusLine_->sizeHint().height());
     resize(minimumSize());
 
     FormCreate();
@@ -124,7 +140,9 @@ void TPingFrm::buildFrame(QWidget* client) {
 
 void TPingFrm::buildPages(QWidget* client) {
     const int innerHeight = kClientHeight - kTitleHeight - kBottomStrip;
+    keyRoutes_ = new KeyRoutes(this);
     Panel2 = new HostTree(context_, client, &coordinator_->hosts());
+    Panel2->routeKeys(*keyRoutes_);
     Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
     connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
     connect(Panel2, &HostTree::hostOptionsRequested, this,
@@ -145,6 +163,7 @@ void TPingFrm::buildPages(QWidget* client) {
     PanelAllPortScan = new AllPortPage(context_, PanelTotal);
     PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
     PanelServiceScan = new ServicePage(context_, PanelTotal);
+    PanelServiceScan->routeKeys(*keyRoutes_);
     for (PagePanel* page : pages()) {
         page->move(0, kTabStripHeight);
         page->attach(*coordinator_);
@@ -210,7 +229,10 @@ void TPingFrm::FormCreate() {
     PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));
     PanelAllPortScan->EdtMaxPortUDP->setText(QStringLiteral("65535"));
 
-    // The size the operator chose last time; the first start keeps the built one.
+    // The size the operator chose last time; the first start opens wide
+    // enough for every column and a whole "Time out" line.
+    if (!recallWindowSize(context_.settings, kSizeKey))
+        resize(firstStartSize(screen() ? screen()->availableGeometry().size() : QSize(1024, 768)));
     const bool maximised = restoreWindowSize(context_.settings, kSizeKey, *this);
     if (QScreen* s = screen()) move(windowPlacement(s->geometry().size(), frameGeometry().size()));
     // After the move, which would end it.
@@ -227,6 +249,18 @@ void TPingFrm::FormCreate() {
         // The log stays; the window opens all the same.
         context_.prompter.showMessage(e.what());
     }
+}
+
+QSize TPingFrm::firstStartSize(QSize room) const {
+    const QFontMetrics text(PanelPing->ListBox2->font());
+    // A time-out line of a host with a long address, and the Monitor list's columns.
+    const int line = text.horizontalAdvance(QStringLiteral("12/13/26 10:10:12 [192.168.100.100] ping timeout...")) + 16;
+    const int columns = PanelPing->StatListView->header()->length() + 24;
+    // The pages take this share of the extra width (the host tree the rest).
+    constexpr double kPageShare = 0.8;
+    const int pageExtra = std::max({0, line - PanelPing->ListBox2->width(), columns - PanelPing->StatListView->width()});
+    QSize size = minimumSize() + QSize(static_cast<int>(pageExtra / kPageShare) + 1, 150);
+    return size.boundedTo(room).expandedTo(minimumSize());
 }
 
 void TPingFrm::FormClose() {
@@ -258,6 +292,7 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
     PanelAllPortScan->applyReports(reports);
     PanelSinglePortScan->applyReports(reports);
     PanelServiceScan->applyReports(reports);
+    showStatus(reports);
     // The boxes these bring show once this batch is applied, so they do
     // not hold up the reports behind them.
     for (const Report& r : reports) {
@@ -271,6 +306,33 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
                     context_.prompter.showMessage(text, "History");
                 },
                 Qt::QueuedConnection);
+        }
+    }
+}
+
+void TPingFrm::showStatus(const std::vector<Report>& reports) {
+    for (const Report& r : reports) {
+        if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {
+            // The single-host ping and the monitor share the animation.
+            const bool monitor = coordinator_->monitorActive();
+            statusLine_->pingingChanged(!ani->running ? StatusLine::Pinging::Nothing
+                                        : monitor     ? StatusLine::Pinging::Monitor
+                                                      : StatusLine::Pinging::Ping);
+            PanelPing->AniPing->setRunningTip(monitor ? QStringLiteral("Monitor running") : QStringLiteral("Ping running"));
+        } else if (std::holds_alternative<event::RowsCleared>(r.event)) {
+            if (coordinator_->monitorActive()) statusLine_->passStarted(); // each pass clears the list
+        } else if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
+            if (done->check.source == CheckResult::Monitor)
+                statusLine_->hostChecked(done->check.host, done->check.succeeded);
+        } else if (std::holds_alternative<event::ScanStarted>(r.event)) {
+            statusLine_->scanRunning(QStringLiteral("All Port Scan"));
+        } else if (std::holds_alternative<event::ServiceRows>(r.event)) {
+            serviceFound_ = 0;
+            statusLine_->scanRunning(QStringLiteral("Service Scan"));
+        } else if (auto* cell = std::get_if<event::ServiceCell>(&r.event)) {
+            if (cell->row > 0 && cell->column > 0 && cell->text != "-") ++serviceFound_;
+        } else if (std::holds_alternative<event::ServiceCompleted>(r.event)) {
+            statusLine_->scanFinished(QStringLiteral("service scan finished: %1 found").arg(serviceFound_));
         }
     }
 }
@@ -289,8 +351,16 @@ void TPingFrm::copyHostToPages(const QString& host) {
 
 void TPingFrm::Exit1Click() { close(); }
 
+QString TPingFrm::clearLogQuestion() const {
+    std::error_code ec;
+    const auto file = std::filesystem::absolute(context_.log.file(), ec);
+    return QStringLiteral("Clear log file %1 (Yes/No)!")
+        .arg(QString::fromStdString((ec ? context_.log.file() : file).string()));
+}
+
 void TPingFrm::ClearLog1Click() {
-    if (!context_.prompter.askYesNo("Clear log file (Yes/No)!", "Clear Log")) return;
+    // Which log goes: the program writes it in its working folder.
+    if (!context_.prompter.askYesNo(clearLogQuestion().toStdString(), "Clear Log")) return;
     std::error_code ignored;
     std::filesystem::remove(context_.log.file(), ignored);
 }

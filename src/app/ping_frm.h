@@ -25,12 +25,14 @@ class CheckHistoryHook;
 class SmtpAlertMailer;
 struct Report;
 class HostTree;
+class KeyRoutes;
 class NetStatSheets;
 class PagePanel;
 class PingPage;
 class ServicePage;
 class SinglePortPage;
 class SkinPicture;
+class StatusLine;
 class TabStrip;
 
 class TPingFrm : public QMainWindow {
@@ -50,10 +52,17 @@ public:
     ServicePage* servicePage() const { return PanelServiceScan; }
     NetStatSheets* netStatSheets() const { return tab1; }
     TabStrip* tabStrip() const { return PanelTab; }
+    // Every keyboard route of the window and its pages.
+    KeyRoutes* keyRoutes() const { return keyRoutes_; }
+    StatusLine* statusLine() const { return statusLine_; }
 
     // Close sequence: every job asked to stop, then stopped and joined.
     // Runs once, whichever way the window closes.
     void FormClose();
+
+    // The size of the first start: every Monitor column and a whole "Time
+    // out" line show, within `room`; never below the built size.
+    QSize firstStartSize(QSize room) const;
 
     static constexpr int kClientWidth = 760;
     static constexpr int kClientHeight = 405;
@@ -99,7 +108,11 @@ private:
     void buildMenus();
     void FormCreate();
     void copyHostToPages(const QString& host);
+    // "Clear log file /home/op/ping.log (Yes/No)!"
+    QString clearLogQuestion() const;
     void applyReports(const std::vector<Report>& reports);
+    // The status bar and the animations' tooltips follow the reports.
+    void showStatus(const std::vector<Report>& reports);
     std::vector<PagePanel*> pages() const;
 
     AppContext& context_;
@@ -107,6 +120,9 @@ private:
     std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<Coordinator> coordinator_;
     ReportPump* pump_ = nullptr;
+    KeyRoutes* keyRoutes_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
+    int serviceFound_ = 0; // services found by the running service scan
     HostTree* Panel2;
     TabStrip* PanelTab;
     PingPage* PanelPing;

@@ -18,6 +18,7 @@
 #include "monitor/monitor_sink.h"
 #include "coordinator/coordinator.h"
 #include "skin.h"
+#include "sortable_list.h"
 #include "up_down.h"
 
 namespace corvane {
@@ -96,6 +97,8 @@ void PingPage::buildMonitorGroup() {
     const int widths[] = {140, 100, 80, 60, 80, 80};
     for (int c = 0; c < 6; ++c) StatListView->setColumnWidth(c, widths[c]);
     StatListView->header()->setStretchLastSection(false);
+    // Rows keep the order they came in until a header click sorts them.
+    sortOnHeaderClick(StatListView, false);
     connect(StatListView, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* row) { emit historyRequested(row->text(0)); });
 }
@@ -109,6 +112,12 @@ void PingPage::buildTimeOutGroup() {
     ListBox2 = new QListWidget(GroupBox1);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
     ListBox2->setGeometry(8, 28, 170, 55);
+    // A failing host is seen here, not in the Monitor list (each pass clears
+    // that): its history opens from here too.
+    connect(ListBox2, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* line) {
+        const QString host = line->data(kLineHostRole).toString();
+        if (!host.isEmpty()) emit historyRequested(host);
+    });
 }
 
 void PingPage::buildOptionGroup() {
@@ -221,7 +230,7 @@ void PingPage::applyReports(const std::vector<Report>& reports) {
         } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
             LabelSystem->setText(QString::fromStdString(label->text));
         } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
-            insertTimeOutLine(QString::fromStdString(line->line), line->trim);
+            insertTimeOutLine(QString::fromStdString(line->line), line->trim, QString::fromStdString(line->host));
         } else if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {
             ani->running ? AniPing->start() : AniPing->stop();
         }
@@ -229,23 +238,34 @@ void PingPage::applyReports(const std::vector<Report>& reports) {
 }
 
 void PingPage::addMonitorRow(const MonitorRow& row) {
-    auto* item = new QTreeWidgetItem(QStringList{
+    auto* item = new SortableRow(QStringList{
         QString::fromStdString(row.caption), QString::fromStdString(row.reserved),
         QString::fromStdString(row.rrt), QString::fromStdString(row.ttl),
         QString::fromStdString(row.time), QString::fromStdString(row.date)});
     item->setIcon(0, ballIcon(row.image));
     item->setData(0, kRowImageRole, row.image);
+    item->setData(0, kRowOrderRole, QVariant::fromValue(++rowsAdded_));
     StatListView->addTopLevelItem(item);
     StatListViewChange();
     StatListView->scrollToItem(item);
 }
 
 void PingPage::StatListViewChange() {
-    while (StatListView->topLevelItemCount() > kMonitorRowLimit) delete StatListView->takeTopLevelItem(0);
+    // The oldest row goes, wherever a sort has put it.
+    while (StatListView->topLevelItemCount() > kMonitorRowLimit) {
+        int oldest = 0;
+        for (int i = 1; i < StatListView->topLevelItemCount(); ++i)
+            if (StatListView->topLevelItem(i)->data(0, kRowOrderRole).toULongLong() <
+                StatListView->topLevelItem(oldest)->data(0, kRowOrderRole).toULongLong())
+                oldest = i;
+        delete StatListView->takeTopLevelItem(oldest);
+    }
 }
 
-void PingPage::insertTimeOutLine(const QString& line, bool trim) {
-    ListBox2->insertItem(0, line);
+void PingPage::insertTimeOutLine(const QString& line, bool trim, const QString& host) {
+    auto* item = new QListWidgetItem(line);
+    item->setData(kLineHostRole, host);
+    ListBox2->insertItem(0, item);
     if (trim)
         while (ListBox2->count() > kTimeOutLineLimit) delete ListBox2->takeItem(ListBox2->count() - 1);
 }

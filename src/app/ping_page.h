@@ -83,11 +83,16 @@ public:
 
     // The image index (0 reply, 1 no reply) of a StatListView row.
     static constexpr int kRowImageRole = Qt::UserRole;
+    // The order a StatListView row came in (the oldest goes first).
+    static constexpr int kRowOrderRole = Qt::UserRole + 1;
 
     // The views the jobs report to (called on the UI thread).
     void addMonitorRow(const MonitorRow& row);
-    // Newest line first; with `trim` the oldest lines beyond 50 go.
-    void insertTimeOutLine(const QString& line, bool trim);
+    // Newest line first; with `trim` the oldest lines beyond 50 go. `host`:
+    // whose line it is, for its history.
+    void insertTimeOutLine(const QString& line, bool trim, const QString& host = {});
+    // The host of a "Time out" line.
+    static constexpr int kLineHostRole = Qt::UserRole;
 
     // The jobs' reports of one turn: the page applies those it shows.
     void applyReports(const std::vector<Report>& reports);
@@ -95,7 +100,8 @@ public:
     void pushOptions();
 
 signals:
-    // A double click on a StatListView row: the check history of its host.
+    // A double click on a StatListView row or a "Time out" line: the check
+    // history of its host.
     void historyRequested(const QString& host);
 
 protected:
@@ -106,6 +112,8 @@ private:
     void buildMonitorGroup();
     void buildTimeOutGroup();
     void buildOptionGroup();
+
+    quint64 rowsAdded_ = 0;
 };
 
 } // namespace corvane

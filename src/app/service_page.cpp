@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "find_computer_animation.h"
+#include "key_routes.h"
 #include "image_button.h"
 #include "image_button_row.h"
 #include "scan/service_range.h"
@@ -74,6 +75,7 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     }
     serviceButtons->addBackground(GroupBox7);
     AniScanService = new FindComputerAnimation(GroupBox7);
+    AniScanService->setRunningTip(QStringLiteral("Service Scan running"));
     AniScanService->setObjectName(QStringLiteral("AniScanService"));
     AniScanService->setGeometry(462, 25, 16, 16);
 
@@ -238,5 +240,16 @@ void ServicePage::EdtFromAChange() { EdtToA->setValue(EdtFromA->value()); }
 void ServicePage::EdtFromBChange() { EdtToB->setValue(EdtFromB->value()); }
 
 void ServicePage::EdtFromCChange() { EdtToC->setValue(EdtFromC->value()); }
+
+void ServicePage::routeKeys(KeyRoutes& routes) {
+    const std::pair<QSpinBox*, QSpinBox*> next[] = {
+        {EdtFromA, EdtFromB}, {EdtFromB, EdtFromC}, {EdtFromC, EdtFromD}, {EdtFromD, EdtToD}};
+    for (const auto& [from, to] : next) {
+        routes.add(from, QKeySequence(Qt::Key_Period), [to = to] {
+            to->setFocus(Qt::TabFocusReason);
+            to->selectAll();
+        });
+    }
+}
 
 } // namespace corvane

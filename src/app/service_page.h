@@ -18,6 +18,7 @@ namespace corvane {
 class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
+class KeyRoutes;
 class ScanServiceTh;
 class TServiceFrm;
 struct Report;
@@ -66,6 +67,9 @@ public slots:
     void ImgServiceScanStopEnterClick();
     void ImgServiceScanOptionEnterClick();
     // The first three octets of "To:" always follow "From:".
+    // "." in an address box moves on to the next part, as in a typed address.
+    void routeKeys(KeyRoutes& routes);
+
     void EdtFromAChange();
     void EdtFromBChange();
     void EdtFromCChange();

@@ -23,6 +23,11 @@ TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, Q
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), context_(context), host_(host),
       links_(std::move(links)), form_(*this, context.prompter) {
     buildLayout(this, this);
+    // Which host these options are for, in the title strip and the caption.
+    const QString title = QStringLiteral("Options - %1").arg(host);
+    setWindowTitle(title);
+    Label1->setText(title);
+    Label1->setFixedWidth(kClientWidth - 2 * Label1->x());
     connectWidgets();
     FormCreate();
 }
@@ -143,7 +148,10 @@ void TVFrm::testMailDone(const AlertMailResult& r) {
     case AlertMailResult::Refused:
         // The server's answer to the mail, taken before QUIT: a failing
         // QUIT cannot undo a mail already taken.
-        context_.prompter.showMessage("Reply:" + r.serverText + " " + "Code:" + r.serverCode);
+        if (r.kind == AlertMailResult::Sent)
+            context_.prompter.showInformation("Reply:" + r.serverText + " " + "Code:" + r.serverCode);
+        else
+            context_.prompter.showMessage("Reply:" + r.serverText + " " + "Code:" + r.serverCode);
         break;
     case AlertMailResult::NotConnected:
         // Not silent: why the server was not reached, or what it refused.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "history/history_db.h"
+#include "history/history_hosts.h"
 #include "cli_command.h"
 #include "host_mode.h"
 #include "platform/json_text.h"
@@ -125,7 +127,15 @@ int runHosts(const Args& args) {
         if (!name) return 1;
         // The new text passes what an added host must pass.
         StderrPrompter prompter;
-        return hosts.renameChecked(*name, pos[2], prompter) == StoredHostList::CheckedRename::Renamed ? 0 : 1;
+        if (hosts.renameChecked(*name, pos[2], prompter) != StoredHostList::CheckedRename::Renamed) return 1;
+        // The host's check history goes along, as in the window.
+        try {
+            renameHistoryHost(HistoryDb::defaultPath(), *name, pos[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "corvane-cli: the check history stays under the old name (%s)\n",
+                         terminalText(e.what()).c_str());
+        }
+        return 0;
     }
     throw UsageError("unknown hosts command " + verb);
 }

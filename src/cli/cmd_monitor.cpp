@@ -134,7 +134,7 @@ public:
     }
     void addRow(Epoch, const MonitorRow& row) override { lastRow_ = row; }
     void setSystemLabel(Epoch, const std::string&) override {}
-    void insertTimeOutLine(Epoch epoch, const std::string& line, bool trim) override {
+    void insertTimeOutLine(Epoch epoch, const std::string&, const std::string& line, bool trim) override {
         // The monitor's own lines come again with checkDone; an alert mail
         // that did not go out is only told here, as its "@" log line.
         if (!trim)

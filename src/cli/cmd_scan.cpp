@@ -31,7 +31,7 @@ public:
     void tcpResults(std::uint64_t, const std::vector<PortResult>& batch) override {
         std::lock_guard lock(mutex_);
         for (const PortResult& r : batch)
-            if (lists_.showTcpResult(r.port, r.code)) print("tcp", lists_.tcpRows().back(), stateOf(r, true));
+            if (const PortRow* row = lists_.showTcpResult(r.port, r.code)) print("tcp", *row, stateOf(r, true));
         flushForTerminal();
     }
     void tcpLastPortHandedOut(std::uint64_t) override {}
@@ -39,8 +39,8 @@ public:
 
     void udpResult(std::uint64_t, PortResult r) override {
         std::lock_guard lock(mutex_);
-        if (lists_.showUdpResult(r.port, r.code)) {
-            print("udp", lists_.udpRows().back(), stateOf(r, false));
+        if (const PortRow* row = lists_.showUdpResult(r.port, r.code)) {
+            print("udp", *row, stateOf(r, false));
             flushForTerminal();
         }
     }

@@ -13,8 +13,8 @@ public:
     void clearRows(Epoch e) override { post(e, event::RowsCleared{}); }
     void addRow(Epoch e, const MonitorRow& row) override { post(e, event::RowAdded{row}); }
     void setSystemLabel(Epoch e, const std::string& text) override { post(e, event::SystemLabel{text}); }
-    void insertTimeOutLine(Epoch e, const std::string& line, bool trim) override {
-        post(e, event::TimeOutLine{line, trim});
+    void insertTimeOutLine(Epoch e, const std::string& host, const std::string& line, bool trim) override {
+        post(e, event::TimeOutLine{line, trim, host});
     }
     void setAnimation(Epoch e, bool running) override { post(e, event::PingAnimation{running}); }
     void setDeleteEnabled(Epoch e, bool enabled) override { post(e, event::DeleteEnabled{enabled}); }

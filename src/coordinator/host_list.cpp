@@ -9,14 +9,24 @@ namespace corvane {
 
 void HostList::load(SettingsStore& store) {
     std::vector<TreeNode> nodes{TreeNode{"IP", 0, kIconAvailable}};
+    // A host whose last check failed keeps showing it through a rebuild
+    // (another host deleted, options saved).
+    std::set<std::string> failed;
+    {
+        std::lock_guard lock(mutex_);
+        for (const TreeNode& n : nodes_)
+            if (n.level == 1 && n.icon == kIconNotAvailable) failed.insert(n.text);
+    }
     try {
         store.createKey(hostListKey());
         // Which hosts are disabled is kept in the store too.
         std::set<std::string> disabled;
         for (const std::string& name : store.valueNames(hostStateKey())) disabled.insert(name);
         for (const auto& [name, mode] : store.values(hostListKey())) {
-            nodes.push_back({name, 1, disabled.count(name) ? kIconDisabled : kIconAvailable});
-            if (!mode.empty()) nodes.push_back({mode, 2, kIconAvailable});
+            const int icon = disabled.count(name) ? kIconDisabled : failed.count(name) ? kIconNotAvailable : kIconAvailable;
+            nodes.push_back({name, 1, icon});
+            // A mode node shows its host's icon.
+            if (!mode.empty()) nodes.push_back({mode, 2, icon});
         }
     } catch (const std::exception&) {
         // The list keeps what was read so far.
@@ -36,9 +46,17 @@ void HostList::rename(int position, const std::string& text) {
     if (position >= 0 && position < static_cast<int>(nodes_.size())) nodes_[position].text = text;
 }
 
+void HostList::setIconLocked(int position, int icon) {
+    if (position < 0 || position >= static_cast<int>(nodes_.size())) return;
+    nodes_[position].icon = icon;
+    // A host's mode node follows it.
+    const size_t next = static_cast<size_t>(position) + 1;
+    if (nodes_[position].level == 1 && next < nodes_.size() && nodes_[next].level == 2) nodes_[next].icon = icon;
+}
+
 void HostList::setIconNow(int position, int icon) {
     std::lock_guard lock(mutex_);
-    if (position >= 0 && position < static_cast<int>(nodes_.size())) nodes_[position].icon = icon;
+    setIconLocked(position, icon);
 }
 
 std::vector<TreeNode> HostList::nodes() const {
@@ -77,7 +95,7 @@ void HostList::setIcon(Epoch epoch, int position, int icon) {
     gate_.apply(epoch, [&] {
         std::lock_guard lock(mutex_);
         if (position < 0 || position >= static_cast<int>(nodes_.size())) return;
-        nodes_[position].icon = icon;
+        setIconLocked(position, icon);
         changed = true;
     });
     if (changed && iconChanged_) iconChanged_(position, icon);
@@ -91,7 +109,7 @@ void HostList::markHost(Epoch epoch, const std::string& host, int icon) {
         for (int p = 1; p < static_cast<int>(nodes_.size()); ++p) {
             TreeNode& n = nodes_[p];
             if (n.level != 2 && n.icon != kIconDisabled && trimBlanks(n.text) == wanted) {
-                n.icon = icon;
+                setIconLocked(p, icon);
                 marked.push_back(p);
             }
         }

@@ -5,7 +5,8 @@
 // it; the monitor reads it by tree position (root "IP" at 0, then every
 // node in display order, mode nodes included) and marks hosts in it.
 // A rebuild from the store makes every host available again, except those
-// the store keeps disabled.
+// the store keeps disabled and those whose last check failed. A mode node
+// shows its host's icon.
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,9 @@ public:
     void markHost(Epoch epoch, const std::string& host, int icon) override;
 
 private:
+    // With the lock held: the node's icon, and its mode node's for a host.
+    void setIconLocked(int position, int icon);
+
     RunGate& gate_;
     IconChanged iconChanged_;
     mutable std::mutex mutex_;

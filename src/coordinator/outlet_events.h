@@ -18,7 +18,7 @@ namespace corvane::event {
 struct RowsCleared {};
 struct RowAdded { MonitorRow row; };
 struct SystemLabel { std::string text; };
-struct TimeOutLine { std::string line; bool trim = false; };
+struct TimeOutLine { std::string line; bool trim = false; std::string host; };
 struct PingAnimation { bool running = false; };
 struct DeleteEnabled { bool enabled = true; };
 // One check of a host has ended (single-host ping or monitor).

@@ -11,7 +11,7 @@ CheckRecord toCheckRecord(const CheckOutcome& o) {
                                                : RecordMode::Ping;
     r.port = o.port;
     r.success = o.success;
-    r.rttMs = o.rttMs;
+    r.rttUs = o.rttUs;
     r.ttl = o.ttl;
     return r;
 }

@@ -18,7 +18,7 @@ struct CheckRecord {
     RecordMode mode = RecordMode::Ping;
     int port = 0;            // 0 for a plain echo
     bool success = false;
-    std::optional<int> rttMs;
+    std::optional<std::int64_t> rttUs; // round trip or connect time, microseconds
     std::optional<int> ttl;
     bool operator==(const CheckRecord&) const = default;
 };

@@ -42,8 +42,20 @@ constexpr const char* kSchema =
     " rtt_sum INTEGER NOT NULL,"
     " rtt_min INTEGER,"
     " rtt_max INTEGER,"
-    " PRIMARY KEY (host_id, hour)) WITHOUT ROWID;"
-    "PRAGMA user_version = 1;";
+    " PRIMARY KEY (host_id, hour)) WITHOUT ROWID;";
+
+// Version 2 keeps round trips in microseconds: whole milliseconds made
+// every check on a LAN 0. Checks get rtt_us (the old rtt_ms stays, read by
+// nothing once converted); the roll-ups' rtt_sum, rtt_min and rtt_max turn
+// into microseconds. One transaction: a file is version 1 or 2, never half.
+constexpr const char* kToVersion2 =
+    "BEGIN IMMEDIATE;"
+    "ALTER TABLE check_result ADD COLUMN rtt_us INTEGER;"
+    "UPDATE check_result SET rtt_us = rtt_ms * 1000 WHERE rtt_ms IS NOT NULL;"
+    "UPDATE check_minute SET rtt_sum = rtt_sum * 1000, rtt_min = rtt_min * 1000, rtt_max = rtt_max * 1000;"
+    "UPDATE check_hour SET rtt_sum = rtt_sum * 1000, rtt_min = rtt_min * 1000, rtt_max = rtt_max * 1000;"
+    "PRAGMA user_version = 2;"
+    "COMMIT;";
 
 } // namespace
 
@@ -71,6 +83,14 @@ HistoryDb::HistoryDb(const fs::path& path, Access access, int busyTimeoutMs) : p
         exec("PRAGMA synchronous = NORMAL");
         exec("PRAGMA foreign_keys = ON");
         exec(kSchema);
+        if (schemaVersion() < 2) {
+            try {
+                exec(kToVersion2);
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -79,6 +99,14 @@ HistoryDb::HistoryDb(const fs::path& path, Access access, int busyTimeoutMs) : p
 }
 
 HistoryDb::~HistoryDb() { sqlite3_close(db_); }
+
+int HistoryDb::schemaVersion() {
+    SqlStatement s(db_, "PRAGMA user_version");
+    int version = 0;
+    if (s.step()) version = static_cast<int>(s.integer(0));
+    s.reset();
+    return version;
+}
 
 void HistoryDb::exec(const char* sql) {
     char* err = nullptr;

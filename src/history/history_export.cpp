@@ -30,6 +30,15 @@ namespace {
 std::string optionalText(const std::optional<int>& v, const char* none) {
     return v ? std::to_string(*v) : std::string(none);
 }
+
+// Microseconds as milliseconds with three decimals: "0.123".
+std::string millisecondsText(const std::optional<std::int64_t>& us, const char* none) {
+    if (!us) return none;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(*us / 1000),
+                  static_cast<long long>(*us % 1000));
+    return text;
+}
 } // namespace
 
 CheckExportWriter::CheckExportWriter(std::ostream& out, ExportFormat format) : out_(out), format_(format) {
@@ -41,12 +50,12 @@ void CheckExportWriter::add(const CheckRecord& r) {
     const std::optional<int> port = r.mode == RecordMode::Ping ? std::nullopt : std::optional<int>(r.port);
     if (format_ == ExportFormat::Csv) {
         out_ << isoUtc(r.atMs) << ',' << csvField(r.host) << ',' << recordModeName(r.mode) << ','
-             << optionalText(port, "") << ',' << (r.success ? '1' : '0') << ',' << optionalText(r.rttMs, "") << ','
+             << optionalText(port, "") << ',' << (r.success ? '1' : '0') << ',' << millisecondsText(r.rttUs, "") << ','
              << optionalText(r.ttl, "") << '\n';
     } else {
         out_ << (count_ ? ",\n" : "\n") << "{\"time\":\"" << isoUtc(r.atMs) << "\",\"host\":" << jsonString(r.host)
              << ",\"mode\":\"" << recordModeName(r.mode) << "\",\"port\":" << optionalText(port, "null")
-             << ",\"success\":" << (r.success ? "true" : "false") << ",\"rtt_ms\":" << optionalText(r.rttMs, "null")
+             << ",\"success\":" << (r.success ? "true" : "false") << ",\"rtt_ms\":" << millisecondsText(r.rttUs, "null")
              << ",\"ttl\":" << optionalText(r.ttl, "null") << '}';
     }
     ++count_;

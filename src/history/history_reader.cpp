@@ -11,6 +11,16 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b !
 std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
 } // namespace
 
+HistoryReader::HistoryReader(HistoryDb& db) : db_(db), millisecondFile_(db.schemaVersion() < 2) {}
+
+namespace {
+// Stored round trips (microseconds, or a version 1 file's milliseconds) as milliseconds.
+std::optional<double> storedToMs(std::optional<double> v, bool millisecondFile) {
+    if (!v) return v;
+    return millisecondFile ? *v : *v / 1000.0;
+}
+} // namespace
+
 std::optional<std::int64_t> HistoryReader::hostId(const std::string& host) {
     SqlStatement s(db_.handle(), "SELECT id FROM host WHERE name = ?");
     s.bind(1, host);
@@ -29,9 +39,10 @@ void HistoryReader::forEachCheck(const std::string& host, std::int64_t fromMs, s
                                  const std::function<bool(const CheckRecord&)>& each) {
     const auto id = hostId(host);
     if (!id) return;
-    SqlStatement s(db_.handle(),
-                   "SELECT at_ms, mode, port, ok, rtt_ms, ttl FROM check_result"
-                   " WHERE host_id = ? AND at_ms >= ? AND at_ms < ? ORDER BY at_ms, id");
+    const std::string sql = std::string("SELECT at_ms, mode, port, ok, ") +
+                            (millisecondFile_ ? "rtt_ms * 1000" : "rtt_us") +
+                            ", ttl FROM check_result WHERE host_id = ? AND at_ms >= ? AND at_ms < ? ORDER BY at_ms, id";
+    SqlStatement s(db_.handle(), sql.c_str());
     s.bind(1, *id).bind(2, fromMs).bind(3, toMs);
     CheckRecord r;
     r.host = host;
@@ -41,7 +52,7 @@ void HistoryReader::forEachCheck(const std::string& host, std::int64_t fromMs, s
         r.mode = mode == 1 ? RecordMode::Port : mode == 2 ? RecordMode::PingOrPort : RecordMode::Ping;
         r.port = static_cast<int>(s.integer(2));
         r.success = s.integer(3) != 0;
-        r.rttMs = s.optionalInt(4);
+        r.rttUs = s.optionalInteger(4);
         r.ttl = s.optionalInt(5);
         if (!each(r)) {
             s.reset();
@@ -55,16 +66,16 @@ std::vector<HistoryBucket> HistoryReader::rawBuckets(const std::string& host, st
     std::vector<HistoryBucket> out;
     const auto id = hostId(host);
     if (!id) return out;
-    SqlStatement s(db_.handle(),
-                   "SELECT at_ms, ok, rtt_ms FROM check_result"
-                   " WHERE host_id = ? AND at_ms >= ? AND at_ms < ? ORDER BY at_ms, id");
+    const std::string sql = std::string("SELECT at_ms, ok, ") + (millisecondFile_ ? "rtt_ms" : "rtt_us") +
+                            " FROM check_result WHERE host_id = ? AND at_ms >= ? AND at_ms < ? ORDER BY at_ms, id";
+    SqlStatement s(db_.handle(), sql.c_str());
     s.bind(1, *id).bind(2, fromMs).bind(3, toMs);
     while (s.step()) {
         HistoryBucket b;
         b.startMs = s.integer(0);
         b.checks = 1;
         b.failures = s.integer(1) ? 0 : 1;
-        b.rttMin = b.rttAvg = b.rttMax = s.optionalReal(2);
+        b.rttMin = b.rttAvg = b.rttMax = storedToMs(s.optionalReal(2), millisecondFile_);
         out.push_back(b);
     }
     return out;
@@ -99,9 +110,9 @@ std::vector<HistoryBucket> HistoryReader::minuteBuckets(const std::string& host,
         b.startMs = (first + s.integer(0) * per) * level.unitMs;
         b.checks = s.integer(1);
         b.failures = s.integer(2);
-        b.rttMin = s.optionalReal(3);
-        b.rttAvg = s.optionalReal(4);
-        b.rttMax = s.optionalReal(5);
+        b.rttMin = storedToMs(s.optionalReal(3), millisecondFile_);
+        b.rttAvg = storedToMs(s.optionalReal(4), millisecondFile_);
+        b.rttMax = storedToMs(s.optionalReal(5), millisecondFile_);
         out.push_back(b);
     }
     return out;

@@ -15,7 +15,8 @@
 namespace corvane {
 
 // The checks of one stretch of time: one check when raw, else the checks
-// of `minutes` whole minutes. RTT figures cover the checks that had one.
+// of `minutes` whole minutes. RTT figures, in milliseconds with their
+// fraction, cover the checks that had one.
 struct HistoryBucket {
     std::int64_t startMs = 0;
     std::int64_t checks = 0, failures = 0;
@@ -44,7 +45,7 @@ public:
     // Ranges up to this long are shown check by check.
     static constexpr std::int64_t kRawSpanMs = 3 * 3600 * 1000;
 
-    explicit HistoryReader(HistoryDb& db) : db_(db) {}
+    explicit HistoryReader(HistoryDb& db);
 
     std::vector<std::string> hosts();
 
@@ -81,6 +82,8 @@ private:
     Availability rollupAvailability(const Level& level, std::int64_t hostId, std::int64_t from, std::int64_t to);
 
     HistoryDb& db_;
+    // A version 1 file (not yet stepped up by a writer) keeps milliseconds.
+    bool millisecondFile_ = false;
 };
 
 } // namespace corvane

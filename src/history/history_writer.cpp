@@ -44,15 +44,15 @@ std::int64_t hourOf(std::int64_t ms) { return unitOf(ms, 3'600'000); }
 
 struct RollupSums {
     std::int64_t checks = 0, failures = 0, rttN = 0, rttSum = 0;
-    std::optional<int> rttMin, rttMax;
+    std::optional<std::int64_t> rttMin, rttMax;
     void add(const CheckRecord& r) {
         ++checks;
         if (!r.success) ++failures;
-        if (r.rttMs) {
+        if (r.rttUs) {
             ++rttN;
-            rttSum += *r.rttMs;
-            rttMin = std::min(rttMin.value_or(*r.rttMs), *r.rttMs);
-            rttMax = std::max(rttMax.value_or(*r.rttMs), *r.rttMs);
+            rttSum += *r.rttUs;
+            rttMin = std::min(rttMin.value_or(*r.rttUs), *r.rttUs);
+            rttMax = std::max(rttMax.value_or(*r.rttUs), *r.rttUs);
         }
     }
 };
@@ -91,7 +91,7 @@ namespace {
 constexpr int kRowsPerInsert = 64;
 
 std::string insertSql(int rows) {
-    std::string sql = "INSERT INTO check_result(host_id, at_ms, mode, port, ok, rtt_ms, ttl) VALUES ";
+    std::string sql = "INSERT INTO check_result(host_id, at_ms, mode, port, ok, rtt_us, ttl) VALUES ";
     for (int i = 0; i < rows; ++i) sql += i ? ",(?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?)";
     return sql;
 }
@@ -126,7 +126,7 @@ void HistoryWriter::append(const std::vector<CheckRecord>& batch) {
                     .bind(p + 3, std::int64_t{static_cast<int>(r.mode)})
                     .bind(p + 4, std::int64_t{r.port})
                     .bind(p + 5, std::int64_t{r.success ? 1 : 0})
-                    .bind(p + 6, r.rttMs)
+                    .bind(p + 6, r.rttUs)
                     .bind(p + 7, r.ttl);
                 minutes[{host, minuteOf(r.atMs)}].add(r);
                 hours[{host, hourOf(r.atMs)}].add(r);
@@ -157,8 +157,8 @@ void HistoryWriter::trimRollups() {
     };
     auto resum = [](const char* table) {
         return std::string("INSERT OR REPLACE INTO ") + table +
-               " SELECT ?1, ?2, count(*), coalesce(sum(ok = 0), 0), count(rtt_ms), coalesce(sum(rtt_ms), 0),"
-               " min(rtt_ms), max(rtt_ms) FROM check_result WHERE host_id = ?1 AND at_ms >= ?3 AND at_ms < ?4";
+               " SELECT ?1, ?2, count(*), coalesce(sum(ok = 0), 0), count(rtt_us), coalesce(sum(rtt_us), 0),"
+               " min(rtt_us), max(rtt_us) FROM check_result WHERE host_id = ?1 AND at_ms >= ?3 AND at_ms < ?4";
     };
     LevelSql levels[] = {
         {60'000, SqlStatement(db_.handle(), "DELETE FROM check_minute WHERE host_id = ? AND minute < ?"),

@@ -32,6 +32,11 @@ public:
         sqlite3_bind_int64(stmt_, i, v);
         return *this;
     }
+    SqlStatement& bind(int i, std::optional<std::int64_t> v) {
+        if (v) sqlite3_bind_int64(stmt_, i, *v);
+        else sqlite3_bind_null(stmt_, i);
+        return *this;
+    }
     SqlStatement& bind(int i, std::optional<int> v) {
         if (v) sqlite3_bind_int(stmt_, i, *v);
         else sqlite3_bind_null(stmt_, i);
@@ -55,6 +60,10 @@ public:
     std::optional<int> optionalInt(int col) {
         if (isNull(col)) return std::nullopt;
         return sqlite3_column_int(stmt_, col);
+    }
+    std::optional<std::int64_t> optionalInteger(int col) {
+        if (isNull(col)) return std::nullopt;
+        return sqlite3_column_int64(stmt_, col);
     }
     std::optional<double> optionalReal(int col) {
         if (isNull(col)) return std::nullopt;

@@ -25,7 +25,7 @@ struct CheckOutcome {
     CheckMode mode = CheckMode::Ping;
     int port = 0;            // the port of a port or ping-or-port check, else 0
     bool success = false;
-    std::optional<int> rttMs; // echo round trip, or the connect time of a port check
+    std::optional<std::int64_t> rttUs; // echo round trip, or the connect time of a port check, in microseconds
     std::optional<int> ttl;   // of an echo reply
 };
 

@@ -90,7 +90,7 @@ HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, 
 
     // Never silent: a mail that did not go out is reported with its reason.
     const Stamp now(s_.clock.now());
-    s_.sink.insertTimeOutLine(epoch, lines::mailFailure(now, result.replyText, host), false);
+    s_.sink.insertTimeOutLine(epoch, host, lines::mailFailure(now, result.replyText, host), false);
     try {
         s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
     } catch (const std::system_error&) {

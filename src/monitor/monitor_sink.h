@@ -28,9 +28,9 @@ public:
     // its oldest rows beyond kMonitorRowLimit.
     virtual void addRow(Epoch epoch, const MonitorRow& row) = 0;
     virtual void setSystemLabel(Epoch epoch, const std::string& text) = 0;
-    // Inserts `line` at the top of the "Time out" list; with `trim`, the
-    // oldest lines beyond kTimeOutLineLimit go.
-    virtual void insertTimeOutLine(Epoch epoch, const std::string& line, bool trim) = 0;
+    // Inserts `line`, about `host`, at the top of the "Time out" list; with
+    // `trim`, the oldest lines beyond kTimeOutLineLimit go.
+    virtual void insertTimeOutLine(Epoch epoch, const std::string& host, const std::string& line, bool trim) = 0;
     virtual void setAnimation(Epoch epoch, bool running) = 0; // AniPing
     virtual void setDeleteEnabled(Epoch epoch, bool enabled) = 0; // tree item "Delete"
     // One check has ended, with its result (for a history of checks).

@@ -78,7 +78,8 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
                           const std::optional<std::string>& fallbackMode) {
     const std::string address = resolveAddress(host, s_.prompter);
     std::string status, size, rtt, ttl;
-    icmpPing(address, s_.timing.echoTimeoutMs, status, size, rtt, ttl, stop);
+    std::int64_t rttUs = 0;
+    icmpPing(address, s_.timing.echoTimeoutMs, status, size, rtt, ttl, stop, &rttUs);
     if (stop.stop_requested()) throw CheckAbandoned{};
 
     const std::string trimmed = trimBlanks(status);
@@ -105,7 +106,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
         s_.sink.addRow(epoch_, row);
         if (auto label = systemFamilyLabel(ttl)) s_.sink.setSystemLabel(epoch_, *label);
         reportCheck(s_, epoch_, {at, host, fallbackMode ? CheckMode::PingOrPort : CheckMode::Ping,
-                                 fallbackMode ? portOf(*fallbackMode) : 0, true, leadingNumber(rtt), leadingNumber(ttl)});
+                                 fallbackMode ? portOf(*fallbackMode) : 0, true, rttUs, leadingNumber(ttl)});
         log(lines::replyLog(now, host, size, rtt, ttl));
         done(host, fallbackMode.value_or(std::string()), true, at, rtt, ttl);
         return true;
@@ -119,7 +120,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
     alerting_.markHostStatus(epoch_, stop, host, false);
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
-    s_.sink.insertTimeOutLine(epoch_, lines::echoTimeOut(now, host), true);
+    s_.sink.insertTimeOutLine(epoch_, host, lines::echoTimeOut(now, host), true);
     reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, false, std::nullopt, std::nullopt});
     log(lines::echoTimeOutLog(now, host));
     done(host, {}, false, at);
@@ -132,7 +133,7 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
     const long port = wholeNumber(mode.size() > 2 ? mode.substr(2) : std::string());
     const auto started = std::chrono::steady_clock::now();
     const bool connected = probeTcpPort(static_cast<unsigned int>(port), address, stop) == kProbeOpen;
-    const auto connectMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+    const auto connectUs = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     if (stop.stop_requested()) throw CheckAbandoned{};
 
@@ -140,12 +141,12 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
     reportCheck(s_, epoch_, {at, host, modeOf(mode), static_cast<int>(port), connected,
-                             connected ? std::optional<int>(static_cast<int>(connectMs.count())) : std::nullopt,
+                             connected ? std::optional<std::int64_t>(connectUs.count()) : std::nullopt,
                              std::nullopt});
     if (connected) {
         log(lines::portOpenLog(now, host, mode));
     } else {
-        s_.sink.insertTimeOutLine(epoch_, lines::portFailure(now, host, mode), true);
+        s_.sink.insertTimeOutLine(epoch_, host, lines::portFailure(now, host, mode), true);
         log(lines::portClosedLog(now, host, mode));
     }
     done(host, mode, connected, at);

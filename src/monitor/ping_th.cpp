@@ -19,7 +19,8 @@ void PingTh::execute(std::stop_token stop) {
 
 bool PingTh::pingOnce(std::stop_token stop) {
     const std::string host = s_.options.hostText();
-    icmpPing(host, s_.timing.echoTimeoutMs, status_, size_, rtt_, ttl_, stop);
+    std::int64_t rttUs = 0;
+    icmpPing(host, s_.timing.echoTimeoutMs, status_, size_, rtt_, ttl_, stop, &rttUs);
     if (stop.stop_requested()) return false; // the echo is abandoned, nothing of it shows
 
     const bool reply = trimBlanks(status_) == trimBlanks(host);
@@ -52,7 +53,8 @@ bool PingTh::pingOnce(std::stop_token stop) {
         s_.tone.beep();
     if (label) s_.sink.setSystemLabel(epoch_, *label);
     reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, reply,
-                             reply ? leadingNumber(rtt_) : std::nullopt, reply ? leadingNumber(ttl_) : std::nullopt});
+                             reply ? std::optional<std::int64_t>(rttUs) : std::nullopt,
+                             reply ? leadingNumber(ttl_) : std::nullopt});
     s_.gate.apply(epoch_, [&] { s_.log.write(logLine); });
 
     const long pause = wholeNumber(s_.options.msecText());

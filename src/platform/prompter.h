@@ -12,8 +12,13 @@ namespace corvane {
 class Prompter {
 public:
     virtual ~Prompter() = default;
-    // An OK box. Blocks the caller until it is dismissed.
+    // An OK box for something that went wrong (the operator's input, a
+    // file, a server). Blocks the caller until it is dismissed.
     virtual void showMessage(const std::string& text, const std::string& caption = {}) = 0;
+    // An OK box that reports, with nothing wrong (a test mail's reply).
+    virtual void showInformation(const std::string& text, const std::string& caption = {}) {
+        showMessage(text, caption);
+    }
     // A Yes/No box; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
     // The OK box a job shows: the job waits for it, but gives up when

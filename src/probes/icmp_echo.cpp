@@ -50,7 +50,8 @@ bool openIcmpSocket(Fd& sock, bool& raw) {
 } // namespace
 
 EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::string& status,
-                     std::string& size, std::string& rtt, std::string& ttl, std::stop_token stop) {
+                     std::string& size, std::string& rtt, std::string& ttl, std::stop_token stop,
+                     std::int64_t* rttMicros) {
     Fd sock;
     bool raw = false;
     if (!openIcmpSocket(sock, raw)) throw IcmpError();
@@ -155,6 +156,7 @@ EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::str
         status = host;
         size = std::to_string(dataLen);
         rtt = std::to_string(ms) + "ms";
+        if (rttMicros) *rttMicros = std::chrono::duration_cast<std::chrono::microseconds>(received - sent).count();
         ttl = std::to_string(replyTtl < 0 ? 0 : replyTtl);
         return EchoOutcome::Reply;
     }

@@ -2,6 +2,7 @@
 // One ICMP echo request and its answer, reported as the texts the result
 // lists and the activity log show.
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <stop_token>
 #include <string>
@@ -26,8 +27,10 @@ enum class EchoOutcome { Reply, NoResponse, InvalidAddress, NotAccepted, Stopped
 // ttl = the reply's TTL. No reply: status = "No Response". Not an address:
 // status = "Invalid IP Address". Otherwise the outputs keep their values.
 // A stop request abandons the wait at once and changes nothing.
+// `rttMicros`, when given, receives an accepted reply's round trip in
+// microseconds (the text keeps whole milliseconds, as the lists show it).
 EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::string& status,
                      std::string& size, std::string& rtt, std::string& ttl,
-                     std::stop_token stop = {});
+                     std::stop_token stop = {}, std::int64_t* rttMicros = nullptr);
 
 } // namespace corvane

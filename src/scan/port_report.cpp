@@ -61,8 +61,12 @@ std::string formatPortReport(const std::string& hostBoxText, const std::vector<P
 
 bool savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
                     const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter) {
+    return savePortReportAs(folder / kPortReportName, hostBoxText, lists, now, opener, prompter);
+}
+
+bool savePortReportAs(const std::filesystem::path& path, const std::string& hostBoxText,
+                      const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter) {
     if (trimBlanks(hostBoxText).empty()) return false;
-    const std::filesystem::path path = folder / kPortReportName;
     ::unlink(path.c_str());
     // Appends when the old report survived the deletion, creates it
     // otherwise; never through a link, never into another user's file.

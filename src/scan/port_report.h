@@ -27,5 +27,8 @@ std::string formatPortReport(const std::string& hostBoxText, const std::vector<P
 // opener.
 bool savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
                     const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter);
+// The same into `file`, a name the operator chose.
+bool savePortReportAs(const std::filesystem::path& file, const std::string& hostBoxText,
+                      const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter);
 
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "port_scan_lists.h"
 
+#include <algorithm>
+
 #include "port_tables.h"
 #include "probes/address.h"
 #include "probes/tcp_probe.h"
@@ -26,21 +28,28 @@ void PortScanLists::clear() {
     tcpUnprobed_ = udpUnprobed_ = 0;
 }
 
-bool PortScanLists::showTcpResult(int port, int code) {
+namespace {
+// Results come mostly in ascending order, so the place is found near the end.
+const PortRow* insertByPort(std::vector<PortRow>& rows, PortRow row) {
+    const auto at = std::upper_bound(rows.begin(), rows.end(), row.port,
+                                     [](int port, const PortRow& r) { return port < r.port; });
+    return &*rows.insert(at, std::move(row));
+}
+} // namespace
+
+const PortRow* PortScanLists::showTcpResult(int port, int code) {
     // The box shows the highest port finished so far.
     if (tcpProgress_.empty() || std::stol(tcpProgress_) < port) tcpProgress_ = std::to_string(port);
     if (code == kProbeNoSocket) ++tcpUnprobed_;
-    if (!listed(code)) return false;
-    tcpRows_.push_back(tcpRow(port, code));
-    return true;
+    if (!listed(code)) return nullptr;
+    return insertByPort(tcpRows_, tcpRow(port, code));
 }
 
-bool PortScanLists::showUdpResult(int port, int code) {
+const PortRow* PortScanLists::showUdpResult(int port, int code) {
     udpProgress_ = std::to_string(port);
     if (code == kProbeNoSocket) ++udpUnprobed_;
-    if (!listed(code)) return false;
-    udpRows_.push_back(udpRow(port, code));
-    return true;
+    if (!listed(code)) return nullptr;
+    return insertByPort(udpRows_, udpRow(port, code));
 }
 
 std::string unprobedMessage(const PortScanLists& lists) {

@@ -30,12 +30,13 @@ public:
     // Empties both lists and both progress boxes (a new Start).
     void clear();
 
-    // Raises the TCP progress box to `port` when it is higher and appends the
-    // row when the filter lists it. True when a row was appended.
-    bool showTcpResult(int port, int code);
-    // Sets the UDP progress box to `port` and appends the row when the
-    // filter lists it. True when a row was appended.
-    bool showUdpResult(int port, int code);
+    // Raises the TCP progress box to `port` when it is higher and adds the
+    // row when the filter lists it. The rows stay in port order, whatever
+    // order the probes end in. The row added, or none.
+    const PortRow* showTcpResult(int port, int code);
+    // Sets the UDP progress box to `port` and adds the row, in port order,
+    // when the filter lists it. The row added, or none.
+    const PortRow* showUdpResult(int port, int code);
     // The TCP scan has handed out its last port.
     void showTcpLastPort() { tcpProgress_ = "65535"; }
 

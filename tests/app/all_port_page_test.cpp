@@ -444,7 +444,17 @@ private slots:
         QVERIFY(!std::filesystem::exists(report));
         QVERIFY(fx->opener.opened().empty());
 
+        // Save asks where, "port.log" in the working folder offered; cancelled, nothing is written.
+        QStringList offered;
+        page->setSaveAsker([&](const QString& suggested) {
+            offered << suggested;
+            return QString();
+        });
         page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
+        page->ImgSaveToFile_enterClick();
+        QVERIFY(!std::filesystem::exists(report));
+        QCOMPARE(offered, QStringList({QString::fromStdString(report.string())}));
+        page->setSaveAsker([](const QString& suggested) { return suggested; });
         page->ImgSaveToFile_enterClick();
         QDir::setCurrent(oldDir);
         QVERIFY(std::filesystem::exists(report));

@@ -4,6 +4,8 @@
 // With CORVANE_SHOTS_DIR set it also saves pictures of a healthy host and
 // of a host with outages.
 #include <QAction>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QLineSeries>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 
 #include "gui_fixture.h"
 #include "history/history_export.h"
+#include "history/history_hosts.h"
 #include "history/history_writer.h"
 #include "history_chart.h"
 #include "history_failure_notice.h"
@@ -50,7 +53,7 @@ void seed(HistoryWriter& w, const std::string& host, int days, std::int64_t step
         if (r.success) {
             const int hourOfDay = static_cast<int>((t / kHour) % 24);
             const int busy = hourOfDay >= 8 && hourOfDay < 18 ? 9 : 0;
-            r.rttMs = 14 + busy + static_cast<int>((noise >> 16) % 7);
+            r.rttUs = (14 + busy + static_cast<int>((noise >> 16) % 7)) * 1000;
             r.ttl = 64;
         }
         batch.push_back(r);
@@ -245,6 +248,109 @@ private slots:
         QCOMPARE(fx->prompter.messages().size(), size_t(1));
         window.reset();
         fx->context->history = nullptr;
+    }
+
+    // A LAN host: round trips of a fraction of a millisecond, some checks
+    // failing. The axis labels carry the decimals that tell them apart, the
+    // line shows the fractions, and the failures sit in their own row at the
+    // top, apart from the successes near 0 ms.
+    void lanHostWithFailures() {
+        {
+            HistoryDb db(file);
+            HistoryWriter w(db);
+            std::vector<CheckRecord> batch;
+            for (std::int64_t t = kNow - 50 * kMinute; t < kNow; t += 20'000) {
+                CheckRecord r;
+                r.atMs = t;
+                r.host = "lan.host";
+                const std::int64_t i = (t - (kNow - 50 * kMinute)) / 20'000;
+                r.success = !(t >= kNow - 30 * kMinute && t < kNow - 26 * kMinute) && i % 17 != 0;
+                if (r.success) {
+                    r.rttUs = 120 + (i * 37 % 280);
+                    r.ttl = 64;
+                }
+                batch.push_back(r);
+            }
+            w.append(batch);
+        }
+        auto view = open(QStringLiteral("lan.host"));
+        view->showNewestRange();
+        QCOMPARE(view->range(), HistoryView::Range::Hour);
+        QValueAxis* y = view->chart->roundTripAxis();
+        QVERIFY2(y->max() < 1.0, qPrintable(QString::number(y->max())));
+        QVERIFY(y->labelFormat() != QStringLiteral("%.0f"));
+        QStringList labels;
+        const int ticks = y->tickCount();
+        for (int i = 0; i < ticks; ++i)
+            labels << QString::asprintf(y->labelFormat().toLatin1().constData(), y->min() + i * (y->max() - y->min()) / (ticks - 1));
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), ticks); // no "0, 0, 0"
+        double lowest = 1e9;
+        for (QAbstractSeries* series : view->chart->series()) {
+            if (auto* line = qobject_cast<QLineSeries*>(series); line && !qobject_cast<QScatterSeries*>(series))
+                for (const QPointF& p : line->points()) lowest = std::min(lowest, p.y());
+            if (auto* marks = qobject_cast<QScatterSeries*>(series)) {
+                QVERIFY(marks->count() > 10);
+                for (const QPointF& p : marks->points()) QCOMPARE(p.y(), 0.97);
+            }
+        }
+        QVERIFY(lowest > 0.1 && lowest < 0.2); // the fraction, not 0
+        shoot(*view, QStringLiteral("history-lan-failures.png"));
+    }
+
+    // The window opens on the newest range that holds checks, centred over
+    // the main window, and Esc closes it.
+    void opensOnTheNewestDataCentredAndEscCloses() {
+        {
+            HistoryDb db(file);
+            HistoryWriter w(db);
+            CheckRecord old;
+            old.atMs = kNow - 3 * kDay;
+            old.host = "quiet.host";
+            old.success = true;
+            old.rttUs = 900;
+            w.append({old});
+        }
+        auto view = open(QStringLiteral("quiet.host"));
+        view->showNewestRange();
+        QCOMPARE(view->range(), HistoryView::Range::Week);
+
+        auto window = fx->makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        HistoryView* shown = HistoryView::showFor(window.get(), *fx->context, QStringLiteral("healthy.lan"));
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QPoint offCentre = shown->frameGeometry().center() - window->frameGeometry().center();
+        QVERIFY2(offCentre.manhattanLength() < 40, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+        QPointer<HistoryView> guard(shown);
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible() || guard.isNull());
+    }
+
+    // A rename carries the host's history; a delete offers to remove it.
+    void renameCarriesAndDeleteOffersToRemoveTheHistory() {
+        fx->settings->writeValue(hostListKey(), "10.0.0.7", "");
+        auto window = fx->makeWindow();
+        HostTree* tree = window->hostTree();
+        tree->LoadHostTree();
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
+        fx->answers << QStringLiteral("10.0.0.70");
+        tree->Edit7->trigger();
+        QVERIFY(hostHasHistory(file, "10.0.0.70"));
+        QVERIFY(!hostHasHistory(file, "10.0.0.7"));
+
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
+        tree->Delete1->trigger();
+        QCOMPARE(fx->prompter.questions(),
+                 std::vector<std::string>({"Delete 1 host: 10.0.0.70?", "Also remove the check history of 10.0.0.70?"}));
+        QVERIFY(!hostHasHistory(file, "10.0.0.70"));
+        QVERIFY(hostHasHistory(file, "healthy.lan")); // only the deleted host's
+        // A host without history: no second question.
+        fx->prompter.clear();
+        fx->settings->writeValue(hostListKey(), "fresh.host", "");
+        tree->LoadHostTree();
+        tree->TreeView1->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
+        tree->Delete1->trigger();
+        QCOMPARE(fx->prompter.questions().size(), size_t(1));
     }
 
     void pictures() {

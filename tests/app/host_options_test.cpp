@@ -362,20 +362,26 @@ private slots:
         QCOMPARE(alertKey()["SendTo_1"], std::string("admin@x.org"));
     }
 
-    // A blank required box of a group that is on: focus, "Input error", and
-    // nothing (more) written; the dialog stays open.
+    // A blank required box of a group that is on: focus, "Input error"
+    // naming the box and its column, and nothing (more) written; the
+    // dialog stays open.
     void okStopsAtFirstBlankBox_data() {
         QTest::addColumn<bool>("group2On");
         QTest::addColumn<QString>("blankBox");
         QTest::addColumn<bool>("group1Written");
-        QTest::newRow("group 1 without subject") << false << "EdtSubject_1" << false;
-        QTest::newRow("group 1 blank host only") << false << "EdtSmtpHost_1" << false;
-        QTest::newRow("group 2 without smtp host") << true << "EdtSmtpHost_2" << true;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("group 1 without subject") << false << "EdtSubject_1" << false
+                                                 << "Input error: Subject (Email alert 1) is blank.";
+        QTest::newRow("group 1 blank host only") << false << "EdtSmtpHost_1" << false
+                                                 << "Input error: Smtp Host (Email alert 1) is blank.";
+        QTest::newRow("group 2 without smtp host") << true << "EdtSmtpHost_2" << true
+                                                   << "Input error: Smtp Host (Email alert 2) is blank.";
     }
     void okStopsAtFirstBlankBox() {
         QFETCH(bool, group2On);
         QFETCH(QString, blankBox);
         QFETCH(bool, group1Written);
+        QFETCH(QString, message);
         fx->settings->writeValue(hostListKey(), kHost.toStdString(), "");
         auto d = dialog();
         fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("25"), QString::fromStdString(kUser));
@@ -387,7 +393,7 @@ private slots:
         press(d->RdoScanPort);
 
         click(d->ImgOK);
-        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Input error"});
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(d->focusWidget(), blankEdit);
         QVERIFY(d->isVisible());
         QCOMPARE(monitor.rebuilds, 0);
@@ -538,7 +544,7 @@ private slots:
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser));
         d->groups[0].EdtFailure->clear(); // required for a test too
         click(d->groups[0].ImgTestemail);
-        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Input error"});
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Input error: Failure (Email alert 1) is blank."});
         QCOMPARE(d->focusWidget(), d->groups[0].EdtFailure);
 
         fx->prompter.clear();

@@ -482,7 +482,9 @@ private slots:
         fx->prompter.setAnswer(false);
         w->ClearLog1->trigger();
         QVERIFY(std::filesystem::exists(log));
-        QCOMPARE(fx->prompter.questions(), std::vector<std::string>({"Clear log file (Yes/No)!"}));
+        // The question names the log it clears.
+        QCOMPARE(fx->prompter.questions(),
+                 std::vector<std::string>({"Clear log file " + std::filesystem::absolute(log).string() + " (Yes/No)!"}));
         fx->prompter.setAnswer(true);
         w->ClearLog1->trigger();
         QVERIFY(!std::filesystem::exists(log));

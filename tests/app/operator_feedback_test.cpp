@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include "skin_tab.h"
 #include "tab_strip.h"
 #include "all_port_page.h"
+#include "file_viewer.h"
 #include "open_failure_box.h"
 #include "ping_page.h"
 #include "support/netns.h"
@@ -161,33 +163,49 @@ private slots:
         QVERIFY(size.width() >= GuiPrompter::captionWidth(QStringLiteral("Clear Log")));
     }
 
-    void fileTheDesktopCannotOpenIsNamed_data() {
+    // The desktop cannot open the log: it shows in the program's own
+    // read-only viewer, over the window. A file that is not there is named
+    // in a box instead.
+    void fileTheDesktopCannotOpenShowsInTheProgram_data() {
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<bool>("told");
+        QTest::addColumn<bool>("logThere");
         QTest::newRow("no program for it") << 3 << true;
-        QTest::newRow("file missing") << 2 << true;
-        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("file missing") << 2 << false;
+        QTest::newRow("opened") << 0 << true;
     }
-    void fileTheDesktopCannotOpenIsNamed() {
+    void fileTheDesktopCannotOpenShowsInTheProgram() {
         QFETCH(int, exitCode);
-        QFETCH(bool, told);
+        QFETCH(bool, logThere);
         GuiFixture fx;
         FakeOpener fake(fx.dir.path(), exitCode);
-        QObject uiThread; // outlives the opener, whose reports it receives
         DesktopOpener opener;
-        reportOpenFailures(opener, fx.prompter, &uiThread);
         AppContext& c = *fx.context;
         AppContext context{c.prompter, opener, c.tone, c.settings, c.log, c.askText, c.helpDir};
         TPingFrm w(context);
-        { std::ofstream(fx.logPath().toStdString()) << " line\r\n"; }
+        reportOpenFailures(opener, fx.prompter, &w);
+        if (logThere) std::ofstream(fx.logPath().toStdString()) << " 12/13/26 10:00:00 127.0.0.1 32Bytes 0ms 64\r\n";
 
         w.OpenLog1->trigger();
-        const std::string expected = "The desktop could not open this file:\n" + fx.logPath().toStdString();
-        if (told) {
-            QTRY_COMPARE(fx.prompter.messages(), std::vector<std::string>({expected}));
-        } else {
+        if (exitCode == 0) {
             QTest::qWait(300);
             QVERIFY(fx.prompter.messages().empty());
+            QVERIFY(w.findChildren<FileViewer*>().isEmpty());
+        } else if (logThere) {
+            QTRY_COMPARE(w.findChildren<FileViewer*>().size(), 1);
+            FileViewer* viewer = w.findChildren<FileViewer*>().front();
+            QCOMPARE(viewer->path(), fx.logPath());
+            QVERIFY(viewer->isWindow());
+            QVERIFY(viewer->shownText().contains(QStringLiteral("127.0.0.1 32Bytes 0ms 64")));
+            QVERIFY(viewer->findChild<QPlainTextEdit*>()->isReadOnly());
+            QVERIFY(fx.prompter.messages().empty());
+            // Opened again: the same window, read again.
+            { std::ofstream(fx.logPath().toStdString(), std::ios::app) << "*later line\r\n"; }
+            w.OpenLog1->trigger();
+            QTRY_VERIFY(viewer->shownText().contains(QStringLiteral("*later line")));
+            QCOMPARE(w.findChildren<FileViewer*>().size(), 1);
+        } else {
+            const std::string expected = "The desktop could not open this file:\n" + fx.logPath().toStdString();
+            QTRY_COMPARE(fx.prompter.messages(), std::vector<std::string>({expected}));
         }
     }
 

@@ -212,8 +212,8 @@ private slots:
         for (const QString& line : timeOut)
             QCOMPARE(unstamped(line), QStringLiteral("D T 127.0.0.3 (%1 port)").arg(closedMode));
 
-        // Icons: failed host magenta, the others green, mode nodes untouched.
-        const int expected[] = {0, 0, 0, 0, 1, 0};
+        // Icons: failed host magenta with its mode node, the others green.
+        const int expected[] = {0, 0, 0, 0, 1, 1};
         for (int p = 0; p < 6; ++p) QCOMPARE(HostTree::nodeIcon(tree->nodeAt(p)), expected[p]);
 
         // The alert mail as the server received it.

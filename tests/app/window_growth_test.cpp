@@ -108,13 +108,26 @@ private slots:
         QVERIFY(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         QCOMPARE(w->centralWidget()->minimumSize(), QSize(760, 405));
         QVERIFY(w->maximumSize().width() > 4000 && w->maximumSize().height() > 4000);
-        // First start: the built size, placed by the formula.
-        QCOMPARE(w->size(), builtSize());
-        QCOMPARE(w->centralWidget()->size(), QSize(760, 405));
+        // First start: larger than the built size, every Monitor column and a
+        // whole "Time out" line showing; placed by the formula.
+        QVERIFY(w->width() > builtSize().width() && w->height() > builtSize().height());
         QCOMPARE(w->pos(), windowPlacement(w->screen()->geometry().size(), w->frameGeometry().size()));
+        QCOMPARE(w->size(), w->firstStartSize(w->screen()->availableGeometry().size()));
+        // On a screen with room (this one may be small).
+        w->resize(w->firstStartSize(QSize(4000, 4000)));
+        showWindow();
+        PingPage* ping = w->pingPage();
+        QVERIFY(ping->StatListView->header()->length() <= ping->StatListView->viewport()->width());
+        const int line = ping->ListBox2->fontMetrics().horizontalAdvance(
+            QStringLiteral("12/13/26 10:10:12 [192.168.100.100] ping timeout..."));
+        QVERIFY2(line <= ping->ListBox2->viewport()->width(), qPrintable(QStringLiteral("%1 %2 %3").arg(line).arg(ping->ListBox2->viewport()->width()).arg(w->width())));
+        // The built size stays the least.
+        w->resize(builtSize());
+        QCOMPARE(w->centralWidget()->size(), QSize(760, 405));
     }
 
     void builtSizeKeepsEveryControlInPlaceAndGrowingGivesTheListsRoom() {
+        w->resize(builtSize());
         showWindow();
         // One page chosen, so three are hidden while the window grows.
         SkinTab* serviceTab = w->tabStrip()->tabs()[3];

@@ -79,7 +79,7 @@ TEST(Coordinator, TheMonitorMarksTheHostListAndReportsEachCheck) {
     const auto nodes = f.jobs->hosts().nodes();
     ASSERT_EQ(nodes.size(), 4u);
     EXPECT_EQ(nodes[1].icon, kIconNotAvailable); // port 1 is closed
-    EXPECT_EQ(nodes[2].icon, kIconAvailable);    // a mode node is never marked
+    EXPECT_EQ(nodes[2].icon, kIconNotAvailable); // the mode node shows its host's icon
     EXPECT_EQ(nodes[3].icon, kIconDisabled);     // a disabled host is not checked
     for (const Report& r : f.shown) {
         if (auto* done = std::get_if<event::CheckDone>(&r.event)) {

@@ -26,6 +26,8 @@ std::vector<CheckRecord> smallSeries() {
     port.mode = RecordMode::Port;
     port.port = 80;
     port.ttl.reset();
+    port.rttUs = 3125; // a LAN's fraction of a millisecond
+
     CheckRecord either = check(kT0 + 7250, false);
     either.mode = RecordMode::PingOrPort;
     either.port = 25;
@@ -35,9 +37,9 @@ std::vector<CheckRecord> smallSeries() {
 
 const char* kCsv =
     "time,host,mode,port,success,rtt_ms,ttl\n"
-    "2026-12-01T00:00:00.000Z,10.0.0.1,ping,,1,12,64\n"
+    "2026-12-01T00:00:00.000Z,10.0.0.1,ping,,1,12.000,64\n"
     "2026-12-01T00:00:02.500Z,10.0.0.1,ping,,0,,\n"
-    "2026-12-01T00:00:05.000Z,10.0.0.1,port,80,1,3,\n"
+    "2026-12-01T00:00:05.000Z,10.0.0.1,port,80,1,3.125,\n"
     "2026-12-01T00:00:07.250Z,10.0.0.1,ping+port,25,0,,\n";
 
 const char* kJsonMiddle =
@@ -45,7 +47,7 @@ const char* kJsonMiddle =
     "{\"time\":\"2026-12-01T00:00:02.500Z\",\"host\":\"10.0.0.1\",\"mode\":\"ping\",\"port\":null,"
     "\"success\":false,\"rtt_ms\":null,\"ttl\":null},\n"
     "{\"time\":\"2026-12-01T00:00:05.000Z\",\"host\":\"10.0.0.1\",\"mode\":\"port\",\"port\":80,"
-    "\"success\":true,\"rtt_ms\":3,\"ttl\":null}\n"
+    "\"success\":true,\"rtt_ms\":3.125,\"ttl\":null}\n"
     "]\n";
 
 TEST(HistoryExport, CsvAndJsonExactForASmallSeries) {

@@ -24,7 +24,8 @@ inline CheckRecord check(std::int64_t atMs, bool ok, std::optional<int> rtt = st
     r.atMs = atMs;
     r.host = host;
     r.success = ok;
-    r.rttMs = ok ? rtt : std::nullopt;
+    // `rtt` in whole milliseconds; kept in microseconds.
+    r.rttUs = ok && rtt ? std::optional<std::int64_t>(std::int64_t{*rtt} * 1000) : std::nullopt;
     r.ttl = ok && rtt ? std::optional<int>(64) : std::nullopt;
     return r;
 }

@@ -92,13 +92,13 @@ TEST(HistoryRecording, EveryMonitorCheckIsRecordedWithItsModeAndFigures) {
             EXPECT_EQ(c.mode, RecordMode::Port);
             EXPECT_EQ(c.port, open.port());
             EXPECT_TRUE(c.success);
-            EXPECT_TRUE(c.rttMs.has_value()); // the connect time
+            EXPECT_TRUE(c.rttUs.has_value()); // the connect time
             EXPECT_FALSE(c.ttl.has_value());
             ++seen["port open"];
         } else if (c.host == "127.0.0.3") {
             EXPECT_EQ(c.mode, RecordMode::Port);
             EXPECT_FALSE(c.success);
-            EXPECT_FALSE(c.rttMs.has_value());
+            EXPECT_FALSE(c.rttUs.has_value());
             ++seen["port closed"];
         } else if (c.mode == RecordMode::PingOrPort) {
             // The echo answers, so the closed port is never tried.
@@ -111,7 +111,7 @@ TEST(HistoryRecording, EveryMonitorCheckIsRecordedWithItsModeAndFigures) {
             EXPECT_EQ(c.mode, RecordMode::Ping);
             EXPECT_TRUE(c.success);
             EXPECT_EQ(c.ttl, 64);
-            EXPECT_TRUE(c.rttMs.has_value());
+            EXPECT_TRUE(c.rttUs.has_value());
             ++seen["ping"];
         }
     }

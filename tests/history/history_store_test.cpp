@@ -6,6 +6,7 @@
 
 #include "history_fixture.h"
 #include "platform/settings_store.h"
+#include "support/temp_dir.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -121,6 +122,90 @@ TEST_F(KnownSeries, WideRangesComeInMinuteBucketsShortOnesCheckByCheck) {
     const auto minute = f.reader.minuteBuckets("10.0.0.1", kT0 + 90 * kMinute, kT0 + 91 * kMinute, 1);
     ASSERT_EQ(minute.size(), 1u);
     EXPECT_EQ(minute[0], (HistoryBucket{kT0 + 90 * kMinute, 30, 30, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+// A file written by the program before round trips were kept in
+// microseconds (six port checks of two hosts, every round trip 0 ms), plus
+// one older check of 7 ms: a reader reads it as it is, and the first
+// writer steps it up to microseconds, checks and roll-ups alike.
+TEST(HistorySchema, AMillisecondFileReadsBeforeAndAfterItsStepUp) {
+    TempDir dir;
+    const auto file = dir / "history.db";
+    std::filesystem::copy_file(std::filesystem::path(std::getenv("CORVANE_TEST_SOURCE_DIR")) /
+                                   "tests/history/fixtures/history_v1.db",
+                               file);
+    std::int64_t firstMs = 0;
+    {
+        // Changed by hand, as it stands: a HistoryDb that may write would step it up.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+        {
+            SqlStatement version(raw, "PRAGMA user_version");
+            ASSERT_TRUE(version.step());
+            ASSERT_EQ(version.integer(0), 1);
+        }
+        {
+            SqlStatement first(raw, "SELECT min(at_ms) FROM check_result");
+            ASSERT_TRUE(first.step());
+            firstMs = first.integer(0);
+        }
+        ASSERT_EQ(sqlite3_exec(raw,
+                               "UPDATE check_result SET rtt_ms = 7 WHERE id = 1;"
+                               "UPDATE check_minute SET rtt_sum = 7, rtt_max = 7 WHERE host_id = 1;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    auto look = [&](HistoryDb& db) {
+        HistoryReader reader(db);
+        std::vector<CheckRecord> checks;
+        reader.forEachCheck("127.0.0.1", INT64_MIN, INT64_MAX, [&](const CheckRecord& r) {
+            checks.push_back(r);
+            return true;
+        });
+        EXPECT_EQ(checks.size(), 3u);
+        EXPECT_EQ(checks.at(0).rttUs, std::optional<std::int64_t>(7000));
+        EXPECT_EQ(checks.at(1).rttUs, std::optional<std::int64_t>(0));
+        // An hour seen through the minute roll-up: 7 ms over three checks.
+        const auto buckets = reader.minuteBuckets("127.0.0.1", firstMs - 3600000, firstMs + 3600000, 60);
+        EXPECT_EQ(buckets.size(), 1u);
+        if (!buckets.empty()) {
+            EXPECT_DOUBLE_EQ(*buckets[0].rttMax, 7.0);
+            EXPECT_NEAR(*buckets[0].rttAvg, 7.0 / 3, 1e-9);
+        }
+        const auto failing = reader.series("127.0.0.8", firstMs - 1000, firstMs + 10000);
+        EXPECT_EQ(failing.availability.checks, 3);
+        EXPECT_EQ(failing.availability.successes, 0);
+    };
+    {
+        HistoryDb reading(file, HistoryDb::Access::Read);
+        look(reading); // version 1 as it is
+        EXPECT_EQ(reading.schemaVersion(), 1);
+    }
+    {
+        HistoryDb writing(file); // steps the file up
+        EXPECT_EQ(writing.schemaVersion(), 2);
+        look(writing);
+        // New checks keep their fraction of a millisecond.
+        HistoryWriter writer(writing);
+        CheckRecord lan = check(firstMs + 5000, true, std::nullopt, "127.0.0.1");
+        lan.rttUs = 137;
+        writer.append({lan});
+        HistoryReader reader(writing);
+        const auto raw = reader.rawBuckets("127.0.0.1", firstMs + 5000, firstMs + 5001);
+        ASSERT_EQ(raw.size(), 1u);
+        EXPECT_DOUBLE_EQ(*raw[0].rttAvg, 0.137);
+    }
+    HistoryDb again(file); // a second open changes nothing more
+    EXPECT_EQ(again.schemaVersion(), 2);
+    HistoryReader reader(again);
+    std::vector<CheckRecord> checks;
+    reader.forEachCheck("127.0.0.1", INT64_MIN, INT64_MAX, [&](const CheckRecord& r) {
+        checks.push_back(r);
+        return true;
+    });
+    ASSERT_EQ(checks.size(), 4u);
+    EXPECT_EQ(checks.at(0).rttUs, std::optional<std::int64_t>(7000));
 }
 
 TEST(HistoryRetention, DropsChecksPastTheAgeInSmallSteps) {

@@ -202,7 +202,7 @@ TEST_F(HostAlertingTest, MailErrorIsReportedTwiceAndEndsTheAlert) {
     rig.mailer.answer = [](const AlertMail&, std::stop_token) {
         return AlertMailResult{AlertMailResult::Error, "5.1.3 Bad recipient address syntax"};
     };
-    for (int i = 0; i < 51; ++i) rig.sink.insertTimeOutLine(rig.gate.current(), "old", true);
+    for (int i = 0; i < 51; ++i) rig.sink.insertTimeOutLine(rig.gate.current(), "h", "old", true);
     mark("h", false);
     EXPECT_EQ(rig.mailer.sent().size(), 1u) << "configuration 2 is not tried after an error";
     ASSERT_EQ(rig.sink.timeOut.size(), 51u) << "the error line does not trim the list";

@@ -171,7 +171,7 @@ public:
     void setSystemLabel(Epoch e, const std::string& text) override {
         apply(e, [&] { label = text; events.push_back("label " + text); });
     }
-    void insertTimeOutLine(Epoch e, const std::string& line, bool trim) override {
+    void insertTimeOutLine(Epoch e, const std::string&, const std::string& line, bool trim) override {
         apply(e, [&] {
             timeOut.push_front(line);
             if (trim)

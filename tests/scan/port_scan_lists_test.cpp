@@ -15,8 +15,9 @@ TEST(PortScanLists, ProgressBoxesAndFilter) {
         lists.showTcpResult(tcp[i].first, tcp[i].second);
         EXPECT_EQ(lists.tcpProgress(), tcpProgress[i]) << i;
     }
-    EXPECT_EQ(lists.tcpRows(), (std::vector<PortRow>{{22, true, "SSH Remote Login Protocol"},
-                                                      {21, true, "File Transfer [Control](FTP)"},
+    // The rows in port order, not in the order the probes ended.
+    EXPECT_EQ(lists.tcpRows(), (std::vector<PortRow>{{21, true, "File Transfer [Control](FTP)"},
+                                                      {22, true, "SSH Remote Login Protocol"},
                                                       {5000, true, ""}}));
     lists.showTcpLastPort();
     EXPECT_EQ(lists.tcpProgress(), "65535");
@@ -27,6 +28,14 @@ TEST(PortScanLists, ProgressBoxesAndFilter) {
     for (int port = 5; port <= 8; ++port) lists.showUdpResult(port, port == 7 ? 1 : -1);
     lists.showUdpResult(5000, 1);
     EXPECT_EQ(lists.udpProgress(), "5000");
+    const PortRow* late = lists.showUdpResult(6, 1);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->port, 6);
+    EXPECT_EQ(lists.udpRows().size(), 3u);
+    EXPECT_EQ(lists.udpRows()[0].port, 6);
+    lists.clear();
+    lists.showUdpResult(7, 1);
+    lists.showUdpResult(5000, 1);
     EXPECT_EQ(lists.udpRows(), (std::vector<PortRow>{{7, true, " Echo "}, {5000, true, "   "}}));
 
     // Closed ports listed too, without a description; open ones left out.
