@@ -10,6 +10,7 @@
 
 #include "image_button.h"
 #include "monitor/alert_choices.h"
+#include "monitor/alert_validation.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
@@ -97,7 +98,7 @@ bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
                 continue;
             }
             // What an earlier group wrote stays written.
-            if (!checkGroup(i)) return false;
+            if (!checkGroup(i) || !checkFields(i)) return false;
             settings.save(i + 1, values(i));
         }
         const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
@@ -135,7 +136,12 @@ void HostOptionsForm::mirrorFailure(int from) {
 }
 
 void HostOptionsForm::copyUserToSendTo(int index) {
-    w_.groups[index].EdtSendTo->setText(w_.groups[index].EdtUserID->text());
+    // Only a Send To that is empty or still the UserID's copy follows it: a
+    // recipient typed in its own right is never overwritten.
+    HostOptionsLayout::Group& g = w_.groups[index];
+    const QString user = g.EdtUserID->text();
+    if (g.EdtSendTo->text().isEmpty() || g.EdtSendTo->text() == userBefore_[index]) g.EdtSendTo->setText(user);
+    userBefore_[index] = user;
 }
 
 bool HostOptionsForm::checkGroup(int index) {
@@ -149,6 +155,26 @@ bool HostOptionsForm::checkGroup(int index) {
         }
     }
     return true;
+}
+
+bool HostOptionsForm::checkFields(int index) {
+    const auto problem = alertFieldProblem(values(index));
+    if (!problem) return true;
+    const HostOptionsLayout::Group& g = w_.groups[index];
+    QWidget* box = nullptr;
+    switch (problem->field) {
+    case AlertField::Failure: box = g.EdtFailure; break;
+    case AlertField::SmtpHost: box = g.EdtSmtpHost; break;
+    case AlertField::SmtpPort: box = g.EdtSmtpPort; break;
+    case AlertField::UserId: box = g.EdtUserID; break;
+    case AlertField::SendTo: box = g.EdtSendTo; break;
+    case AlertField::Subject: box = g.EdtSubject; break;
+    case AlertField::Message: box = g.EdtMessage; break;
+    case AlertField::Security: box = g.CboSecurity; break;
+    }
+    if (box) box->setFocus(Qt::OtherFocusReason);
+    prompter_.showMessage(problem->text + ".", "Input error");
+    return false;
 }
 
 AlertConfiguration HostOptionsForm::values(int index) const {

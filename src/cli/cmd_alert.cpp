@@ -10,6 +10,7 @@
 #include "password_input.h"
 #include "signal_stop.h"
 #include "monitor/alert_settings.h"
+#include "monitor/alert_validation.h"
 #include "mail/smtp_security.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor/stored_host_list.h"
@@ -145,6 +146,11 @@ int set(SettingsStore& store, const std::string& host, const Options& opt) {
             if (hasControl(*field, true)) throw UsageError("--subject and --message hold no line break or control character");
         if (auto missing = firstBlank(c)) {
             std::fprintf(stderr, "Input error\ncorvane-cli: %s is blank\n", missing->c_str());
+            return 1;
+        }
+        // What a server would refuse is refused here, not at the first alert.
+        if (auto problem = alertFieldProblem(c)) {
+            std::fprintf(stderr, "Input error\ncorvane-cli: %s\n", terminalText(problem->text).c_str());
             return 1;
         }
         if (opt.has("password-file")) {

@@ -90,9 +90,12 @@ HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, 
     const Stamp now(s_.clock.now());
     s_.sink.insertTimeOutLine(epoch, lines::mailFailure(now, result.replyText, host), false);
     s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
-    // A server that could not be reached leaves the other configuration
-    // its chance; any other error ends the round.
-    return result.kind == AlertMailResult::NotConnected ? Outcome::Reported : Outcome::Ended;
+    // A server that could not be reached or refused the mail leaves the
+    // other configuration its chance (a second relay is there for exactly
+    // that); an error of the configuration itself ends the round.
+    return result.kind == AlertMailResult::NotConnected || result.kind == AlertMailResult::Refused
+               ? Outcome::Reported
+               : Outcome::Ended;
 }
 
 } // namespace corvane

@@ -362,6 +362,60 @@ private slots:
         QCOMPARE(alertKey()["SendTo_1"], std::string("admin@x.org"));
     }
 
+    // A Send To typed in its own right is never overwritten by typing in
+    // UserID; one that is empty or still UserID's copy follows it.
+    void userIdLeavesAnOwnSendToAlone() {
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString());
+        TVFrm::Group& g = d->groups[0];
+        g.EdtSendTo->setFocus();
+        QTest::keyClicks(g.EdtSendTo, QStringLiteral("admin@x.org"));
+        g.EdtUserID->setFocus();
+        QTest::keyClicks(g.EdtUserID, QStringLiteral("ops@x.org"));
+        QCOMPARE(g.EdtSendTo->text(), QStringLiteral("admin@x.org"));
+        g.EdtSendTo->clear();
+        QTest::keyClicks(g.EdtUserID, QStringLiteral("u"));
+        QCOMPARE(g.EdtSendTo->text(), QStringLiteral("ops@x.orgu")); // empty: follows again
+        QTest::keyClick(g.EdtUserID, Qt::Key_Backspace);
+        QCOMPARE(g.EdtSendTo->text(), QStringLiteral("ops@x.org")); // still the copy
+        d->ImgOKEnterClick();
+        QCOMPARE(alertKey()["SendTo_1"], std::string("ops@x.org"));
+
+        // Loaded from the store, the stored Send To stays; typing in UserID leaves it.
+        auto again = dialog();
+        TVFrm::Group& h = again->groups[0];
+        h.EdtSendTo->setText(QStringLiteral("boss@x.org"));
+        h.EdtUserID->setFocus();
+        h.EdtUserID->end(false);
+        QTest::keyClicks(h.EdtUserID, QStringLiteral("m"));
+        QCOMPARE(h.EdtSendTo->text(), QStringLiteral("boss@x.org"));
+    }
+
+    // A filled box a server would refuse: its reason shows, it gets the
+    // focus, and nothing of the group is written.
+    void okRefusesAnAddressAServerWouldRefuse_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("angle bracket in Send To") << "EdtSendTo_1" << "x>y@d.test";
+        QTest::newRow("empty piece in Send To") << "EdtSendTo_1" << "a@d.test,,b@d.test";
+        QTest::newRow("UserID without domain") << "EdtUserID_1" << "ops@";
+        QTest::newRow("port out of range") << "EdtSmtpPort_1" << "70000";
+    }
+    void okRefusesAnAddressAServerWouldRefuse() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("25"), QString::fromStdString(kUser));
+        auto* edit = d->findChild<QLineEdit*>(box);
+        edit->setText(text);
+        click(d->ImgOK);
+        QCOMPARE(fx->prompter.messages().size(), size_t(1));
+        QVERIFY(fx->prompter.messages().front().find(": ") != std::string::npos);
+        QCOMPARE(d->focusWidget(), edit);
+        QVERIFY(d->isVisible());
+        QVERIFY(alertKey().empty());
+    }
+
     // A blank required box of a group that is on: focus, "Input error", and
     // nothing (more) written; the dialog stays open.
     void okStopsAtFirstBlankBox_data() {
