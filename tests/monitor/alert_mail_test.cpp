@@ -63,8 +63,10 @@ TEST_F(AlertMailTest, UnreachableFirstServerIsReportedAndTheSecondDelivers) {
     HostAlerting alerting(s);
     PingAllTh pass(s, alerting, rig.gate.current());
     pass.runPass({});
+    ASSERT_TRUE(alerting.waitDelivered(60s));
     EXPECT_EQ(server.count(), 0);
     pass.runPass({});
+    ASSERT_TRUE(alerting.waitDelivered(60s));
 
     const std::string mail = server.mail(1, 20s);
     const std::string text = unstamped(mail);
@@ -96,6 +98,7 @@ TEST_F(AlertMailTest, RecoveryMailArrivesAndAnUnknownSecurityChoiceIsReported) {
     HostAlerting alerting(services());
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    ASSERT_TRUE(alerting.waitDelivered(60s));
     alerting.markHostStatus(rig.gate.current(), {}, host, true);
     const std::string recovery = unstamped(server.mail(2, 20s));
     EXPECT_EQ(recovery.substr(0, recovery.find("\n\n") + 2),
@@ -105,6 +108,7 @@ TEST_F(AlertMailTest, RecoveryMailArrivesAndAnUnknownSecurityChoiceIsReported) {
     rig.settings.writeValue(hostAlertKey(host), "Security_1", "ssl");
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    ASSERT_TRUE(alerting.waitDelivered(60s));
     ASSERT_FALSE(rig.sink.timeOut.empty());
     EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:Unknown security choice \"ssl\". " + host);
     std::this_thread::sleep_for(200ms);
@@ -125,6 +129,7 @@ TEST_F(AlertMailTest, MailThatCannotBeSentIsReportedAndStopsTheAlert) {
         HostAlerting alerting(services());
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        ASSERT_TRUE(alerting.waitDelivered(60s));
         ASSERT_EQ(rig.sink.timeOut.size(), 1u) << c.user << " / " << c.sendTo;
         const std::string line = unstamped(rig.sink.timeOut.front());
         EXPECT_EQ(line.substr(0, 10), "D T Email:") << line;
@@ -160,6 +165,7 @@ TEST_F(AlertMailTest, StepRefusedByTheServerIsReportedAndTheSecondConfigurationD
         HostAlerting alerting(services());
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        ASSERT_TRUE(alerting.waitDelivered(60s));
         ASSERT_EQ(rig.sink.timeOut.size(), 1u) << c.sendTo;
         EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:" + c.reply + " " + host);
         EXPECT_EQ(rig.log().back(), "@" + rig.sink.timeOut.front());
