@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "monitor/alert_choices.h"
+#include "monitor/alert_settings.h"
 #include "monitor/host_alerting.h"
 #include "monitor/monitor_lines.h"
 #include "monitor_rig.h"
@@ -269,6 +270,53 @@ TEST_F(HostAlertingTest, StopDuringAMailClosesItAndReportsNothing) {
     EXPECT_EQ(rig.mailer.sent().size(), 1u) << "configuration 2 is not tried after a stop";
     EXPECT_TRUE(rig.sink.timeOut.empty());
     EXPECT_TRUE(rig.log().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A host configured now (its choices written with their defaults): "down"
+// at the threshold, no repeat of it within the hour however long the host
+// keeps failing, a repeat once the hour is over, and "up" when it answers.
+TEST_F(HostAlertingTest, DownThenHeldBackThenRepeatedThenUpWithTheDefaults) {
+    configure("h", "2", /*second=*/false);
+    HostAlertSettings(rig.settings, "h").saveChoices(HostAlertChoices::defaults());
+    ASSERT_TRUE(HostAlertSettings(rig.settings, "h").versioned());
+    auto subjects = [&] {
+        std::vector<std::string> out;
+        for (const AlertMail& m : rig.mailer.sent()) out.push_back(m.subject.substr(m.subject.find(" (h) ")));
+        return out;
+    };
+    mark("h", false);
+    EXPECT_TRUE(subjects().empty());
+    mark("h", false);
+    EXPECT_EQ(subjects(), std::vector<std::string>{" (h) down 1"});
+    const double downAt = rig.clock.minutesSinceStart();
+    // Failing on, every virtual half minute, for most of the hour.
+    while (rig.clock.minutesSinceStart() - downAt < 50) {
+        mark("h", false);
+        rig.clock.sleepFor(std::chrono::seconds(30), {});
+    }
+    EXPECT_EQ(subjects().size(), 1u) << "held back by the 60 minutes";
+    while (rig.clock.minutesSinceStart() - downAt < 61) rig.clock.sleepFor(std::chrono::seconds(30), {});
+    mark("h", false);
+    mark("h", false);
+    EXPECT_EQ(subjects(), (std::vector<std::string>{" (h) down 1", " (h) down 1"}));
+    mark("h", true);
+    EXPECT_EQ(subjects(), (std::vector<std::string>{" (h) down 1", " (h) down 1", " (h) answers again: down 1"}));
+    mark("h", true);
+    EXPECT_EQ(subjects().size(), 3u) << "one up notice per down";
+}
+
+// The same host with a key from before the defaults (no version mark):
+// a mail at every threshold and no up notice, as it always had.
+TEST_F(HostAlertingTest, KeyFromBeforeTheDefaultsKeepsItsBehaviour) {
+    configure("h", "1", /*second=*/false);
+    EXPECT_FALSE(HostAlertSettings(rig.settings, "h").versioned());
+    for (int i = 0; i < 3; ++i) mark("h", false);
+    mark("h", true);
+    EXPECT_EQ(rig.mailer.sent().size(), 3u);
 }
 
 } // namespace
