@@ -9,6 +9,7 @@
 #include <QSpinBox>
 
 #include "image_button.h"
+#include "monitor/alert_channels.h"
 #include "monitor/alert_choices.h"
 #include "monitor/alert_validation.h"
 #include "platform/prompter.h"
@@ -81,10 +82,11 @@ void HostOptionsForm::load(SettingsStore& store, const std::string& host) {
             g.CboSecurity->setCurrentIndex(security < 0 ? 0 : security);
             loaded[i] = true;
         }
-        const HostAlertChoices choices = settings.choices();
-        w_.ChkRecovery->setChecked(choices.recoveryMail);
-        w_.EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
     }
+    // A host without alert settings shows the defaults it would start with.
+    const HostAlertChoices choices = settings.choices();
+    w_.ChkRecovery->setChecked(choices.recoveryMail);
+    w_.EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
     for (int i = 0; i < 2; ++i)
         if (!loaded[i]) switchGroup(i, false);
 }
@@ -103,7 +105,8 @@ bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
         }
         const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
         if (anyOn) settings.saveChoices({w_.ChkRecovery->isChecked(), str(w_.EdtMinInterval)});
-        if (!anyOn) settings.remove();
+        // The key goes with the last channel: mail off and no other channel set.
+        if (!anyOn && !loadChannels(store, host).any()) settings.remove();
         store.writeValue(hostListKey(), host, modeText());
     } catch (const std::exception& e) {
         // The store refused: say so, and keep the dialog open.

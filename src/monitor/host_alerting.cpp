@@ -1,10 +1,14 @@
 #include "host_alerting.h"
 
+#include "monitor/alert_channels.h"
 #include "monitor/alert_choices.h"
+#include "monitor/alert_command.h"
 #include "monitor/alert_settings.h"
 #include "monitor/channel_deadline.h"
+#include "monitor/desktop_notice.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
+#include "monitor/webhook_sender.h"
 #include "probes/address.h"
 
 namespace corvane {
@@ -75,6 +79,29 @@ void HostAlerting::deliver(const AlertNotice& notice, std::stop_token stop) {
         if (outcome == Outcome::Stopped) return;
         reached = reached || outcome == Outcome::Sent;
         if (outcome == Outcome::Ended) break;
+    }
+    // The other channels each go their own way, whatever the mails did.
+    const HostChannels channels = loadChannels(*s_.settings, notice.host);
+    auto outcome = [&](const char* channel, const ChannelResult& r) {
+        if (r.kind == ChannelResult::Delivered) reached = true;
+        else if (r.kind == ChannelResult::Failed) trace(notice, channel, r.reason);
+        return r.kind != ChannelResult::Stopped;
+    };
+    auto current = [&] { return !stop.stop_requested() && s_.gate.isCurrent(notice.epoch); };
+    if (!channels.webhook.empty() && current() &&
+        !outcome("Webhook", postWebhook(channels.webhook, channels.webhookFormat, notice, stop)))
+        return;
+    if (!channels.command.empty() && current() &&
+        !outcome("Command", runAlertCommand(channels.command, notice, stop)))
+        return;
+    if (channels.notify && current()) {
+        const DesktopNoticeResult shown = showDesktopNotice(notice, stop);
+        if (shown.noSessionBus) {
+            // Where no desktop runs (the monitor as a service) this is said once.
+            if (!warnedNoBus_.exchange(true)) trace(notice, "Notify", shown.result.reason + "; not shown from now on");
+        } else if (!outcome("Notify", shown.result)) {
+            return;
+        }
     }
     if (reached && notice.state == AlertNotice::State::Down)
         s_.gate.apply(notice.epoch, [&] { pacing_.delivered(notice.host); });

@@ -4,10 +4,12 @@
 // when its failure count reaches the threshold, "up" when it answers again
 // after a down notice reached somebody. The notice goes to the delivery
 // worker, which sends it through the host's channels (the two mail
-// configurations) while the checks go on; whatever is not delivered is
+// configurations, a webhook, a program, the desktop notification) while
+// the checks go on; whatever is not delivered is
 // reported with its reason ("@" line in the log, a line in the "Time out"
 // list). The host's choices (alert_choices.h) say whether "up" is sent and
 // how soon "down" may be repeated.
+#include <atomic>
 #include <chrono>
 #include <stop_token>
 #include <string>
@@ -66,6 +68,7 @@ private:
     MonitorServices s_;
     FailureTally tally_;
     AlertPacing pacing_;
+    std::atomic<bool> warnedNoBus_{false};
     DeliveryWorker worker_; // last: its thread uses everything above
 };
 

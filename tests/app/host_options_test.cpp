@@ -465,10 +465,11 @@ private slots:
         QCOMPARE(monitor.rebuilds, 1);
         std::vector<std::string> names;
         for (auto& [n, v] : fx->settings->values(hostAlertKey(kHost.toStdString()))) names.push_back(n);
+        // The sixteen values in their order; the host's own choices after them.
         QCOMPARE(names, (std::vector<std::string>{"Failure_1", "SmtpHost_1", "SmtpPort_1", "UserID_1", "SendTo_1",
                                                    "Password_1", "Subject_1", "Message_1", "Failure_2", "SmtpHost_2",
                                                    "SmtpPort_2", "UserID_2", "SendTo_2", "Password_2", "Subject_2",
-                                                   "Message_2"}));
+                                                   "Message_2", "RecoveryMail", "MinInterval", "AlertVersion"}));
         QCOMPARE(alertKey()["UserID_1"], std::string(" ops@example.org ")); // as typed
         QCOMPARE(alertKey()["SmtpPort_1"], std::string("587"));
 
@@ -507,7 +508,7 @@ private slots:
             QVERIFY(!fx->settings->keyExists(hostAlertKey(host)));
         } else {
             const auto key = alertKey();
-            QCOMPARE(key.size(), size_t(16));
+            QCOMPARE(key.size(), size_t(19)); // the sixteen values and the host's three choice values
             const std::string off = keep1 ? "_2" : "_1";
             for (const char* stem : {"Failure", "SmtpHost", "SmtpPort", "UserID", "SendTo", "Password", "Subject",
                                      "Message"})
@@ -747,19 +748,23 @@ private slots:
     }
 
     // The security choice per group and the host's recovery and interval
-    // choices are stored with the alert, only when set, and come back.
+    // choices are stored with the alert and come back. A host configured
+    // now starts with an up notice and at most one down notice an hour; a
+    // key from before those defaults keeps what it meant.
     void alertChoicesAreStoredAndReloaded() {
         {
             auto d = dialog();
             QVERIFY(!d->ChkRecovery->isEnabled() && !d->EdtMinInterval->isEnabled()); // no alert on yet
             QVERIFY(!d->groups[0].CboSecurity->isEnabled());
+            QVERIFY(d->ChkRecovery->isChecked());
+            QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("60"));
             fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QString::fromStdString(kUser));
             fill(*d, 1, QStringLiteral("smtp.example.org"), QStringLiteral("465"), QString::fromStdString(kUser));
             QVERIFY(d->ChkRecovery->isEnabled() && d->groups[0].CboSecurity->isEnabled());
             QCOMPARE(d->groups[0].CboSecurity->currentText(), QStringLiteral("No TLS"));
             d->groups[0].CboSecurity->setCurrentIndex(1);
             d->groups[1].CboSecurity->setCurrentIndex(2);
-            press(d->ChkRecovery);
+            d->EdtMinInterval->clear();
             d->EdtMinInterval->setFocus();
             QTest::keyClicks(d->EdtMinInterval, QStringLiteral("1x5"));
             QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
@@ -770,21 +775,35 @@ private slots:
         QCOMPARE(key.at("Security_2"), std::string("tls"));
         QCOMPARE(key.at("RecoveryMail"), std::string("1"));
         QCOMPARE(key.at("MinInterval"), std::string("15"));
+        QCOMPARE(key.at("AlertVersion"), std::string("2"));
 
         auto d = dialog();
         QCOMPARE(d->groups[0].CboSecurity->currentText(), QStringLiteral("STARTTLS"));
         QCOMPARE(d->groups[1].CboSecurity->currentText(), QStringLiteral("TLS"));
         QVERIFY(d->ChkRecovery->isChecked());
         QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
-        // Back to the defaults: the values go, so the key is as before.
+        // Both choices off: said explicitly, so they stay off.
         d->groups[0].CboSecurity->setCurrentIndex(0);
         press(d->groups[1].ChkEmail);
         press(d->ChkRecovery);
         d->EdtMinInterval->setText(QStringLiteral("0"));
         d->ImgOKEnterClick();
         key = alertKey();
-        QCOMPARE(key.size(), size_t(16));
-        QVERIFY(!key.count("Security_1") && !key.count("RecoveryMail") && !key.count("MinInterval"));
+        QCOMPARE(key.size(), size_t(19));
+        QVERIFY(!key.count("Security_1"));
+        QCOMPARE(key.at("RecoveryMail"), std::string("0"));
+        QCOMPARE(key.at("MinInterval"), std::string("0"));
+
+        // A key from before the defaults: its sixteen values alone.
+        const SettingsKey k = hostAlertKey(kHost.toStdString());
+        for (const char* v : {"RecoveryMail", "MinInterval", "AlertVersion"}) fx->settings->deleteValue(k, v);
+        auto old = dialog();
+        QVERIFY(!old->ChkRecovery->isChecked());
+        QCOMPARE(old->EdtMinInterval->text(), QString());
+        old->ImgOKEnterClick();
+        key = alertKey();
+        QCOMPARE(key.at("RecoveryMail"), std::string("0"));
+        QCOMPARE(key.at("MinInterval"), std::string("0"));
     }
 
     // Test mails over TLS: a certificate the system trusts (here the test's
@@ -834,7 +853,6 @@ private slots:
         fill(*d, 1, QStringLiteral("mail.example.net"), QStringLiteral("465"), QStringLiteral("watch@example.net"),
              QStringLiteral("secret"));
         d->groups[1].CboSecurity->setCurrentIndex(2);
-        press(d->ChkRecovery);
         d->EdtMinInterval->setText(QStringLiteral("30"));
         QVERIFY(d->grab().save(dir + QStringLiteral("/host-options-alert-choices.png")));
         // The choice list open over its group.
