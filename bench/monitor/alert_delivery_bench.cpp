@@ -1,5 +1,6 @@
 // The monitor's check rate while one host's alert mail goes to a server that
-// takes the connection and never answers, against the same run without
+// takes the connection and never answers, and its webhook to one that never
+// answers either, against the same run without
 // alerts, measured in alternating rounds of the same process: 20 hosts whose
 // port answers and one whose port is closed and alerts at every failure,
 // 5 ms after each check. Prints checks per second and the ratio.
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "monitor/alert_channels.h"
 #include "monitor/monitor_control.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "platform/settings_store.h"
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
     const auto dir = std::filesystem::temp_directory_path() / ("alert-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
-    const int open = listenOn("127.0.0.1"), silent = listenOn("127.0.0.1"), closed = listenOn("127.0.0.9");
+    const int open = listenOn("127.0.0.1"), silent = listenOn("127.0.0.1"), silentHook = listenOn("127.0.0.1"),
+              closed = listenOn("127.0.0.9");
     const int closedPort = portOf(closed);
     ::close(closed); // nothing listens there now
     std::jthread acceptor([open](std::stop_token stop) {
@@ -101,6 +104,11 @@ int main(int argc, char** argv) {
                                   {"SmtpPort_1", std::to_string(portOf(silent))}, {"UserID_1", "w@corvane.test"},
                                   {"SendTo_1", "o@corvane.test"}, {"Password_1", ""}, {"Subject_1", "down"},
                                   {"Message_1", "m"}});
+        if (alert) {
+            HostChannels hook;
+            hook.webhook = "http://127.0.0.1:" + std::to_string(portOf(silentHook)) + "/";
+            saveChannels(settings, "127.0.0.9", hook);
+        }
         PacedOptions options;
         Sink sink;
         RunGate gate;
@@ -130,7 +138,7 @@ int main(int argc, char** argv) {
         without.push_back(run(false));
         with.push_back(run(true));
         ratio.push_back(with.back() / without.back());
-        std::printf("round %d: without alerts %.0f checks/s, with a silent mail server %.0f checks/s (%.3f)\n", r + 1,
+        std::printf("round %d: without alerts %.0f checks/s, with a silent mail server and webhook %.0f checks/s (%.3f)\n", r + 1,
                     without.back(), with.back(), ratio.back());
     }
     std::printf("median: without %.0f checks/s, with %.0f checks/s, ratio %.3f\n", median(without), median(with),
@@ -138,5 +146,6 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(dir);
     ::close(open);
     ::close(silent);
+    ::close(silentHook);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "loopback.h"
+#include "monitor/alert_channels.h"
 #include "monitor/monitor_control.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor_rig.h"
@@ -40,11 +41,12 @@ struct CheckCounter : CheckObserver {
 
 // 20 hosts whose port answers and one whose port is closed; with `alert`,
 // the failing host mails at every failure through a server that never
-// greets. Gives the checks done in `span` of monitoring.
+// greets and posts to a webhook that never answers. Gives the checks done
+// in `span` of monitoring.
 long checksIn(std::chrono::milliseconds span, bool alert) {
     Rig rig;
     AnsweringPort open;
-    Listener silent; // takes connections, never greets
+    Listener silent, silentHook; // take connections, never answer
     for (int i = 0; i < 20; ++i) rig.tree.add("127.0.0.1", "S:" + std::to_string(open.port()));
     const std::string failing = "127.0.0.9";
     rig.tree.add(failing, "S:" + std::to_string(closedPort(failing)));
@@ -53,7 +55,15 @@ long checksIn(std::chrono::milliseconds span, bool alert) {
                                {"SmtpPort_1", std::to_string(silent.port())}, {"UserID_1", "watch@corvane.test"},
                                {"SendTo_1", "ops@corvane.test"}, {"Password_1", ""}, {"Subject_1", "down"},
                                {"Message_1", "no answer"}});
+    if (alert) {
+        HostChannels hook;
+        hook.webhook = "http://127.0.0.1:" + std::to_string(silentHook.port()) + "/";
+        saveChannels(rig.settings, failing, hook);
+    }
     rig.timing.startDelay = 0ms;
+    // 5 ms after each check: a run's pace, shortened, and no flood of
+    // connections that would wear out the loopback's ports.
+    rig.options.set([](TestOptions& o) { o.msec = "5"; });
     SmtpAlertMailer smtp;
     CheckCounter counter;
     MonitorServices base = rig.services();
@@ -75,11 +85,11 @@ long checksIn(std::chrono::milliseconds span, bool alert) {
 // per alert; now the checks keep their pace. Exact figures are the
 // benchmark's (bench/monitor); here only that the rate stays in the same
 // range, robust to a loaded machine.
-TEST(AlertDelivery, SilentMailServerDoesNotSlowTheChecks) {
+TEST(AlertDelivery, SilentMailServerAndWebhookDoNotSlowTheChecks) {
     ::setenv("CORVANE_NO_SECRET_SERVICE", "1", 1);
     const long without = checksIn(1500ms, false);
     const long with = checksIn(1500ms, true);
-    ASSERT_GT(without, 100) << "the monitor checked too little to compare";
+    ASSERT_GT(without, 50) << "the monitor checked too little to compare";
     EXPECT_GT(with * 2, without) << "with alerts " << with << " checks, without " << without;
 }
 
