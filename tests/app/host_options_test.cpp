@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,7 @@
 #include "host_tree.h"
 #include "host_tree_view.h"
 #include "image_button.h"
+#include "monitor/alert_channels.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "ping_frm.h"
 #include "real_smtp_server.h"
@@ -414,6 +417,79 @@ private slots:
         QCOMPARE(d->focusWidget(), edit);
         QVERIFY(d->isVisible());
         QVERIFY(alertKey().empty());
+    }
+
+    // The channels beside the mail: shown in their own group, which grows
+    // the dialog (every widget inside it, none over another group or the
+    // buttons), stored and shown again; a URL that is no http(s) is refused.
+    void channelsGroupStoresAndReloads() {
+        auto d = dialog();
+        QGroupBox* box = d->channels.box;
+        QVERIFY(box && box->isVisible() == d->isVisible());
+        QCOMPARE(d->height(), HostOptionsLayout::kClientHeight + box->height() + 4);
+        const QRect inside = d->rect();
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(d.get()) || w->isWindow()) continue;
+            const QRect r(w->mapTo(d.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(inside.contains(r), qPrintable(w->objectName()));
+        }
+        // Captions are not cut: each check box of the group is as wide as its text needs.
+        for (QCheckBox* c : box->findChildren<QCheckBox*>())
+            QVERIFY2(c->width() >= c->sizeHint().width(), qPrintable(c->objectName()));
+        for (const auto& g : d->groups) QVERIFY(!box->geometry().intersects(g.box->geometry()));
+        QVERIFY(!box->geometry().intersects(d->ImgOK->geometry()));
+        QVERIFY(!box->geometry().intersects(d->ChkRecovery->geometry()));
+
+        d->channels.EdtWebhook->setText(QStringLiteral("ftp://example.org/"));
+        d->ImgOKEnterClick();
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Webhook: the webhook is an http:// or https:// URL."});
+        QCOMPARE(d->focusWidget(), d->channels.EdtWebhook);
+        QVERIFY(d->isVisible());
+        fx->prompter.clear();
+
+        d->channels.EdtWebhook->setText(QStringLiteral("https://ntfy.example.org/ops"));
+        d->channels.CboWebhookFormat->setCurrentIndex(1);
+        d->channels.EdtCommand->setText(QStringLiteral("/usr/local/bin/page \"on call\" --now"));
+        press(d->channels.ChkNotify);
+        d->ImgOKEnterClick();
+        QVERIFY(!d->isVisible());
+        const HostChannels c = loadChannels(*fx->settings, kHost.toStdString());
+        QCOMPARE(c.webhook, std::string("https://ntfy.example.org/ops"));
+        QCOMPARE(int(c.webhookFormat), int(WebhookFormat::Ntfy));
+        QCOMPARE(c.command, (std::vector<std::string>{"/usr/local/bin/page", "on call", "--now"}));
+        QVERIFY(c.notify);
+        // No mail on, but a channel: the key stays, with the defaults' choices.
+        QCOMPARE(alertKey().at("AlertVersion"), std::string("2"));
+        QCOMPARE(alertKey().at("MinInterval"), std::string("60"));
+
+        auto again = dialog();
+        QCOMPARE(again->channels.EdtWebhook->text(), QStringLiteral("https://ntfy.example.org/ops"));
+        QCOMPARE(again->channels.CboWebhookFormat->currentText(), QStringLiteral("ntfy"));
+        QCOMPARE(again->channels.EdtCommand->text(), QStringLiteral("/usr/local/bin/page \"on call\" --now"));
+        QVERIFY(again->channels.ChkNotify->isChecked());
+        // Everything off again: the key goes.
+        again->channels.EdtWebhook->clear();
+        again->channels.EdtCommand->clear();
+        press(again->channels.ChkNotify);
+        again->ImgOKEnterClick();
+        QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
+    }
+
+    // A picture of the dialog with every channel filled in, for looking at;
+    // saved where CORVANE_SHOTS_DIR says, else in the temporary folder.
+    void screenshotOfEveryChannel() {
+        const QString dir = qEnvironmentVariableIsEmpty("CORVANE_SHOTS_DIR") ? QDir::tempPath()
+                                                                              : qEnvironmentVariable("CORVANE_SHOTS_DIR");
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QStringLiteral("ops@example.org"),
+             QStringLiteral("secret"));
+        fill(*d, 1, QStringLiteral("mail.example.net"), QStringLiteral("465"), QStringLiteral("watch@example.net"),
+             QStringLiteral("secret"));
+        d->channels.EdtWebhook->setText(QStringLiteral("https://hooks.example.org/services/T000/B000"));
+        d->channels.CboWebhookFormat->setCurrentIndex(2);
+        d->channels.EdtCommand->setText(QStringLiteral("/usr/local/bin/page-ops --team infra"));
+        d->channels.ChkNotify->setChecked(true);
+        QVERIFY(d->grab().save(dir + QStringLiteral("/host-options-channels.png")));
     }
 
     // A blank required box of a group that is on: focus, "Input error", and
