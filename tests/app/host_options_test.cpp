@@ -304,12 +304,13 @@ private slots:
         QVERIFY(!g.EdtMessage->isEnabled() && g.ImgTestemail->isHidden());
         QCOMPARE(g.EdtSubject->text(), QStringLiteral("kept"));
         QCOMPARE(d->windowOpacity(), 240 / 255.0);
-        QCOMPARE(d->size(), QSize(652, 246));
+        // 652 by 246, and as much taller as the channels' group needs.
+        QCOMPARE(d->size(), QSize(652, 246 + d->channels.box->height() + 4));
         QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
 
         // Placed like the main window, and dragged by its title.
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        const QPoint placed((screen.width() - 652 - 10) / 2, (screen.height() - 246 - 110) / 2);
+        const QPoint placed((screen.width() - 652 - 10) / 2, (screen.height() - d->height() - 110) / 2);
         QCOMPARE(d->pos(), placed);
         QTest::mousePress(d->Label1, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseMove(d->Label1, QPoint(40, 30));
