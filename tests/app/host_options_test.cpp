@@ -322,7 +322,11 @@ private slots:
         QVERIFY(d->ImgOK->isHovered());
         QTest::mouseMove(d->ImgExit, d->ImgExit->rect().center());
         QVERIFY(d->ImgExit->isHovered() && !d->ImgOK->isHovered());
-        QTest::mouseMove(d.get(), QPoint(300, 230));
+        // The channels' group (where this point lay before it) is background too.
+        QTest::mouseMove(d->channels.box, QPoint(d->channels.box->width() - 3, d->channels.box->height() - 3));
+        QVERIFY(!d->ImgExit->isHovered());
+        QTest::mouseMove(d->ImgExit, d->ImgExit->rect().center());
+        QTest::mouseMove(d.get(), QPoint(176, 300));
         QVERIFY(!d->ImgExit->isHovered());
     }
 
