@@ -25,6 +25,7 @@ class CheckHistoryHook;
 class SmtpAlertMailer;
 struct Report;
 class HostTree;
+class TrayStatus;
 class NetStatSheets;
 class PagePanel;
 class PingPage;
@@ -50,6 +51,8 @@ public:
     ServicePage* servicePage() const { return PanelServiceScan; }
     NetStatSheets* netStatSheets() const { return tab1; }
     TabStrip* tabStrip() const { return PanelTab; }
+    // The tray icon's state and menu (inactive where the desktop has no tray).
+    TrayStatus* trayStatus() const { return tray_; }
 
     // Close sequence: every job asked to stop, then stopped and joined.
     // Runs once, whichever way the window closes.
@@ -103,6 +106,7 @@ private:
     std::vector<PagePanel*> pages() const;
 
     AppContext& context_;
+    TrayStatus* tray_ = nullptr;
     std::unique_ptr<SmtpAlertMailer> mailer_;
     std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<Coordinator> coordinator_;
