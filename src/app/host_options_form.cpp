@@ -9,7 +9,9 @@
 #include <QSpinBox>
 
 #include "image_button.h"
+#include "monitor/alert_channels.h"
 #include "monitor/alert_choices.h"
+#include "monitor/alert_validation.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 
@@ -80,10 +82,11 @@ void HostOptionsForm::load(SettingsStore& store, const std::string& host) {
             g.CboSecurity->setCurrentIndex(security < 0 ? 0 : security);
             loaded[i] = true;
         }
-        const HostAlertChoices choices = settings.choices();
-        w_.ChkRecovery->setChecked(choices.recoveryMail);
-        w_.EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
     }
+    // A host without alert settings shows the defaults it would start with.
+    const HostAlertChoices choices = settings.choices();
+    w_.ChkRecovery->setChecked(choices.recoveryMail);
+    w_.EdtMinInterval->setText(QString::fromStdString(choices.minInterval));
     for (int i = 0; i < 2; ++i)
         if (!loaded[i]) switchGroup(i, false);
 }
@@ -97,12 +100,13 @@ bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
                 continue;
             }
             // What an earlier group wrote stays written.
-            if (!checkGroup(i)) return false;
+            if (!checkGroup(i) || !checkFields(i)) return false;
             settings.save(i + 1, values(i));
         }
         const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
         if (anyOn) settings.saveChoices({w_.ChkRecovery->isChecked(), str(w_.EdtMinInterval)});
-        if (!anyOn) settings.remove();
+        // The key goes with the last channel: mail off and no other channel set.
+        if (!anyOn && !loadChannels(store, host).any()) settings.remove();
         store.writeValue(hostListKey(), host, modeText());
     } catch (const std::exception& e) {
         // The store refused: say so, and keep the dialog open.
@@ -135,7 +139,12 @@ void HostOptionsForm::mirrorFailure(int from) {
 }
 
 void HostOptionsForm::copyUserToSendTo(int index) {
-    w_.groups[index].EdtSendTo->setText(w_.groups[index].EdtUserID->text());
+    // Only a Send To that is empty or still the UserID's copy follows it: a
+    // recipient typed in its own right is never overwritten.
+    HostOptionsLayout::Group& g = w_.groups[index];
+    const QString user = g.EdtUserID->text();
+    if (g.EdtSendTo->text().isEmpty() || g.EdtSendTo->text() == userBefore_[index]) g.EdtSendTo->setText(user);
+    userBefore_[index] = user;
 }
 
 QString HostOptionsForm::blankBoxMessage(const QString& box, const QString& group) {
@@ -153,6 +162,26 @@ bool HostOptionsForm::checkGroup(int index) {
         }
     }
     return true;
+}
+
+bool HostOptionsForm::checkFields(int index) {
+    const auto problem = alertFieldProblem(values(index));
+    if (!problem) return true;
+    const HostOptionsLayout::Group& g = w_.groups[index];
+    QWidget* box = nullptr;
+    switch (problem->field) {
+    case AlertField::Failure: box = g.EdtFailure; break;
+    case AlertField::SmtpHost: box = g.EdtSmtpHost; break;
+    case AlertField::SmtpPort: box = g.EdtSmtpPort; break;
+    case AlertField::UserId: box = g.EdtUserID; break;
+    case AlertField::SendTo: box = g.EdtSendTo; break;
+    case AlertField::Subject: box = g.EdtSubject; break;
+    case AlertField::Message: box = g.EdtMessage; break;
+    case AlertField::Security: box = g.CboSecurity; break;
+    }
+    if (box) box->setFocus(Qt::OtherFocusReason);
+    prompter_.showMessage(problem->text + ".", "Input error");
+    return false;
 }
 
 AlertConfiguration HostOptionsForm::values(int index) const {

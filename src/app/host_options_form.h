@@ -41,17 +41,23 @@ public:
     void switchGroup(int index, bool on);
     // The two Failure boxes stay equal: alerting reads one threshold.
     void mirrorFailure(int from);
+    // UserID changed: Send To follows while it is empty or still holds
+    // what UserID held before.
     void copyUserToSendTo(int index);
     // The first blank required box gets the focus and "Input error" shows.
     bool checkGroup(int index);
     // "Input error: Smtp Host (Email alert 1) is blank."
     static QString blankBoxMessage(const QString& box, const QString& group);
+    // A filled box that a server would refuse (an address, the port) gets
+    // the focus and its reason shows; nothing is stored then.
+    bool checkFields(int index);
     // The group's values as typed (the password as in its box).
     AlertConfiguration values(int index) const;
 
 private:
     HostOptionsLayout& w_;
     Prompter& prompter_;
+    QString userBefore_[2]; // each UserID box's text before its last change
 };
 
 } // namespace corvane

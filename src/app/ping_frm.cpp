@@ -1,4 +1,5 @@
 #include "ping_frm.h"
+#include "tray_status.h"
 
 #include <filesystem>
 
@@ -100,6 +101,8 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
     resize(minimumSize());
 
     FormCreate();
+    // After the pages: its menu drives their Ping All and Stop All.
+    tray_ = new TrayStatus(*this, context_.settings);
 }
 
 TPingFrm::~TPingFrm() {
@@ -338,6 +341,12 @@ void TPingFrm::showStatus(const std::vector<Report>& reports) {
 }
 
 void TPingFrm::closeEvent(QCloseEvent* event) {
+    // Closed to the tray: the window goes, the jobs go on.
+    if (tray_ && tray_->closeToTray() && !tray_->quitting()) {
+        hide();
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -349,7 +358,10 @@ void TPingFrm::copyHostToPages(const QString& host) {
     PanelSinglePortScan->EdtSPortIP->setText(host);
 }
 
-void TPingFrm::Exit1Click() { close(); }
+void TPingFrm::Exit1Click() {
+    if (tray_) tray_->setQuitting(); // File > Exit ends the program, tray or not
+    close();
+}
 
 QString TPingFrm::clearLogQuestion() const {
     std::error_code ec;

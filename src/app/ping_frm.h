@@ -26,6 +26,7 @@ class SmtpAlertMailer;
 struct Report;
 class HostTree;
 class KeyRoutes;
+class TrayStatus;
 class NetStatSheets;
 class PagePanel;
 class PingPage;
@@ -55,6 +56,8 @@ public:
     // Every keyboard route of the window and its pages.
     KeyRoutes* keyRoutes() const { return keyRoutes_; }
     StatusLine* statusLine() const { return statusLine_; }
+    // The tray icon's state and menu (inactive where the desktop has no tray).
+    TrayStatus* trayStatus() const { return tray_; }
 
     // Close sequence: every job asked to stop, then stopped and joined.
     // Runs once, whichever way the window closes.
@@ -116,6 +119,7 @@ private:
     std::vector<PagePanel*> pages() const;
 
     AppContext& context_;
+    TrayStatus* tray_ = nullptr;
     std::unique_ptr<SmtpAlertMailer> mailer_;
     std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<Coordinator> coordinator_;

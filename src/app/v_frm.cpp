@@ -28,6 +28,7 @@ TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, Q
     setWindowTitle(title);
     Label1->setText(title);
     Label1->setFixedWidth(kClientWidth - 2 * Label1->x());
+    channels.build(this, *this);
     connectWidgets();
     FormCreate();
 }
@@ -65,6 +66,7 @@ void TVFrm::FormCreate() {
         RestartMonitorOnClose = true;
     }
     form_.load(context_.settings, host_.toStdString());
+    channels.load(context_.settings, host_.toStdString());
 }
 
 HostOptionsLinks TVFrm::linksOf(TPingFrm& form) {
@@ -175,6 +177,16 @@ void TVFrm::cancelTestMail() {
 
 void TVFrm::ImgOKEnterClick() {
     if (testGroup_ != 0) return;
+    // The channels first: the form keeps the host's key only while a mail
+    // configuration or a channel is on.
+    if (!channels.check(context_.prompter)) return;
+    try {
+        channels.save(context_.settings, host_.toStdString(), ChkRecovery->isChecked(),
+                      EdtMinInterval->text().toStdString());
+    } catch (const std::exception& e) {
+        context_.prompter.showMessage(e.what(), "Error");
+        return;
+    }
     if (!form_.save(context_.settings, host_.toStdString())) return;
     if (links_.loadHostTree) links_.loadHostTree();
     accept();

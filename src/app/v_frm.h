@@ -16,6 +16,7 @@
 #include <QTreeWidgetItem>
 
 #include "app_context.h"
+#include "host_channels_group.h"
 #include "host_options_form.h"
 #include "host_options_layout.h"
 #include "monitor/alert_mailer.h"
@@ -99,6 +100,11 @@ private:
     QString host_;
     HostOptionsLinks links_;
     HostOptionsForm form_;
+
+public:
+    HostChannelsGroup channels; // webhook, program, desktop popup
+
+private:
     bool closed_ = false;
     int testGroup_ = 0;                 // 1 or 2 while a test mail runs
     QPoint dragOffset_;                 // pointer to window corner while dragged

@@ -9,7 +9,12 @@
 #include "platform/json_text.h"
 #include "password_input.h"
 #include "signal_stop.h"
+#include "monitor/alert_channels.h"
+#include "monitor/alert_command.h"
 #include "monitor/alert_settings.h"
+#include "monitor/desktop_notice.h"
+#include "monitor/webhook_sender.h"
+#include "monitor/alert_validation.h"
 #include "mail/smtp_security.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor/stored_host_list.h"
@@ -47,7 +52,7 @@ int configurationNumber(const std::string& text) {
     return text[0] - '0';
 }
 
-void showText(HostAlertSettings& alerts) {
+void showText(SettingsStore& store, const std::string& host, HostAlertSettings& alerts) {
     for (int n = 1; n <= 2; ++n) {
         AlertConfiguration c;
         if (!alerts.load(n, c)) {
@@ -65,9 +70,18 @@ void showText(HostAlertSettings& alerts) {
     std::printf("recovery mail: %s\n", choices.recoveryMail ? "on" : "off");
     std::printf("minimum interval: %s\n",
                 choices.minInterval.empty() ? "none" : (choices.minInterval + " minutes").c_str());
+    const int t = alerts.exists() ? alerts.threshold() : 0;
+    std::printf("threshold: %d\n", t > 0 ? t : 1);
+    const HostChannels c = loadChannels(store, host);
+    if (c.webhook.empty()) std::printf("webhook: off\n");
+    else std::printf("webhook: %s (%s)\n", terminalText(c.webhook).c_str(), webhookFormatName(c.webhookFormat));
+    std::string command;
+    for (const std::string& a : c.command) command += (command.empty() ? "" : " ") + terminalText(a);
+    std::printf("command: %s\n", c.command.empty() ? "off" : command.c_str());
+    std::printf("notify: %s\n", c.notify ? "on" : "off");
 }
 
-void showJson(const std::string& host, HostAlertSettings& alerts) {
+void showJson(SettingsStore& store, const std::string& host, HostAlertSettings& alerts) {
     std::printf("{\"host\":%s,\"configurations\":[", jsonString(host).c_str());
     for (int n = 1; n <= 2; ++n) {
         AlertConfiguration c;
@@ -83,8 +97,20 @@ void showJson(const std::string& host, HostAlertSettings& alerts) {
         std::printf("}");
     }
     const HostAlertChoices choices = alerts.choices();
-    std::printf("],\"recovery_mail\":%s,\"min_interval\":%s}\n", choices.recoveryMail ? "true" : "false",
-                jsonString(choices.minInterval).c_str());
+    const HostChannels c = loadChannels(store, host);
+    std::string command = "[";
+    for (const std::string& a : c.command) command += (command.size() > 1 ? "," : "") + jsonString(a);
+    command += "]";
+    std::printf("],\"recovery_mail\":%s,\"min_interval\":%s,\"webhook\":%s,\"webhook_format\":\"%s\","
+                "\"command\":%s,\"notify\":%s}\n",
+                choices.recoveryMail ? "true" : "false", jsonString(choices.minInterval).c_str(),
+                c.webhook.empty() ? "null" : jsonString(c.webhook).c_str(), webhookFormatName(c.webhookFormat),
+                command.c_str(), c.notify ? "true" : "false");
+}
+
+int off(const std::string& host, const std::string& channel) {
+    std::fprintf(stderr, "corvane-cli: the %s channel of %s is off\n", channel.c_str(), host.c_str());
+    return 1;
 }
 
 bool anyOn(HostAlertSettings& alerts) {
@@ -112,6 +138,9 @@ int set(SettingsStore& store, const std::string& host, const Options& opt) {
     std::optional<std::string> interval;
     if (opt.has("min-interval")) interval = std::to_string(parseNumber(opt.value("min-interval"), 0, 9999, "--min-interval"));
 
+    // A host configured from now on starts with the choices' defaults; a
+    // key from before them keeps what it meant until a choice is set.
+    const bool fresh = !alerts.exists();
     if (fields) {
         const int n = configurationNumber(pos[2]);
         AlertConfiguration c;
@@ -147,6 +176,11 @@ int set(SettingsStore& store, const std::string& host, const Options& opt) {
             std::fprintf(stderr, "Input error\ncorvane-cli: %s is blank\n", missing->c_str());
             return 1;
         }
+        // What a server would refuse is refused here, not at the first alert.
+        if (auto problem = alertFieldProblem(c)) {
+            std::fprintf(stderr, "Input error\ncorvane-cli: %s\n", terminalText(problem->text).c_str());
+            return 1;
+        }
         if (opt.has("password-file")) {
             SignalStop signals;
             c.password = readPassword(opt.value("password-file"), signals.token());
@@ -159,12 +193,12 @@ int set(SettingsStore& store, const std::string& host, const Options& opt) {
             alerts.save(3 - n, other);
         }
     }
-    if (recovery || interval) {
+    if (recovery || interval || (fresh && alerts.exists())) {
         if (!anyOn(alerts)) {
             std::fprintf(stderr, "corvane-cli: %s has no alert configuration that is on\n", terminalText(host, true).c_str());
             return 1;
         }
-        HostAlertChoices choices = alerts.choices();
+        HostAlertChoices choices = fresh ? HostAlertChoices::defaults() : alerts.choices();
         if (recovery) choices.recoveryMail = *recovery;
         if (interval) choices.minInterval = *interval;
         alerts.saveChoices(choices);
@@ -181,16 +215,114 @@ int clear(SettingsStore& store, const std::string& host, const Options& opt) {
     }
     if (pos.size() != 3) throw UsageError("clear takes at most the configuration, 1 or 2");
     alerts.clear(configurationNumber(pos[2]));
-    // Both off: the dialog's OK deletes the key.
-    if (!anyOn(alerts)) alerts.remove();
+    // Both off and no other channel: the dialog's OK deletes the key.
+    if (!anyOn(alerts) && !loadChannels(store, host).any()) alerts.remove();
     return 0;
+}
+
+
+// A key made by one of the commands below starts with the choices' defaults.
+void keyMade(HostAlertSettings& alerts, bool fresh) {
+    if (fresh) alerts.saveChoices(HostAlertChoices::defaults());
+}
+
+// alert HOST threshold T: the failure count that makes the host "down", for
+// every channel (both Failure values, as the dialog keeps them equal).
+int setThreshold(SettingsStore& store, const std::string& host, const std::vector<std::string>& pos) {
+    if (pos.size() != 3) throw UsageError("threshold takes one number");
+    const std::string& t = pos[2];
+    if (t.empty() || t.size() > 4 || t.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("the threshold is up to four digits");
+    HostAlertSettings alerts(store, host);
+    const bool fresh = !alerts.exists();
+    store.writeValues(hostAlertKey(host), {{"Failure_1", t}, {"Failure_2", t}});
+    keyMade(alerts, fresh);
+    return 0;
+}
+
+int setWebhook(SettingsStore& store, const std::string& host, const Options& opt) {
+    const auto& pos = opt.positional();
+    if (pos.size() != 3) throw UsageError("webhook takes a URL or off");
+    HostAlertSettings alerts(store, host);
+    HostChannels c = loadChannels(store, host);
+    if (pos[2] == "off") {
+        if (opt.has("format")) throw UsageError("--format goes with a URL");
+        c.webhook.clear();
+    } else {
+        if (auto problem = webhookProblem(pos[2])) throw UsageError(*problem);
+        const auto format = parseWebhookFormat(opt.value("format", "json"));
+        if (!format || opt.value("format", "json").empty()) throw UsageError("--format takes json, ntfy or slack");
+        c.webhook = pos[2];
+        c.webhookFormat = *format;
+    }
+    const bool fresh = !alerts.exists();
+    if (fresh && !c.any()) return 0;
+    saveChannels(store, host, c);
+    keyMade(alerts, fresh);
+    return 0;
+}
+
+// alert HOST command PROGRAM [ARG...]: taken word for word from the
+// command line (options included), never through a shell.
+int setCommand(SettingsStore& store, const std::string& host, const std::vector<std::string>& argv) {
+    if (argv.empty()) throw UsageError("command takes a program and its arguments, or off");
+    HostAlertSettings alerts(store, host);
+    HostChannels c = loadChannels(store, host);
+    if (argv.size() == 1 && argv[0] == "off") {
+        c.command.clear();
+    } else {
+        if (auto problem = commandProblem(argv)) throw UsageError(*problem);
+        c.command = argv;
+    }
+    const bool fresh = !alerts.exists();
+    if (fresh && !c.any()) return 0;
+    saveChannels(store, host, c);
+    keyMade(alerts, fresh);
+    return 0;
+}
+
+int setNotify(SettingsStore& store, const std::string& host, const std::vector<std::string>& pos) {
+    if (pos.size() != 3 || (pos[2] != "on" && pos[2] != "off")) throw UsageError("notify takes on or off");
+    HostAlertSettings alerts(store, host);
+    HostChannels c = loadChannels(store, host);
+    c.notify = pos[2] == "on";
+    const bool fresh = !alerts.exists();
+    if (fresh && !c.any()) return 0;
+    saveChannels(store, host, c);
+    keyMade(alerts, fresh);
+    return 0;
+}
+
+// alert HOST test webhook|command|notify: a "down" notice of the test
+// through that one channel; prints "Delivered" or the reason.
+int testChannel(SettingsStore& store, const std::string& host, const std::string& channel) {
+    const HostChannels c = loadChannels(store, host);
+    AlertNotice notice{host, AlertNotice::State::Down, "test notice", std::chrono::system_clock::now(), 0};
+    SignalStop signals;
+    ChannelResult r;
+    if (channel == "webhook") {
+        if (c.webhook.empty()) return off(host, channel);
+        r = postWebhook(c.webhook, c.webhookFormat, notice, signals.token());
+    } else if (channel == "command") {
+        if (c.command.empty()) return off(host, channel);
+        r = runAlertCommand(c.command, notice, signals.token());
+    } else {
+        r = showDesktopNotice(notice, signals.token()).result;
+    }
+    if (r.kind == ChannelResult::Delivered) {
+        std::printf("Delivered\n");
+        return 0;
+    }
+    if (r.kind == ChannelResult::Failed) std::fprintf(stderr, "corvane-cli: %s\n", terminalText(r.reason).c_str());
+    return 1;
 }
 
 // The dialog's test button: the subject as typed, one body line; prints the
 // server's last reply to the mail as "Reply:<text> Code:<code>".
 int test(SettingsStore& store, const std::string& host, const Options& opt) {
     const auto& pos = opt.positional();
-    if (pos.size() != 3) throw UsageError("test takes the configuration, 1 or 2");
+    if (pos.size() != 3) throw UsageError("test takes 1, 2, webhook, command or notify");
+    if (pos[2] == "webhook" || pos[2] == "command" || pos[2] == "notify") return testChannel(store, host, pos[2]);
     const int n = configurationNumber(pos[2]);
     AlertConfiguration c;
     if (!HostAlertSettings(store, host).load(n, c)) {
@@ -225,16 +357,28 @@ int test(SettingsStore& store, const std::string& host, const Options& opt) {
 }
 
 int runAlert(const Args& args) {
+    // "command" takes the rest of the line word for word, options included.
+    if (args.size() >= 2 && args[1] == "command") {
+        SettingsStore store;
+        auto host = StoredHostList(store).find(args[0]);
+        if (!host) {
+            std::fprintf(stderr, "corvane-cli: %s is not in the host list\n", args[0].c_str());
+            return 1;
+        }
+        return setCommand(store, *host, std::vector<std::string>(args.begin() + 2, args.end()));
+    }
     Options opt(args,
                 {"threshold", "smtp-host", "smtp-port", "security", "user", "to", "subject", "message",
-                 "password-file", "recovery-mail", "min-interval"},
+                 "password-file", "recovery-mail", "min-interval", "format"},
                 {"json"});
     const auto& pos = opt.positional();
-    if (pos.size() < 2) throw UsageError("expected a host and show, set, clear or test");
+    if (pos.size() < 2) throw UsageError("expected a host and show, set, clear, test, threshold, webhook, command or notify");
     const std::string& verb = pos[1];
-    if (verb != "show" && verb != "set" && verb != "clear" && verb != "test")
+    if (verb != "show" && verb != "set" && verb != "clear" && verb != "test" && verb != "threshold" &&
+        verb != "webhook" && verb != "notify")
         throw UsageError("unknown alert command " + verb);
-    if (verb != "set" && args.size() != pos.size() + (opt.has("json") ? 1 : 0))
+    if (opt.has("format") && verb != "webhook") throw UsageError("--format goes with webhook");
+    if (verb != "set" && verb != "webhook" && args.size() != pos.size() + (opt.has("json") ? 1 : 0))
         throw UsageError(verb + " takes no field options");
     if (opt.has("json") && verb != "show") throw UsageError("--json goes with show");
 
@@ -249,11 +393,14 @@ int runAlert(const Args& args) {
     if (verb == "show") {
         if (pos.size() != 2) throw UsageError("show takes no more arguments");
         HostAlertSettings alerts(store, *host);
-        if (opt.has("json")) showJson(*host, alerts);
-        else showText(alerts);
+        if (opt.has("json")) showJson(store, *host, alerts);
+        else showText(store, *host, alerts);
         return 0;
     }
     if (verb == "set") return set(store, *host, opt);
+    if (verb == "threshold") return setThreshold(store, *host, pos);
+    if (verb == "webhook") return setWebhook(store, *host, opt);
+    if (verb == "notify") return setNotify(store, *host, pos);
     if (verb == "clear") return clear(store, *host, opt);
     return test(store, *host, opt);
 }
@@ -262,10 +409,14 @@ Registration alert({"alert",
                     "HOST show [--json] | HOST set N [--threshold T] [--smtp-host H] [--smtp-port P] "
                     "[--security none|starttls|tls] [--user U] [--to R] [--subject S] [--message M] "
                     "[--password-file F|-] | HOST set [N] [--recovery-mail on|off] [--min-interval MIN] | "
-                    "HOST clear [N] | HOST test N",
+                    "HOST clear [N] | HOST test N|webhook|command|notify | HOST threshold T | "
+                    "HOST webhook URL [--format json|ntfy|slack] | HOST webhook off | "
+                    "HOST command PROGRAM [ARG...] | HOST command off | HOST notify on|off",
                     "a host's alert configurations 1 and 2 as the host options dialog keeps them; the password "
                     "is the first line of F (\"-\": standard input), never an argument; \"Input error\" for a "
-                    "blank field; test sends the dialog's test mail and prints \"Reply:<text> Code:<code>\"",
+                    "blank field; test sends the dialog's test mail and prints \"Reply:<text> Code:<code>\", or a test "
+                    "notice through one channel; the program runs without a shell, with CORVANE_HOST, "
+                    "CORVANE_STATE (down|up), CORVANE_REASON and CORVANE_TIME in its environment",
                     runAlert});
 
 } // namespace

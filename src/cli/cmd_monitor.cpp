@@ -288,6 +288,9 @@ int runMonitor(const Args& args) {
         MonitorControl control(services);
         control.startPingAll();
         ending.wait(signals.token());
+        // After the last pass the notices still on their way are delivered
+        // (each channel has its own deadline); a signal cuts that short.
+        control.alerting().waitDelivered(std::chrono::minutes(5), signals.token());
         control.stopAll(); // nothing of the run is reported after this
         ended = true;
         reports.release();

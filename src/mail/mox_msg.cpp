@@ -1,5 +1,6 @@
 #include "mox_msg.h"
 
+#include <optional>
 #include <sstream>
 
 #include "base64_stream.h"
@@ -39,6 +40,40 @@ std::vector<std::string> encodedSubject(const std::string& subject, const std::s
         at += chunk;
     } while (at < subject.size());
     return words;
+}
+
+// A line of the message may hold at most 998 octets before its CRLF
+// (RFC 5322 2.1.1); a standard server refuses longer ones.
+constexpr size_t kMaxLine = 998;
+// Where a folded header line is cut when it can be (RFC 5322 2.2.3).
+constexpr size_t kFoldAt = 78;
+
+// Folds a header line longer than kMaxLine before blanks, so that each
+// physical line keeps to kFoldAt octets where a blank allows it; the
+// unfolded header is the same text. Nullopt when a piece without blanks
+// stays longer than kMaxLine.
+std::optional<std::vector<std::string>> folded(const std::string& line) {
+    if (line.size() <= kMaxLine) return std::vector<std::string>{line};
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (line.size() - start > kFoldAt) {
+        // The last blank within the preferred width, else the first after it.
+        size_t cut = line.find_last_of(" \t", start + kFoldAt);
+        if (cut == std::string::npos || cut <= start) cut = line.find_first_of(" \t", start + 1);
+        if (cut == std::string::npos) break;
+        out.push_back(line.substr(start, cut - start));
+        start = cut; // the blank opens the continuation line
+    }
+    out.push_back(line.substr(start));
+    for (const std::string& piece : out)
+        if (piece.size() > kMaxLine) return std::nullopt;
+    return out;
+}
+
+bool anyLongerThan(const std::vector<std::string>& lines, size_t limit) {
+    for (const std::string& l : lines)
+        if (l.size() > limit) return true;
+    return false;
 }
 
 void checkFields(const TMoxMsg& m) {
@@ -87,6 +122,17 @@ void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
     std::vector<std::string> body = SplitTextLines(Text);
 
     std::vector<std::string> headers;
+    // The subject is folded before blanks; one too long to fold becomes
+    // encoded words, one per line, which any reader joins again.
+    auto appendFolded = [&](std::vector<std::string>& out, const std::string& line) {
+        if (auto pieces = folded(line)) {
+            out.insert(out.end(), pieces->begin(), pieces->end());
+            return;
+        }
+        std::vector<std::string> words = encodedSubject(Subject, CharSet);
+        out.push_back("Subject: " + words[0]);
+        for (size_t i = 1; i < words.size(); ++i) out.push_back(" " + words[i]);
+    };
     headers.push_back("Message-Id: " + MakeMessageId("a.b.c"));
     headers.push_back("Date: " + Date);
     headers.push_back("X-Priority: " + std::to_string(static_cast<int>(Priority) + 1));
@@ -100,8 +146,17 @@ void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
     if (!CC.empty()) headers.push_back("CC: " + CC);
     headers.push_back("MIME-Version: 1.0");
 
-    const std::string encodingName = TextEncoding == teBase64 ? "base64" : "8Bit";
-    if (TextEncoding == teBase64) {
+    // A body line beyond the line limit cannot go out as 8-bit text: the
+    // whole text is then sent in base64, which keeps every byte.
+    const bool base64Text = TextEncoding == teBase64 || anyLongerThan(body, kMaxLine - 1);
+    const std::string encodingName = base64Text ? "base64" : "8Bit";
+    if (TextEncoding != teBase64 && base64Text) {
+        // The subject stays 8-bit text; only the body changes its form.
+        std::string whole;
+        for (auto& line : body) whole += line + "\r\n";
+        body = splitCrlf(encodeThroughStream(whole));
+        appendFolded(headers, "Subject: " + Subject);
+    } else if (TextEncoding == teBase64) {
         std::vector<std::string> words = encodedSubject(Subject, CharSet);
         headers.push_back("Subject: " + words[0]);
         for (size_t i = 1; i < words.size(); ++i) headers.push_back(" " + words[i]);
@@ -109,7 +164,7 @@ void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
         for (auto& line : body) whole += line + "\r\n";
         body = splitCrlf(encodeThroughStream(whole));
     } else {
-        headers.push_back("Subject: " + Subject);
+        appendFolded(headers, "Subject: " + Subject);
         for (auto& line : body)
             if (!line.empty() && line[0] == '.') line.insert(0, 1, '.');
     }
@@ -141,6 +196,15 @@ void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
         body.push_back("");
     }
     headers.insert(headers.end(), ExtraHeaders.begin(), ExtraHeaders.end());
+    // Every other header line keeps to the line limit too: folded before
+    // blanks, or refused before anything is sent.
+    std::vector<std::string> limited;
+    for (const std::string& line : headers) {
+        auto pieces = folded(line);
+        if (!pieces) throw EMoxMsgError("A header line is longer than 998 octets and has no blank to fold at.");
+        limited.insert(limited.end(), pieces->begin(), pieces->end());
+    }
+    headers = std::move(limited);
 
     std::vector<std::string> raw = std::move(headers);
     raw.push_back("");

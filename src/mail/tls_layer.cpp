@@ -1,6 +1,7 @@
 #include "tls_layer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -20,6 +21,17 @@ std::string sslError(const char* fallback) {
     if (code == 0) return fallback;
     const char* reason = ERR_reason_error_string(code);
     return reason ? std::string(reason) : std::string(fallback);
+}
+
+// A server that keeps sending records that carry no data for the reader
+// (session tickets, say) never makes a read wait, so the reply deadline
+// and the stop request are looked at on every pass of a read loop, not
+// only while waiting; a window's pump runs there too.
+IoStatus passCheck(const IoContext& io) {
+    if (io.pump && *io.pump) (*io.pump)();
+    if (io.stop.stop_requested()) return IoStatus::Stopped;
+    if (std::chrono::steady_clock::now() >= io.deadline) return IoStatus::Timeout;
+    return IoStatus::Ok;
 }
 
 } // namespace
@@ -95,6 +107,7 @@ IoStatus TlsLayer::handshake(int fd, const std::string& host, const IoContext& i
     }
 
     for (;;) {
+        if (IoStatus pass = passCheck(io); pass != IoStatus::Ok) return pass;
         ERR_clear_error();
         const int r = SSL_connect(s.ssl);
         const int code = r == 1 ? SSL_ERROR_NONE : SSL_get_error(s.ssl, r);
@@ -131,6 +144,7 @@ IoStatus TlsLayer::receive(int fd, char* buffer, size_t size, size_t& got, const
     got = 0;
     error = 0;
     for (;;) {
+        if (IoStatus pass = passCheck(io); pass != IoStatus::Ok) return pass;
         ERR_clear_error();
         const int r = SSL_read(s_->ssl, buffer, static_cast<int>(size));
         if (r > 0) {

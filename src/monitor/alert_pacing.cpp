@@ -2,9 +2,14 @@
 
 namespace corvane {
 
-void AlertPacing::alerted(const std::string& host, SystemTime when) {
+void AlertPacing::issued(const std::string& host, SystemTime when) {
     std::lock_guard hold(mutex_);
-    hosts_[host] = {true, when};
+    hosts_[host].last = when;
+}
+
+void AlertPacing::delivered(const std::string& host) {
+    std::lock_guard hold(mutex_);
+    hosts_[host].unanswered = true;
 }
 
 bool AlertPacing::answered(const std::string& host) {

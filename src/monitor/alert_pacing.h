@@ -1,8 +1,8 @@
 #pragma once
 // What alerting remembers of each host between checks, beside its failure
-// count: whether an alert mail went out since the host last answered (for
-// the recovery mail) and when the last one went out (for the minimum
-// interval). Lives as long as the failure tally, across monitor runs.
+// count: when its last down notice was issued (for the least time between
+// two), and whether one reached somebody since the host last answered
+// (for the up notice). Lives as long as the failure tally, across runs.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -14,18 +14,20 @@ namespace corvane {
 
 class AlertPacing {
 public:
-    // An alert mail of `host` went out at `when`.
-    void alerted(const std::string& host, SystemTime when);
-    // The host answered: true when an alert mail had gone out since it last
-    // answered. The mark is cleared; the time of the last mail is kept.
+    // A down notice of `host` was issued at `when` (delivered or not).
+    void issued(const std::string& host, SystemTime when);
+    // A down notice of `host` reached at least one channel.
+    void delivered(const std::string& host);
+    // The host answered: true when a down notice had reached somebody since
+    // it last answered. The mark is cleared; the time of issue is kept.
     bool answered(const std::string& host);
-    // When the host's last alert mail went out, if one did.
+    // When the host's last down notice was issued, if one was.
     std::optional<SystemTime> lastAlert(const std::string& host) const;
 
 private:
     struct Entry {
         bool unanswered = false;
-        SystemTime last{};
+        std::optional<SystemTime> last;
     };
     mutable std::mutex mutex_;
     std::map<std::string, Entry> hosts_;

@@ -86,16 +86,26 @@ void HostAlertSettings::clear(int n) {
     store_.deleteValue(hostAlertKey(host_), securityValueName(n));
 }
 
+HostAlertChoices HostAlertChoices::defaults() { return {kDefaultRecovery, kDefaultMinInterval}; }
+
+bool HostAlertSettings::versioned() {
+    const SettingsKey key = hostAlertKey(host_);
+    return !store_.keyExists(key) || store_.readString(key, kAlertVersionValue) == kAlertVersion;
+}
+
 HostAlertChoices HostAlertSettings::choices() {
     const SettingsKey key = hostAlertKey(host_);
-    return {store_.readString(key, kRecoveryMailValue) == "1", store_.readString(key, kMinIntervalValue)};
+    if (!store_.keyExists(key)) return HostAlertChoices::defaults();
+    HostAlertChoices c{store_.readString(key, kRecoveryMailValue) == "1", store_.readString(key, kMinIntervalValue)};
+    if (c.minInterval.find_first_not_of('0') == std::string::npos) c.minInterval.clear();
+    return c;
 }
 
 void HostAlertSettings::saveChoices(const HostAlertChoices& c) {
-    const SettingsKey key = hostAlertKey(host_);
-    writeOrRemove(store_, key, kRecoveryMailValue, "1", !c.recoveryMail);
-    const std::string interval = c.minInterval.find_first_not_of('0') == std::string::npos ? "" : c.minInterval;
-    writeOrRemove(store_, key, kMinIntervalValue, interval, interval.empty());
+    const std::string interval = c.minInterval.find_first_not_of("0 ") == std::string::npos ? "0" : c.minInterval;
+    store_.writeValues(hostAlertKey(host_), {{kRecoveryMailValue, c.recoveryMail ? "1" : "0"},
+                                             {kMinIntervalValue, interval},
+                                             {kAlertVersionValue, kAlertVersion}});
 }
 
 void HostAlertSettings::remove() {

@@ -22,6 +22,8 @@ struct AlertConfiguration {
 struct HostAlertChoices {
     bool recoveryMail = false;
     std::string minInterval; // whole minutes; empty or "0": none
+    // What a host configured from now on starts with.
+    static HostAlertChoices defaults();
 };
 
 class HostAlertSettings {
@@ -47,9 +49,14 @@ public:
     // Failure, SmtpHost, SmtpPort, UserID, SendTo, Password, Subject,
     // Message; creates the key when missing.
     void save(int n, const AlertConfiguration& values);
-    // The host's recovery mail and minimum interval choices.
+    // The host's recovery and least-interval choices: the defaults for a
+    // host without an alert key; for a key from before the defaults, what
+    // it stored (nothing stored: off and none).
     HostAlertChoices choices();
+    // Writes both choices explicitly, with the version mark.
     void saveChoices(const HostAlertChoices& choices);
+    // Whether the key was written with the defaults in force (or there is none yet).
+    bool versioned();
     // Writes configuration `n` as eight empty values and forgets its password.
     void clear(int n);
     // Deletes the key and both stored passwords.

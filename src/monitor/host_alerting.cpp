@@ -2,23 +2,31 @@
 
 #include <system_error>
 
+#include "monitor/alert_channels.h"
 #include "monitor/alert_choices.h"
+#include "monitor/alert_command.h"
 #include "monitor/alert_settings.h"
+#include "monitor/channel_deadline.h"
+#include "monitor/desktop_notice.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
+#include "monitor/webhook_sender.h"
 #include "probes/address.h"
 
 namespace corvane {
 
-void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::string& host,
-                                  bool succeeded) {
-    processAlert(epoch, stop, host, succeeded);
+HostAlerting::HostAlerting(const MonitorServices& services)
+    : s_(services), worker_([this](const AlertNotice& n, std::stop_token stop) { deliver(n, stop); }, s_.gate) {}
+
+void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::string& host, bool succeeded,
+                                  const std::string& reason) {
+    processAlert(epoch, stop, host, succeeded, reason);
     if (stop.stop_requested()) throw CheckAbandoned{};
     s_.tree.markHost(epoch, host, succeeded ? kIconAvailable : kIconNotAvailable);
 }
 
-void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host,
-                                bool succeeded) {
+void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host, bool succeeded,
+                                const std::string& reason) {
     if (succeeded) {
         bool recovered = false;
         s_.gate.apply(epoch, [&] {
@@ -27,7 +35,7 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
         });
         if (recovered && s_.settings && HostAlertSettings(*s_.settings, host).exists() &&
             HostAlertSettings(*s_.settings, host).choices().recoveryMail)
-            sendRound(epoch, stop, host, Kind::Recovery);
+            issue({host, AlertNotice::State::Up, "answers again", s_.clock.now(), epoch});
         return;
     }
     // Failures of hosts without alert settings are not counted.
@@ -36,11 +44,13 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
     if (!s_.gate.apply(epoch, [&] { count = tally_.add(host); })) throw CheckAbandoned{};
     if (count < threshold(host)) return;
 
-    if (!heldBack(host) && sendRound(epoch, stop, host, Kind::Alert)) {
+    if (!heldBack(host)) {
         const SystemTime now = s_.clock.now();
-        s_.gate.apply(epoch, [&] { pacing_.alerted(host, now); });
+        if (s_.gate.apply(epoch, [&] { pacing_.issued(host, now); }))
+            issue({host, AlertNotice::State::Down, reason.empty() ? "no answer" : reason, now, epoch});
     }
     s_.gate.apply(epoch, [&] { tally_.reset(host); });
+    if (stop.stop_requested()) throw CheckAbandoned{};
 }
 
 int HostAlerting::threshold(const std::string& host) { return HostAlertSettings(*s_.settings, host).threshold(); }
@@ -53,52 +63,102 @@ bool HostAlerting::heldBack(const std::string& host) {
     return interval.count() > 0 && last && s_.clock.now() - *last < interval;
 }
 
-bool HostAlerting::sendRound(Epoch epoch, std::stop_token stop, const std::string& host, Kind kind) {
-    bool sent = false;
-    for (int n = 1; n <= 2; ++n) {
-        if (stop.stop_requested()) throw CheckAbandoned{};
-        if (!HostAlertSettings(*s_.settings, host).isOn(n)) continue;
-        const Outcome outcome = sendMail(epoch, stop, host, n, kind);
-        sent = sent || outcome == Outcome::Sent;
-        if (outcome == Outcome::Ended) break;
-    }
-    return sent;
+void HostAlerting::issue(AlertNotice notice) {
+    if (!s_.gate.isCurrent(notice.epoch)) return;
+    // Never silent: a notice the queue has no room for is reported at once.
+    if (worker_.post(notice) == DeliveryWorker::Posted::QueueFull)
+        trace(notice, "Alert", "the delivery queue is full, " + std::string(stateName(notice.state)) +
+                                   " notice not sent");
 }
 
-HostAlerting::Outcome HostAlerting::sendMail(Epoch epoch, std::stop_token stop, const std::string& host, int n,
-                                             Kind kind) {
+void HostAlerting::deliver(const AlertNotice& notice, std::stop_token stop) {
+    if (!s_.settings) return;
+    bool reached = false;
+    for (int n = 1; n <= 2; ++n) {
+        if (stop.stop_requested() || !s_.gate.isCurrent(notice.epoch)) return;
+        if (!HostAlertSettings(*s_.settings, notice.host).isOn(n)) continue;
+        const Outcome outcome = sendMail(notice, n, stop);
+        if (outcome == Outcome::Stopped) return;
+        reached = reached || outcome == Outcome::Sent;
+        if (outcome == Outcome::Ended) break;
+    }
+    // The other channels each go their own way, whatever the mails did.
+    const HostChannels channels = loadChannels(*s_.settings, notice.host);
+    auto outcome = [&](const char* channel, const ChannelResult& r) {
+        if (r.kind == ChannelResult::Delivered) reached = true;
+        else if (r.kind == ChannelResult::Failed) trace(notice, channel, r.reason);
+        return r.kind != ChannelResult::Stopped;
+    };
+    auto current = [&] { return !stop.stop_requested() && s_.gate.isCurrent(notice.epoch); };
+    if (!channels.webhook.empty() && current() &&
+        !outcome("Webhook", postWebhook(channels.webhook, channels.webhookFormat, notice, stop)))
+        return;
+    if (!channels.command.empty() && current() &&
+        !outcome("Command", runAlertCommand(channels.command, notice, stop)))
+        return;
+    if (channels.notify && current()) {
+        const DesktopNoticeResult shown = showDesktopNotice(notice, stop);
+        if (shown.noSessionBus) {
+            // Where no desktop runs (the monitor as a service) this is said once.
+            if (!warnedNoBus_.exchange(true)) trace(notice, "Notify", shown.result.reason + "; not shown from now on");
+        } else if (!outcome("Notify", shown.result)) {
+            return;
+        }
+    }
+    if (reached && notice.state == AlertNotice::State::Down)
+        s_.gate.apply(notice.epoch, [&] { pacing_.delivered(notice.host); });
+}
+
+HostAlerting::Outcome HostAlerting::sendMail(const AlertNotice& notice, int n, std::stop_token stop) {
     AlertMailResult result;
+    bool late = false;
     try {
-        const AlertConfiguration c = HostAlertSettings(*s_.settings, host).stored(n);
+        const AlertConfiguration c = HostAlertSettings(*s_.settings, notice.host).stored(n);
         AlertMail mail = mailOf(c);
-        const Stamp now(s_.clock.now());
-        const std::string prefix = now.date + " " + now.time + " (" + host + ") ";
-        if (kind == Kind::Alert) {
+        const Stamp when(notice.when);
+        const std::string prefix = when.date + " " + when.time + " (" + notice.host + ") ";
+        if (notice.state == AlertNotice::State::Down) {
             mail.subject = prefix + c.subject;
             mail.message = c.message;
         } else {
             mail.subject = prefix + "answers again: " + c.subject;
-            mail.message = host + " answers again.";
+            mail.message = notice.host + " answers again.";
         }
-        mail.password = s_.passwords ? s_.passwords(host, n, c.password) : c.password;
-        if (s_.mailer) result = s_.mailer->send(mail, stop);
+        mail.password = s_.passwords ? s_.passwords(notice.host, n, c.password) : c.password;
+        if (s_.mailer)
+            result = withDeadline(kMailDeadline, stop, late,
+                                  [&](std::stop_token limited) { return s_.mailer->send(mail, limited); });
     } catch (const std::exception& e) {
         result = {AlertMailResult::Error, e.what()};
     }
-    if (stop.stop_requested() || result.kind == AlertMailResult::Stopped) throw CheckAbandoned{};
+    if (late) {
+        result = {AlertMailResult::NotConnected,
+                  "No delivery within " + std::to_string(kMailDeadline.count()) + " s."};
+    } else if (stop.stop_requested() || result.kind == AlertMailResult::Stopped) {
+        return Outcome::Stopped; // its run has ended: nothing is reported
+    }
     if (result.kind == AlertMailResult::Sent) return Outcome::Sent;
 
     // Never silent: a mail that did not go out is reported with its reason.
+    trace(notice, "Email", result.replyText);
+    // A server that could not be reached or refused the mail leaves the
+    // other configuration its chance (a second relay is there for exactly
+    // that); an error of the configuration itself ends the round.
+    return result.kind == AlertMailResult::NotConnected || result.kind == AlertMailResult::Refused
+               ? Outcome::Reported
+               : Outcome::Ended;
+}
+
+void HostAlerting::trace(const AlertNotice& notice, const std::string& channel, const std::string& reason) {
     const Stamp now(s_.clock.now());
-    s_.sink.insertTimeOutLine(epoch, host, lines::mailFailure(now, result.replyText, host), false);
+    const std::string line = channel == "Email" ? lines::mailFailure(now, reason, notice.host)
+                                                : lines::deliveryFailure(now, channel, reason, notice.host);
+    s_.sink.insertTimeOutLine(notice.epoch, notice.host, line, false);
     try {
-        s_.gate.apply(epoch, [&] { s_.log.write(lines::mailFailureLog(now, result.replyText, host)); });
+        s_.gate.apply(notice.epoch, [&] { s_.log.write("@" + line); });
     } catch (const std::system_error&) {
-        // Counted by the log and told by the front end; the pass goes on.
+        // Counted by the log and told by the front end; delivery goes on.
     }
-    // A server that could not be reached leaves the other configuration
-    // its chance; any other error ends the round.
-    return result.kind == AlertMailResult::NotConnected ? Outcome::Reported : Outcome::Ended;
 }
 
 } // namespace corvane

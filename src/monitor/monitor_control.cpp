@@ -25,6 +25,7 @@ MonitorControl::~MonitorControl() {
     {
         std::lock_guard lock(mutex_);
         s_.gate.advance();
+        alerting_.dropStaleDeliveries();
         retire(launcher_);
         retire(watchdog_);
         retire(runner_);
@@ -112,6 +113,8 @@ void MonitorControl::launch(Epoch epoch, bool monitor) {
 
 Epoch MonitorControl::retireJobs(bool watchdog) {
     const Epoch epoch = s_.gate.advance();
+    // Notices of the ended run are not delivered, as its mails never were.
+    alerting_.dropStaleDeliveries();
     retire(launcher_);
     if (watchdog) retire(watchdog_);
     retire(runner_);

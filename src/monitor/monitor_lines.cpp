@@ -56,6 +56,10 @@ std::string mailFailure(const Stamp& s, const std::string& replyText, const std:
 std::string mailFailureLog(const Stamp& s, const std::string& replyText, const std::string& host) {
     return "@" + mailFailure(s, replyText, host);
 }
+std::string deliveryFailure(const Stamp& s, const std::string& channel, const std::string& reason,
+                            const std::string& host) {
+    return at(s) + " " + channel + ":" + reason + " " + host;
+}
 std::string pingReplyLog(const Stamp& s, const std::string& host, const std::string& size,
                          const std::string& rtt, const std::string& ttl) {
     return " " + at(s) + " " + host + " " + size + " " + rtt + " " + ttl;

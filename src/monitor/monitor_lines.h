@@ -33,6 +33,11 @@ std::string portClosedLog(const Stamp& s, const std::string& host, const std::st
 // Alerting: a mail that failed.
 std::string mailFailure(const Stamp& s, const std::string& replyText, const std::string& host);
 std::string mailFailureLog(const Stamp& s, const std::string& replyText, const std::string& host);
+// Alerting: another channel's notice that did not reach its receiver, in
+// the mail's form with the channel's name ("Webhook", "Command", "Notify",
+// "Alert" for a notice the delivery queue had no room for).
+std::string deliveryFailure(const Stamp& s, const std::string& channel, const std::string& reason,
+                            const std::string& host);
 // Single-host ping.
 std::string pingReplyLog(const Stamp& s, const std::string& host, const std::string& size,
                          const std::string& rtt, const std::string& ttl);

@@ -117,7 +117,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
     s_.sink.addRow(epoch_, row);
     s_.sink.setSystemLabel(epoch_, "");
     if (fallbackMode) return false; // the port check decides and reports
-    alerting_.markHostStatus(epoch_, stop, host, false);
+    alerting_.markHostStatus(epoch_, stop, host, false, "ping timeout");
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
     s_.sink.insertTimeOutLine(epoch_, host, lines::echoTimeOut(now, host), true);
@@ -137,7 +137,7 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
         std::chrono::steady_clock::now() - started);
     if (stop.stop_requested()) throw CheckAbandoned{};
 
-    alerting_.markHostStatus(epoch_, stop, host, connected);
+    alerting_.markHostStatus(epoch_, stop, host, connected, connected ? "" : "port " + mode + " closed");
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
     reportCheck(s_, epoch_, {at, host, modeOf(mode), static_cast<int>(port), connected,

@@ -1,9 +1,12 @@
 #include "smtp_alert_mailer.h"
 
+#include <optional>
+
 #include "mail/mail_errors.h"
 #include "mail/mox_msg.h"
 #include "mail/mox_smtp.h"
 #include "monitor/alert_settings.h"
+#include "monitor/alert_validation.h"
 #include "platform/password_vault.h"
 
 namespace corvane {
@@ -25,9 +28,29 @@ void keepReply(AlertMailResult& r, const TMoxSMTP& smtp) {
 }
 } // namespace
 
+namespace {
+// What a server would refuse, found before the session opens: nothing of
+// the mail, the login least of all, goes on the wire for it. The
+// composition's own texts stand where it has one.
+std::optional<std::string> refusedBeforeSending(const AlertMail& mail) {
+    if (mail.userId.find('@') == std::string::npos) return "\"From\" address not complete.";
+    if (mail.sendTo.empty()) return "\"SendTo\" field not specified.";
+    AlertConfiguration c;
+    c.smtpHost = mail.smtpHost;
+    c.userId = mail.userId;
+    c.sendTo = mail.sendTo;
+    c.subject = mail.subject;
+    c.message = mail.message;
+    c.security = mail.security;
+    if (auto problem = alertFieldProblem(c)) return problem->text + ". Nothing was sent.";
+    return std::nullopt;
+}
+} // namespace
+
 AlertMailResult sendAlertMail(const AlertMail& mail, std::stop_token stop) {
     const auto security = parseSecurity(mail.security);
     if (!security) return {AlertMailResult::Error, "Unknown security choice \"" + mail.security + "\"."};
+    if (auto refused = refusedBeforeSending(mail)) return {AlertMailResult::Error, *refused};
     TMoxSMTP smtp;
     smtp.Security = *security;
     smtp.SendProgressStep = 2;

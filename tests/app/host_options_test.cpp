@@ -15,6 +15,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,7 @@
 #include "host_tree.h"
 #include "host_tree_view.h"
 #include "image_button.h"
+#include "monitor/alert_channels.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "ping_frm.h"
 #include "real_smtp_server.h"
@@ -301,12 +304,13 @@ private slots:
         QVERIFY(!g.EdtMessage->isEnabled() && g.ImgTestemail->isHidden());
         QCOMPARE(g.EdtSubject->text(), QStringLiteral("kept"));
         QCOMPARE(d->windowOpacity(), 240 / 255.0);
-        QCOMPARE(d->size(), QSize(652, 246));
+        // 652 by 246, and as much taller as the channels' group needs.
+        QCOMPARE(d->size(), QSize(652, 246 + d->channels.box->height() + 4));
         QVERIFY(d->windowFlags() & Qt::FramelessWindowHint);
 
         // Placed like the main window, and dragged by its title.
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        const QPoint placed((screen.width() - 652 - 10) / 2, (screen.height() - 246 - 110) / 2);
+        const QPoint placed((screen.width() - 652 - 10) / 2, (screen.height() - d->height() - 110) / 2);
         QCOMPARE(d->pos(), placed);
         QTest::mousePress(d->Label1, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseMove(d->Label1, QPoint(40, 30));
@@ -318,7 +322,11 @@ private slots:
         QVERIFY(d->ImgOK->isHovered());
         QTest::mouseMove(d->ImgExit, d->ImgExit->rect().center());
         QVERIFY(d->ImgExit->isHovered() && !d->ImgOK->isHovered());
-        QTest::mouseMove(d.get(), QPoint(300, 230));
+        // The channels' group (where this point lay before it) is background too.
+        QTest::mouseMove(d->channels.box, QPoint(d->channels.box->width() - 3, d->channels.box->height() - 3));
+        QVERIFY(!d->ImgExit->isHovered());
+        QTest::mouseMove(d->ImgExit, d->ImgExit->rect().center());
+        QTest::mouseMove(d.get(), QPoint(176, 300));
         QVERIFY(!d->ImgExit->isHovered());
     }
 
@@ -360,6 +368,133 @@ private slots:
         d->ImgOKEnterClick();
         QCOMPARE(alertKey()["UserID_1"], std::string("ops@x.org"));
         QCOMPARE(alertKey()["SendTo_1"], std::string("admin@x.org"));
+    }
+
+    // A Send To typed in its own right is never overwritten by typing in
+    // UserID; one that is empty or still UserID's copy follows it.
+    void userIdLeavesAnOwnSendToAlone() {
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString());
+        TVFrm::Group& g = d->groups[0];
+        g.EdtSendTo->setFocus();
+        QTest::keyClicks(g.EdtSendTo, QStringLiteral("admin@x.org"));
+        g.EdtUserID->setFocus();
+        QTest::keyClicks(g.EdtUserID, QStringLiteral("ops@x.org"));
+        QCOMPARE(g.EdtSendTo->text(), QStringLiteral("admin@x.org"));
+        g.EdtSendTo->clear();
+        QTest::keyClicks(g.EdtUserID, QStringLiteral("u"));
+        QCOMPARE(g.EdtSendTo->text(), QStringLiteral("ops@x.orgu")); // empty: follows again
+        QTest::keyClick(g.EdtUserID, Qt::Key_Backspace);
+        QCOMPARE(g.EdtSendTo->text(), QStringLiteral("ops@x.org")); // still the copy
+        d->ImgOKEnterClick();
+        QCOMPARE(alertKey()["SendTo_1"], std::string("ops@x.org"));
+
+        // Loaded from the store, the stored Send To stays; typing in UserID leaves it.
+        auto again = dialog();
+        TVFrm::Group& h = again->groups[0];
+        h.EdtSendTo->setText(QStringLiteral("boss@x.org"));
+        h.EdtUserID->setFocus();
+        h.EdtUserID->end(false);
+        QTest::keyClicks(h.EdtUserID, QStringLiteral("m"));
+        QCOMPARE(h.EdtSendTo->text(), QStringLiteral("boss@x.org"));
+    }
+
+    // A filled box a server would refuse: its reason shows, it gets the
+    // focus, and nothing of the group is written.
+    void okRefusesAnAddressAServerWouldRefuse_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("angle bracket in Send To") << "EdtSendTo_1" << "x>y@d.test";
+        QTest::newRow("empty piece in Send To") << "EdtSendTo_1" << "a@d.test,,b@d.test";
+        QTest::newRow("UserID without domain") << "EdtUserID_1" << "ops@";
+        QTest::newRow("port out of range") << "EdtSmtpPort_1" << "70000";
+    }
+    void okRefusesAnAddressAServerWouldRefuse() {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("25"), QString::fromStdString(kUser));
+        auto* edit = d->findChild<QLineEdit*>(box);
+        edit->setText(text);
+        click(d->ImgOK);
+        QCOMPARE(fx->prompter.messages().size(), size_t(1));
+        QVERIFY(fx->prompter.messages().front().find(": ") != std::string::npos);
+        QCOMPARE(d->focusWidget(), edit);
+        QVERIFY(d->isVisible());
+        QVERIFY(alertKey().empty());
+    }
+
+    // The channels beside the mail: shown in their own group, which grows
+    // the dialog (every widget inside it, none over another group or the
+    // buttons), stored and shown again; a URL that is no http(s) is refused.
+    void channelsGroupStoresAndReloads() {
+        auto d = dialog();
+        QGroupBox* box = d->channels.box;
+        QVERIFY(box && box->isVisible() == d->isVisible());
+        QCOMPARE(d->height(), HostOptionsLayout::kClientHeight + box->height() + 4);
+        const QRect inside = d->rect();
+        for (QWidget* w : d->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(d.get()) || w->isWindow()) continue;
+            const QRect r(w->mapTo(d.get(), QPoint(0, 0)), w->size());
+            QVERIFY2(inside.contains(r), qPrintable(w->objectName()));
+        }
+        // Captions are not cut: each check box of the group is as wide as its text needs.
+        for (QCheckBox* c : box->findChildren<QCheckBox*>())
+            QVERIFY2(c->width() >= c->sizeHint().width(), qPrintable(c->objectName()));
+        for (const auto& g : d->groups) QVERIFY(!box->geometry().intersects(g.box->geometry()));
+        QVERIFY(!box->geometry().intersects(d->ImgOK->geometry()));
+        QVERIFY(!box->geometry().intersects(d->ChkRecovery->geometry()));
+
+        d->channels.EdtWebhook->setText(QStringLiteral("ftp://example.org/"));
+        d->ImgOKEnterClick();
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Webhook: the webhook is an http:// or https:// URL."});
+        QCOMPARE(d->focusWidget(), d->channels.EdtWebhook);
+        QVERIFY(d->isVisible());
+        fx->prompter.clear();
+
+        d->channels.EdtWebhook->setText(QStringLiteral("https://ntfy.example.org/ops"));
+        d->channels.CboWebhookFormat->setCurrentIndex(1);
+        d->channels.EdtCommand->setText(QStringLiteral("/usr/local/bin/page \"on call\" --now"));
+        press(d->channels.ChkNotify);
+        d->ImgOKEnterClick();
+        QVERIFY(!d->isVisible());
+        const HostChannels c = loadChannels(*fx->settings, kHost.toStdString());
+        QCOMPARE(c.webhook, std::string("https://ntfy.example.org/ops"));
+        QCOMPARE(int(c.webhookFormat), int(WebhookFormat::Ntfy));
+        QCOMPARE(c.command, (std::vector<std::string>{"/usr/local/bin/page", "on call", "--now"}));
+        QVERIFY(c.notify);
+        // No mail on, but a channel: the key stays, with the defaults' choices.
+        QCOMPARE(alertKey().at("AlertVersion"), std::string("2"));
+        QCOMPARE(alertKey().at("MinInterval"), std::string("60"));
+
+        auto again = dialog();
+        QCOMPARE(again->channels.EdtWebhook->text(), QStringLiteral("https://ntfy.example.org/ops"));
+        QCOMPARE(again->channels.CboWebhookFormat->currentText(), QStringLiteral("ntfy"));
+        QCOMPARE(again->channels.EdtCommand->text(), QStringLiteral("/usr/local/bin/page \"on call\" --now"));
+        QVERIFY(again->channels.ChkNotify->isChecked());
+        // Everything off again: the key goes.
+        again->channels.EdtWebhook->clear();
+        again->channels.EdtCommand->clear();
+        press(again->channels.ChkNotify);
+        again->ImgOKEnterClick();
+        QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
+    }
+
+    // A picture of the dialog with every channel filled in, for looking at;
+    // saved where CORVANE_SHOTS_DIR says, else in the temporary folder.
+    void screenshotOfEveryChannel() {
+        const QString dir = qEnvironmentVariableIsEmpty("CORVANE_SHOTS_DIR") ? QDir::tempPath()
+                                                                              : qEnvironmentVariable("CORVANE_SHOTS_DIR");
+        auto d = dialog();
+        fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QStringLiteral("ops@example.org"),
+             QStringLiteral("secret"));
+        fill(*d, 1, QStringLiteral("mail.example.net"), QStringLiteral("465"), QStringLiteral("watch@example.net"),
+             QStringLiteral("secret"));
+        d->channels.EdtWebhook->setText(QStringLiteral("https://hooks.example.org/services/T000/B000"));
+        d->channels.CboWebhookFormat->setCurrentIndex(2);
+        d->channels.EdtCommand->setText(QStringLiteral("/usr/local/bin/page-ops --team infra"));
+        d->channels.ChkNotify->setChecked(true);
+        QVERIFY(d->grab().save(dir + QStringLiteral("/host-options-channels.png")));
     }
 
     // A blank required box of a group that is on: focus, "Input error"
@@ -417,10 +552,11 @@ private slots:
         QCOMPARE(monitor.rebuilds, 1);
         std::vector<std::string> names;
         for (auto& [n, v] : fx->settings->values(hostAlertKey(kHost.toStdString()))) names.push_back(n);
+        // The sixteen values in their order; the host's own choices after them.
         QCOMPARE(names, (std::vector<std::string>{"Failure_1", "SmtpHost_1", "SmtpPort_1", "UserID_1", "SendTo_1",
                                                    "Password_1", "Subject_1", "Message_1", "Failure_2", "SmtpHost_2",
                                                    "SmtpPort_2", "UserID_2", "SendTo_2", "Password_2", "Subject_2",
-                                                   "Message_2"}));
+                                                   "Message_2", "RecoveryMail", "MinInterval", "AlertVersion"}));
         QCOMPARE(alertKey()["UserID_1"], std::string(" ops@example.org ")); // as typed
         QCOMPARE(alertKey()["SmtpPort_1"], std::string("587"));
 
@@ -459,7 +595,7 @@ private slots:
             QVERIFY(!fx->settings->keyExists(hostAlertKey(host)));
         } else {
             const auto key = alertKey();
-            QCOMPARE(key.size(), size_t(16));
+            QCOMPARE(key.size(), size_t(19)); // the sixteen values and the host's three choice values
             const std::string off = keep1 ? "_2" : "_1";
             for (const char* stem : {"Failure", "SmtpHost", "SmtpPort", "UserID", "SendTo", "Password", "Subject",
                                      "Message"})
@@ -699,19 +835,23 @@ private slots:
     }
 
     // The security choice per group and the host's recovery and interval
-    // choices are stored with the alert, only when set, and come back.
+    // choices are stored with the alert and come back. A host configured
+    // now starts with an up notice and at most one down notice an hour; a
+    // key from before those defaults keeps what it meant.
     void alertChoicesAreStoredAndReloaded() {
         {
             auto d = dialog();
             QVERIFY(!d->ChkRecovery->isEnabled() && !d->EdtMinInterval->isEnabled()); // no alert on yet
             QVERIFY(!d->groups[0].CboSecurity->isEnabled());
+            QVERIFY(d->ChkRecovery->isChecked());
+            QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("60"));
             fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QString::fromStdString(kUser));
             fill(*d, 1, QStringLiteral("smtp.example.org"), QStringLiteral("465"), QString::fromStdString(kUser));
             QVERIFY(d->ChkRecovery->isEnabled() && d->groups[0].CboSecurity->isEnabled());
             QCOMPARE(d->groups[0].CboSecurity->currentText(), QStringLiteral("No TLS"));
             d->groups[0].CboSecurity->setCurrentIndex(1);
             d->groups[1].CboSecurity->setCurrentIndex(2);
-            press(d->ChkRecovery);
+            d->EdtMinInterval->clear();
             d->EdtMinInterval->setFocus();
             QTest::keyClicks(d->EdtMinInterval, QStringLiteral("1x5"));
             QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
@@ -722,21 +862,35 @@ private slots:
         QCOMPARE(key.at("Security_2"), std::string("tls"));
         QCOMPARE(key.at("RecoveryMail"), std::string("1"));
         QCOMPARE(key.at("MinInterval"), std::string("15"));
+        QCOMPARE(key.at("AlertVersion"), std::string("2"));
 
         auto d = dialog();
         QCOMPARE(d->groups[0].CboSecurity->currentText(), QStringLiteral("STARTTLS"));
         QCOMPARE(d->groups[1].CboSecurity->currentText(), QStringLiteral("TLS"));
         QVERIFY(d->ChkRecovery->isChecked());
         QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
-        // Back to the defaults: the values go, so the key is as before.
+        // Both choices off: said explicitly, so they stay off.
         d->groups[0].CboSecurity->setCurrentIndex(0);
         press(d->groups[1].ChkEmail);
         press(d->ChkRecovery);
         d->EdtMinInterval->setText(QStringLiteral("0"));
         d->ImgOKEnterClick();
         key = alertKey();
-        QCOMPARE(key.size(), size_t(16));
-        QVERIFY(!key.count("Security_1") && !key.count("RecoveryMail") && !key.count("MinInterval"));
+        QCOMPARE(key.size(), size_t(19));
+        QVERIFY(!key.count("Security_1"));
+        QCOMPARE(key.at("RecoveryMail"), std::string("0"));
+        QCOMPARE(key.at("MinInterval"), std::string("0"));
+
+        // A key from before the defaults: its sixteen values alone.
+        const SettingsKey k = hostAlertKey(kHost.toStdString());
+        for (const char* v : {"RecoveryMail", "MinInterval", "AlertVersion"}) fx->settings->deleteValue(k, v);
+        auto old = dialog();
+        QVERIFY(!old->ChkRecovery->isChecked());
+        QCOMPARE(old->EdtMinInterval->text(), QString());
+        old->ImgOKEnterClick();
+        key = alertKey();
+        QCOMPARE(key.at("RecoveryMail"), std::string("0"));
+        QCOMPARE(key.at("MinInterval"), std::string("0"));
     }
 
     // Test mails over TLS: a certificate the system trusts (here the test's
@@ -786,7 +940,6 @@ private slots:
         fill(*d, 1, QStringLiteral("mail.example.net"), QStringLiteral("465"), QStringLiteral("watch@example.net"),
              QStringLiteral("secret"));
         d->groups[1].CboSecurity->setCurrentIndex(2);
-        press(d->ChkRecovery);
         d->EdtMinInterval->setText(QStringLiteral("30"));
         QVERIFY(d->grab().save(dir + QStringLiteral("/host-options-alert-choices.png")));
         // The choice list open over its group.

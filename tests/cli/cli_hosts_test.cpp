@@ -127,6 +127,20 @@ TEST(CliHosts, RenameTakesAlertSettingsAndStoredPasswordAlong) {
     EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, "");
 }
 
+// An address a server would refuse is refused when stored, not at the
+// first alert after the login has sent the password.
+TEST(CliAlert, AddressAServerWouldRefuseIsNotStored) {
+    TempDir dir;
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
+    const CliOutcome r = runCli({"alert", "127.0.0.1", "set", "1", "--threshold", "2", "--smtp-host", "127.0.0.1",
+                                 "--user", "a@corvane.test", "--to", "x>y@d.test", "--subject", "s", "--message", "m"},
+                                dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Input error\ncorvane-cli: Send To: the address holds \">\", which no plain address has\n");
+    SettingsStore store(dir / "settings.db");
+    EXPECT_FALSE(store.keyExists(hostAlertKey("127.0.0.1")));
+}
+
 TEST(CliAlert, BlankFieldIsTheDialogsInputErrorAndWritesNothing) {
     TempDir dir;
     ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);

@@ -123,9 +123,10 @@ TEST(CliMonitor, JsonIsOneObjectPerCheck) {
     EXPECT_EQ(fileLines(dir / "ping.log").size(), 8u);
 }
 
-// A check under way: the alert mail's SMTP session waits on a server that
-// takes the connection and never greets. The signal ends the run at once,
-// and nothing of the check is reported, on stdout or in ping.log.
+// An alert mail under way: its SMTP session waits on a server that takes
+// the connection and never greets, while the checks go on beside it. The
+// signal ends the run and closes the session at once, and nothing of the
+// mail is reported, on standard error or in ping.log.
 TEST(CliMonitor, SignalDuringACheckStopsAtOnceWithNothingAfter) {
     for (int sig : {SIGINT, SIGTERM}) {
         TempDir dir;
@@ -144,9 +145,10 @@ TEST(CliMonitor, SignalDuringACheckStopsAtOnceWithNothingAfter) {
         // The session's own time-out is 60 s: ending far sooner means the stop closed it.
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(20));
         EXPECT_EQ(r.status, 0) << sig;
-        EXPECT_EQ(r.out, "") << sig;
         EXPECT_EQ(r.err, "") << sig;
-        EXPECT_TRUE(fileLines(dir / "ping.log").empty()) << sig;
+        const auto log = fileLines(dir / "ping.log");
+        EXPECT_EQ(splitLines(r.out), log) << sig;
+        for (const std::string& line : log) EXPECT_EQ(line[0], '*') << line;
     }
 }
 
@@ -236,7 +238,8 @@ TEST(CliMonitor, ChangesToTheStoreCountFromTheNextPass) {
 namespace {
 
 // An alert mail the server refuses is told as its "@" line, on standard
-// error and in ping.log; alerting comes before the check's own line.
+// error and in ping.log. The mail goes out beside the checks, so its line
+// may come before or after the check's own line.
 TEST(CliMonitor, RefusedAlertMailIsToldAsItsAtLine) {
     TempDir dir;
     SmtpSink sink("monitor@corvane.test", "pw-123");
@@ -251,12 +254,15 @@ TEST(CliMonitor, RefusedAlertMailIsToldAsItsAtLine) {
     ASSERT_EQ(r.status, 0) << r.err;
     const auto log = fileLines(dir / "ping.log");
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_TRUE(std::regex_match(log[0], std::regex("@\\S+ \\S+ Email:5\\.1\\.1 Mailbox unavailable 127\\.0\\.0\\.3")))
-        << log[0];
-    EXPECT_TRUE(std::regex_match(log[1], std::regex("\\*\\S+ \\S+ 127\\.0\\.0\\.3 \\(S:" + closed + " port close\\)")))
-        << log[1];
-    EXPECT_EQ(splitLines(r.err), std::vector<std::string>{log[0]});
-    EXPECT_EQ(splitLines(r.out), std::vector<std::string>{log[1]});
+    const bool atFirst = !log[0].empty() && log[0][0] == '@';
+    const std::string& at = log[atFirst ? 0 : 1];
+    const std::string& check = log[atFirst ? 1 : 0];
+    EXPECT_TRUE(std::regex_match(at, std::regex("@\\S+ \\S+ Email:5\\.1\\.1 Mailbox unavailable 127\\.0\\.0\\.3")))
+        << at;
+    EXPECT_TRUE(std::regex_match(check, std::regex("\\*\\S+ \\S+ 127\\.0\\.0\\.3 \\(S:" + closed + " port close\\)")))
+        << check;
+    EXPECT_EQ(splitLines(r.err), std::vector<std::string>{at});
+    EXPECT_EQ(splitLines(r.out), std::vector<std::string>{check});
     EXPECT_EQ(sink.count(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "mail/mail_errors.h"
 #include "mail/mail_util.h"
+#include "mail/mailbox_check.h"
 
 namespace corvane {
 namespace {
@@ -117,3 +118,29 @@ TEST(MailSafety, LineBreakGuard) {
 
 } // namespace
 } // namespace corvane
+
+// What a standard server would refuse is found before any session opens.
+TEST(MailboxCheck, RefusesWhatAServerWouldRefuse) {
+    struct Case {
+        const char* address;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"ops@example.org", true},        {"first.last+tag@mail.example.org", true},
+        {"x>y@d.test", false},            {"x<y@d.test", false},
+        {"", false},                      {"ops", false},
+        {"@example.org", false},          {"ops@", false},
+        {"a@b@example.org", false},       {"ops@example..org", false},
+        {"ops@.example.org", false},      {"o ps@example.org", false},
+        {"ops\x01@example.org", false},   {"ops@exam(ple).org", false},
+        {"\"q\"@example.org", false},     {"ops@example.org,", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(!corvane::mailboxProblem(c.address).has_value(), c.usable) << c.address;
+    // Lists: every piece must be a mailbox, an empty piece included.
+    EXPECT_FALSE(corvane::mailboxListProblem("A <a@example.org>, b@example.org"));
+    EXPECT_TRUE(corvane::mailboxListProblem("a@example.org,,b@example.org"));
+    EXPECT_TRUE(corvane::mailboxListProblem("a@example.org,"));
+    EXPECT_TRUE(corvane::mailboxListProblem("x>y@d.test"));
+    EXPECT_TRUE(corvane::mailboxListProblem("a@example.org\r\nRCPT TO:<b@example.org>"));
+    EXPECT_TRUE(corvane::mailboxListProblem("   "));
+}

@@ -122,6 +122,44 @@ TEST_F(MailSmtpDelivery, Base64MessageDecodesToTheText) {
     EXPECT_EQ(got.text, "Zeile eins\r\n" + std::string(120, 'x') + "\r\nGr\xfc\xdf" "e\r\n");
 }
 
+// A standard server refuses lines beyond 998 octets ("Line too long"): a
+// long subject is folded before its blanks, one without blanks becomes
+// encoded words, and a long body line sends the text in base64; each
+// arrives as written.
+TEST_F(MailSmtpDelivery, LongSubjectAndBodyLinesKeepToTheLineLimitAndArriveWhole) {
+    std::string wordy;
+    for (int i = 0; wordy.size() < 3000; ++i) wordy += "word" + std::to_string(i) + " ";
+    wordy.pop_back();
+    const std::string solid(2500, 's');
+    const std::string longLine(5000, 'b');
+    struct Case {
+        std::string subject;
+        std::vector<std::string> text;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {wordy, {"short body"}, "8Bit"},
+        {solid, {"short body"}, "8Bit"},
+        {"long body", {"first", "." + longLine, "last"}, "base64"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subject.substr(0, 20));
+        TMoxMsg m = message();
+        m.Subject = c.subject;
+        m.Text = c.text;
+        send(m);
+        for (const std::string& line : m.RawMail) EXPECT_LE(line.size(), 998u);
+        ReceivedMail got;
+        ASSERT_TRUE(server_->mail(++n, got, 20s));
+        EXPECT_EQ(header(got, "Subject"), c.subject);
+        EXPECT_EQ(header(got, "Content-Transfer-Encoding"), c.encoding);
+        std::string text;
+        for (const std::string& line : c.text) text += line + "\r\n";
+        EXPECT_EQ(got.text, c.encoding == std::string("8Bit") ? text + "\r\n" : text);
+    }
+}
+
 TEST_F(MailSmtpDelivery, TwoAttachmentsDecodeToTheOriginalBytes) {
     std::string table;
     for (int round = 0; round < 4; ++round)

@@ -9,6 +9,13 @@
 #include <fstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "cli_run.h"
 #include "mail/mail_errors.h"
 #include "mail/mox_smtp.h"
@@ -230,6 +237,93 @@ TEST_F(MailSmtpTls, CliSendsOverStartTlsWithTheTrustStoreFromTheEnvironment) {
     r = test::runCorvaneCli(bad);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--tls takes none, starttls or tls"), std::string::npos) << r.output;
+}
+
+// A TLS server that, once the handshake is done, sends session tickets
+// without end and never a byte of data: the client's reads never wait.
+class TicketFlood {
+public:
+    explicit TicketFlood(const test::ServerCertificate& cert) {
+        ::signal(SIGPIPE, SIG_IGN); // the client hangs up while tickets still go out
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listener_, 1);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ctx_ = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_set_min_proto_version(ctx_, TLS1_3_VERSION);
+        SSL_CTX_set_num_tickets(ctx_, 0);
+        SSL_CTX_use_certificate_chain_file(ctx_, cert.chain.c_str());
+        SSL_CTX_use_PrivateKey_file(ctx_, cert.key.c_str(), SSL_FILETYPE_PEM);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TicketFlood() {
+        done_ = true;
+        if (peer_ >= 0) ::shutdown(peer_, SHUT_RDWR);
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        if (peer_ >= 0) ::close(peer_);
+        ::close(listener_);
+        SSL_CTX_free(ctx_);
+    }
+    int port() const { return port_; }
+    long tickets() const { return tickets_; }
+
+private:
+    void serve() {
+        peer_ = ::accept(listener_, nullptr, nullptr);
+        if (peer_ < 0) return;
+        SSL* ssl = SSL_new(ctx_);
+        SSL_set_fd(ssl, peer_);
+        if (SSL_accept(ssl) == 1)
+            while (!done_ && SSL_new_session_ticket(ssl) == 1 && SSL_do_handshake(ssl) == 1) ++tickets_;
+        SSL_free(ssl);
+    }
+    int listener_ = -1, port_ = 0;
+    std::atomic<int> peer_{-1};
+    SSL_CTX* ctx_ = nullptr;
+    std::atomic<bool> done_{false};
+    std::atomic<long> tickets_{0};
+    std::thread thread_;
+};
+
+// The flood with a client slowed down between its reads (its window pump
+// sleeps): the reply deadline ends the greeting's wait, and in a second
+// session a stop request ends it, each long before the flood would.
+TEST_F(MailSmtpTls, RecordFloodEndsAtTheReplyDeadlineAndAtAStop) {
+    const TrustOnly trust(ca_->certificate().string());
+    for (const bool byStop : {false, true}) {
+        SCOPED_TRACE(byStop ? "stop" : "deadline");
+        TicketFlood flood(good_);
+        TMoxSMTP smtp;
+        smtp.Host = "127.0.0.1";
+        smtp.Port = std::to_string(flood.port());
+        smtp.Security = TSmtpSecurity::Tls;
+        smtp.TimeOut = byStop ? 60000 : 1000; // the stop comes long before 60 s
+        std::stop_source stop;
+        smtp.SetStopToken(stop.get_token());
+        int passes = 0;
+        smtp.ProcessMessages = [&] {
+            std::this_thread::sleep_for(1ms);
+            if (byStop && ++passes == 100) stop.request_stop();
+        };
+        const auto start = std::chrono::steady_clock::now();
+        if (byStop) {
+            EXPECT_THROW(smtp.Connect(), ESmtpStopped);
+        } else {
+            EXPECT_THROW(smtp.Connect(), ESocketError);
+            EXPECT_TRUE(smtp.Failed());
+            EXPECT_EQ(smtp.ErrorText(), "No reply from the server within 1000 ms.");
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, 15s) << "the flood ran on";
+        EXPECT_GT(flood.tickets(), 0) << "the server sent its records";
+        EXPECT_FALSE(smtp.Connected());
+    }
 }
 
 } // namespace

@@ -63,8 +63,10 @@ TEST_F(AlertMailTest, UnreachableFirstServerIsReportedAndTheSecondDelivers) {
     HostAlerting alerting(s);
     PingAllTh pass(s, alerting, rig.gate.current());
     pass.runPass({});
+    ASSERT_TRUE(alerting.waitDelivered(60s));
     EXPECT_EQ(server.count(), 0);
     pass.runPass({});
+    ASSERT_TRUE(alerting.waitDelivered(60s));
 
     const std::string mail = server.mail(1, 20s);
     const std::string text = unstamped(mail);
@@ -96,6 +98,7 @@ TEST_F(AlertMailTest, RecoveryMailArrivesAndAnUnknownSecurityChoiceIsReported) {
     HostAlerting alerting(services());
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    ASSERT_TRUE(alerting.waitDelivered(60s));
     alerting.markHostStatus(rig.gate.current(), {}, host, true);
     const std::string recovery = unstamped(server.mail(2, 20s));
     EXPECT_EQ(recovery.substr(0, recovery.find("\n\n") + 2),
@@ -105,6 +108,7 @@ TEST_F(AlertMailTest, RecoveryMailArrivesAndAnUnknownSecurityChoiceIsReported) {
     rig.settings.writeValue(hostAlertKey(host), "Security_1", "ssl");
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
     alerting.markHostStatus(rig.gate.current(), {}, host, false);
+    ASSERT_TRUE(alerting.waitDelivered(60s));
     ASSERT_FALSE(rig.sink.timeOut.empty());
     EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:Unknown security choice \"ssl\". " + host);
     std::this_thread::sleep_for(200ms);
@@ -125,6 +129,7 @@ TEST_F(AlertMailTest, MailThatCannotBeSentIsReportedAndStopsTheAlert) {
         HostAlerting alerting(services());
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        ASSERT_TRUE(alerting.waitDelivered(60s));
         ASSERT_EQ(rig.sink.timeOut.size(), 1u) << c.user << " / " << c.sendTo;
         const std::string line = unstamped(rig.sink.timeOut.front());
         EXPECT_EQ(line.substr(0, 10), "D T Email:") << line;
@@ -137,9 +142,10 @@ TEST_F(AlertMailTest, MailThatCannotBeSentIsReportedAndStopsTheAlert) {
 }
 
 // The server refuses a step of the transaction (no exception from the
-// client, only Failed set): the alert did not go out, so it is reported
-// with the server's reply and configuration 2 is not tried.
-TEST_F(AlertMailTest, StepRefusedByTheServerIsReportedAndStopsTheAlert) {
+// client, only Failed set): the alert did not go out through
+// configuration 1, so that is reported with the server's reply, and
+// configuration 2, the second relay, is tried and delivers.
+TEST_F(AlertMailTest, StepRefusedByTheServerIsReportedAndTheSecondConfigurationDelivers) {
     SmtpSink server(kUser, kPassword);
     if (!server.running()) GTEST_SKIP() << "aiosmtpd not available";
     struct Case { std::string password, sendTo, reply; };
@@ -159,13 +165,15 @@ TEST_F(AlertMailTest, StepRefusedByTheServerIsReportedAndStopsTheAlert) {
         HostAlerting alerting(services());
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
         alerting.markHostStatus(rig.gate.current(), {}, host, false);
+        ASSERT_TRUE(alerting.waitDelivered(60s));
         ASSERT_EQ(rig.sink.timeOut.size(), 1u) << c.sendTo;
         EXPECT_EQ(unstamped(rig.sink.timeOut.front()), "D T Email:" + c.reply + " " + host);
         EXPECT_EQ(rig.log().back(), "@" + rig.sink.timeOut.front());
         EXPECT_EQ(alerting.tally().count(host), 0);
     }
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(server.count(), 0) << "configuration 2 is not tried after a refusal";
+    const std::string second = server.mail(2, 20s);
+    EXPECT_NE(second.find("\nto ops@corvane.test\n"), std::string::npos) << second;
+    EXPECT_EQ(server.count(), 2) << "configuration 2 delivered after each refusal";
 }
 
 TEST_F(AlertMailTest, StopAllClosesTheSessionInFlight) {
@@ -193,6 +201,34 @@ TEST_F(AlertMailTest, StopAllClosesTheSessionInFlight) {
     std::this_thread::sleep_for(100ms);
     for (const std::string& line : rig.sink.timeOut) EXPECT_EQ(line.find("Email:"), std::string::npos) << line;
     for (const std::string& line : rig.log()) EXPECT_NE(line[0], '@') << line;
+}
+
+// An address a server would refuse is found before the session opens:
+// no connection, so no login and no password, reaches the server.
+TEST(SendAlertMail, RefusedAddressNeverReachesTheServer) {
+    Listener server; // would take any connection
+    struct Case { std::string userId, sendTo, reason; };
+    const Case cases[] = {
+        {kUser, "x>y@d.test", "Send To: the address holds \">\", which no plain address has. Nothing was sent."},
+        {kUser, "a@d.test,,b@d.test", "Send To: the address is empty. Nothing was sent."},
+        {"watch@", "ops@corvane.test", "UserID: the address has no domain after its \"@\". Nothing was sent."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sendTo);
+        AlertMail mail;
+        mail.smtpHost = "127.0.0.1";
+        mail.smtpPort = std::to_string(server.port());
+        mail.userId = c.userId;
+        mail.password = kPassword;
+        mail.sendTo = c.sendTo;
+        mail.subject = "down";
+        mail.message = "one line";
+        const AlertMailResult r = sendAlertMail(mail, {});
+        EXPECT_EQ(r.kind, AlertMailResult::Error);
+        EXPECT_EQ(r.replyText, c.reason);
+    }
+    pollfd p{server.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 200), 0) << "a connection reached the server";
 }
 
 // The one mail function every front end uses: each way a session ends

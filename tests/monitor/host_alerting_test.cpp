@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "monitor/alert_choices.h"
+#include "monitor/alert_settings.h"
 #include "monitor/host_alerting.h"
 #include "monitor/monitor_lines.h"
 #include "monitor_rig.h"
@@ -20,8 +21,10 @@ protected:
     std::stop_source stop;
 
     void SetUp() override { alerting = std::make_unique<HostAlerting>(rig.services()); }
+    // One check's outcome, then its notices delivered (on the worker).
     void mark(const std::string& host, bool ok) {
         alerting->markHostStatus(rig.gate.current(), stop.get_token(), host, ok);
+        ASSERT_TRUE(alerting->waitDelivered(std::chrono::seconds(60)));
     }
     // Both configurations on unless `second` is false.
     void configure(const std::string& host, const std::string& failure, bool second = true) {
@@ -73,6 +76,7 @@ TEST_F(HostAlertingTest, ThresholdComesFromFailure2ThenFailure1) {
         int failures = 0;
         while (r.mailer.sent().empty() && failures < 10) {
             a.markHostStatus(r.gate.current(), {}, "h", false);
+            ASSERT_TRUE(a.waitDelivered(std::chrono::seconds(60)));
             ++failures;
         }
         EXPECT_EQ(failures, c.failuresToMail) << "Failure_1 '" << c.f1 << "' Failure_2 '" << c.f2 << "'";
@@ -181,8 +185,9 @@ TEST_F(HostAlertingTest, MinimumIntervalSpacesTheAlertsOfAHost) {
     const double start = rig.clock.minutesSinceStart();
     while (rig.clock.minutesSinceStart() - start < 35) {
         const size_t before = rig.mailer.sent().size();
+        const double at = rig.clock.minutesSinceStart() - start; // when the check decided
         mark("h", false);
-        if (rig.mailer.sent().size() > before) mailMinutes.push_back(rig.clock.minutesSinceStart() - start);
+        if (rig.mailer.sent().size() > before) mailMinutes.push_back(at);
         rig.clock.sleepFor(std::chrono::seconds(30), {});
     }
     // At about 0, 10, 20 and 30 minutes; a slow moment of the machine may
@@ -239,30 +244,79 @@ TEST_F(HostAlertingTest, IconsOnEveryMatchingEntryButDisabledOnesAndModeNodes) {
     EXPECT_EQ(rig.tree.icon(other), kIconAvailable);
 }
 
+// The mail runs on the delivery worker: the check returns at once with
+// its icon; a stop of the run (Stop all) closes the mail in flight, and
+// nothing of it is reported, nor is configuration 2 tried.
 TEST_F(HostAlertingTest, StopDuringAMailClosesItAndReportsNothing) {
     configure("h", "1");
-    std::atomic<bool> inMail{false};
+    std::atomic<bool> inMail{false}, closed{false};
     rig.mailer.answer = [&](const AlertMail&, std::stop_token s) {
         inMail = true;
         std::mutex m;
         std::condition_variable_any cv;
         std::unique_lock l(m);
         cv.wait(l, s, [] { return false; });
+        closed = true;
         return AlertMailResult{AlertMailResult::Stopped, ""};
     };
     const int p = rig.tree.add("h");
-    const Epoch epoch = rig.gate.current();
-    std::jthread runner([&](std::stop_token s) {
-        EXPECT_THROW(alerting->markHostStatus(epoch, s, "h", false), CheckAbandoned);
-    });
+    alerting->markHostStatus(rig.gate.current(), stop.get_token(), "h", false);
+    EXPECT_EQ(rig.tree.icon(p), kIconNotAvailable) << "the check does not wait for the mail";
     while (!inMail) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     rig.gate.advance();
-    runner.request_stop();
-    runner.join();
+    alerting->dropStaleDeliveries();
+    ASSERT_TRUE(alerting->waitDelivered(std::chrono::seconds(60)));
+    EXPECT_TRUE(closed);
     EXPECT_EQ(rig.mailer.sent().size(), 1u) << "configuration 2 is not tried after a stop";
     EXPECT_TRUE(rig.sink.timeOut.empty());
     EXPECT_TRUE(rig.log().empty());
-    EXPECT_EQ(rig.tree.icon(p), kIconAvailable);
+}
+
+} // namespace
+
+namespace {
+
+// A host configured now (its choices written with their defaults): "down"
+// at the threshold, no repeat of it within the hour however long the host
+// keeps failing, a repeat once the hour is over, and "up" when it answers.
+TEST_F(HostAlertingTest, DownThenHeldBackThenRepeatedThenUpWithTheDefaults) {
+    configure("h", "2", /*second=*/false);
+    HostAlertSettings(rig.settings, "h").saveChoices(HostAlertChoices::defaults());
+    ASSERT_TRUE(HostAlertSettings(rig.settings, "h").versioned());
+    auto subjects = [&] {
+        std::vector<std::string> out;
+        for (const AlertMail& m : rig.mailer.sent()) out.push_back(m.subject.substr(m.subject.find(" (h) ")));
+        return out;
+    };
+    mark("h", false);
+    EXPECT_TRUE(subjects().empty());
+    mark("h", false);
+    EXPECT_EQ(subjects(), std::vector<std::string>{" (h) down 1"});
+    const double downAt = rig.clock.minutesSinceStart();
+    // Failing on, every virtual half minute, for most of the hour.
+    while (rig.clock.minutesSinceStart() - downAt < 50) {
+        mark("h", false);
+        rig.clock.sleepFor(std::chrono::seconds(30), {});
+    }
+    EXPECT_EQ(subjects().size(), 1u) << "held back by the 60 minutes";
+    while (rig.clock.minutesSinceStart() - downAt < 61) rig.clock.sleepFor(std::chrono::seconds(30), {});
+    mark("h", false);
+    mark("h", false);
+    EXPECT_EQ(subjects(), (std::vector<std::string>{" (h) down 1", " (h) down 1"}));
+    mark("h", true);
+    EXPECT_EQ(subjects(), (std::vector<std::string>{" (h) down 1", " (h) down 1", " (h) answers again: down 1"}));
+    mark("h", true);
+    EXPECT_EQ(subjects().size(), 3u) << "one up notice per down";
+}
+
+// The same host with a key from before the defaults (no version mark):
+// a mail at every threshold and no up notice, as it always had.
+TEST_F(HostAlertingTest, KeyFromBeforeTheDefaultsKeepsItsBehaviour) {
+    configure("h", "1", /*second=*/false);
+    EXPECT_FALSE(HostAlertSettings(rig.settings, "h").versioned());
+    for (int i = 0; i < 3; ++i) mark("h", false);
+    mark("h", true);
+    EXPECT_EQ(rig.mailer.sent().size(), 3u);
 }
 
 } // namespace

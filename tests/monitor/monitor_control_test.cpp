@@ -50,7 +50,7 @@ TEST_F(MonitorControlTest, StopAllLeavesNothingArrivingAfterwards) {
     EXPECT_TRUE(rig.sink.read([](RecordingSink& s) { return s.animation && !s.deleteEnabled; }));
     control->stopAll();
     const Snapshot after = snapshot();
-    EXPECT_GE(after.mails, 5u);
+    EXPECT_GE(after.mails, 1u); // delivered beside the checks; a host's waiting notice is not doubled
     EXPECT_FALSE(control->monitorActive());
     EXPECT_TRUE(rig.sink.read([](RecordingSink& s) { return !s.animation && s.deleteEnabled; }));
     ASSERT_TRUE(eventually([&] { return live().runners == 0 && live().watchdogs == 0; }));
@@ -176,9 +176,13 @@ TEST_F(MonitorControlTest, StopClosesAMailInFlightAndReportsNothing) {
     ASSERT_TRUE(eventually([&] { return inMail == 1; }));
     control->stopAll();
     ASSERT_TRUE(eventually([&] { return live().runners == 0; }, 5s));
-    EXPECT_TRUE(rig.sink.timeOut.empty());
-    EXPECT_TRUE(rig.log().empty());
-    EXPECT_EQ(rig.tree.icon(host), kIconAvailable);
+    ASSERT_TRUE(control->alerting().waitDelivered(5s)) << "the mail in flight was closed";
+    // The mail runs beside the checks: they went on (the host's icon and
+    // its failure lines), but nothing of the closed mail is reported.
+    EXPECT_EQ(rig.tree.icon(host), kIconNotAvailable);
+    for (const std::string& line : rig.sink.timeOut) EXPECT_EQ(line.find("Email:"), std::string::npos) << line;
+    for (const std::string& line : rig.log()) EXPECT_NE(line[0], '@') << line;
+    EXPECT_EQ(inMail, 1);
 }
 
 } // namespace

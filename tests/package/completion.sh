@@ -42,7 +42,7 @@ check "both: ping port:" hosts mode localhost ""
 check "127.0.0.1 localhost" hosts rename ""
 check "localhost" hosts disable lo
 check "" hosts rename 127.0.0.1 ""
-check "clear set show test" alert localhost ""
+check "clear command notify set show test threshold webhook" alert localhost ""
 check "none starttls tls" alert localhost set 1 --security ""
 check "off on" alert localhost set --recovery-mail ""
 check "--json" alert localhost show --

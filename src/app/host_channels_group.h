@@ -1,0 +1,44 @@
+#pragma once
+// The host options dialog's group of alert channels beside the mail: a
+// webhook with its body format, a program to run and the desktop
+// notification. It sits above the OK and Exit row and grows the dialog by
+// its own height, so nothing else is covered or clipped. Loads and stores
+// through monitor/alert_channels.h.
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLineEdit;
+
+namespace corvane {
+
+struct HostOptionsLayout;
+class Prompter;
+class SettingsStore;
+
+class HostChannelsGroup {
+public:
+    // Builds the group on `dialog` below the alert groups and moves the
+    // rows below it (and the frame's lower edge) down by its height.
+    void build(QDialog* dialog, HostOptionsLayout& layout);
+    void load(SettingsStore& store, const std::string& host);
+    // A webhook URL or command line that cannot be stored: its box gets
+    // the focus and the reason shows.
+    bool check(Prompter& prompter);
+    // Writes the channels; a host with channels but no mail still gets
+    // its choices (`recovery`, `minInterval`) stored with them.
+    void save(SettingsStore& store, const std::string& host, bool recovery, const std::string& minInterval);
+
+    QGroupBox* box = nullptr;          // "GroupChannels"
+    QLineEdit* EdtWebhook = nullptr;
+    QComboBox* CboWebhookFormat = nullptr; // json, ntfy, slack (item data: the stored name)
+    QLineEdit* EdtCommand = nullptr;   // the program and its arguments, quoted where they hold blanks
+    QCheckBox* ChkNotify = nullptr;
+
+private:
+    std::string commandProblem_;
+};
+
+} // namespace corvane
