@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "history/history_db.h"
+#include "history/history_transaction.h"
 
 namespace corvane {
 
@@ -21,23 +22,6 @@ bool fileThere(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::exists(file, ec);
 }
-
-// Rolled back unless committed.
-class Change {
-public:
-    explicit Change(HistoryDb& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-    ~Change() {
-        if (!done_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit() {
-        db_.exec("COMMIT");
-        done_ = true;
-    }
-
-private:
-    HistoryDb& db_;
-    bool done_ = false;
-};
 
 void run(HistoryDb& db, const char* sql, std::int64_t a, std::optional<std::int64_t> b = std::nullopt) {
     SqlStatement s(db.handle(), sql);
@@ -64,7 +48,7 @@ bool hostHasHistory(const std::filesystem::path& file, const std::string& host) 
 void renameHistoryHost(const std::filesystem::path& file, const std::string& from, const std::string& to) {
     if (from == to || !fileThere(file)) return;
     HistoryDb db(file);
-    Change change(db);
+    HistoryTransaction change(db);
     const auto old = idOf(db, from);
     if (!old) return;
     const auto target = idOf(db, to);
@@ -98,7 +82,7 @@ void renameHistoryHost(const std::filesystem::path& file, const std::string& fro
 void removeHistoryHost(const std::filesystem::path& file, const std::string& host) {
     if (!fileThere(file)) return;
     HistoryDb db(file);
-    Change change(db);
+    HistoryTransaction change(db);
     const auto id = idOf(db, host);
     if (!id) return;
     // The host row stays: the recorder may still hold its id.

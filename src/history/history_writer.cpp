@@ -4,26 +4,9 @@
 #include <map>
 #include <optional>
 
+#include "history/history_transaction.h"
+
 namespace corvane {
-
-namespace {
-// Ends a transaction on every path: rolled back unless committed.
-class Transaction {
-public:
-    explicit Transaction(HistoryDb& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
-    ~Transaction() {
-        if (!done_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit() {
-        db_.exec("COMMIT");
-        done_ = true;
-    }
-
-private:
-    HistoryDb& db_;
-    bool done_ = false;
-};
-} // namespace
 
 std::int64_t HistoryWriter::hostId(const std::string& name) {
     if (auto it = hostIds_.find(name); it != hostIds_.end()) return it->second;
@@ -109,7 +92,7 @@ HistoryWriter::~HistoryWriter() = default;
 void HistoryWriter::append(const std::vector<CheckRecord>& batch) {
     if (batch.empty()) return;
     try {
-        Transaction tx(db_);
+        HistoryTransaction tx(db_);
         Rollup minutes, hours;
         const size_t whole = batch.size() - batch.size() % kRowsPerInsert;
         for (size_t i = 0; i < batch.size();) {
