@@ -1,5 +1,8 @@
 #include "service_page.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include "scan/service_range.h"
 #include "scan/service_scan.h"
 #include "service_frm.h"
+#include "sortable_list.h"
 #include "coordinator/coordinator.h"
 
 namespace corvane {
@@ -85,7 +89,10 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     sgrid->horizontalHeader()->hide();
     sgrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sgrid->horizontalHeader()->setHighlightSections(false);
-    sgrid->horizontalHeader()->setSectionsClickable(false);
+    sgrid->horizontalHeader()->setSectionsClickable(true);
+    // No sort arrow: its room would widen the 50 px service columns.
+    sgrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(sgrid->horizontalHeader(), &QHeaderView::sectionClicked, this, &ServicePage::sortBy);
     sgrid->verticalHeader()->hide();
     sgrid->horizontalHeader()->setDefaultSectionSize(50);
     sgrid->verticalHeader()->setDefaultSectionSize(20);
@@ -191,6 +198,11 @@ void ServicePage::applyReports(const std::vector<Report>& reports) {
 void ServicePage::showGrid() {
     sgrid->setRowCount(grid_.rowCount());
     sgrid->setColumnCount(grid_.columnCount());
+    if (sortColumn_ >= grid_.columnCount()) { // the services changed under the chosen column
+        sortColumn_ = -1;
+        sgrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    showSorted();
     for (int r = 0; r < grid_.rowCount(); ++r)
         for (int c = 0; c < grid_.columnCount(); ++c) showCell(r, c);
     sgrid->setColumnWidth(0, ServiceGrid::kAddressColumnWidth);
@@ -212,12 +224,13 @@ void ServicePage::showServiceNames() {
 
 void ServicePage::showCell(int row, int column) {
     const std::string& text = grid_.cell(row, column);
-    QTableWidgetItem* item = sgrid->item(row, column);
+    const int shown = row < static_cast<int>(shownAt_.size()) ? shownAt_[row] : row;
+    QTableWidgetItem* item = sgrid->item(shown, column);
     if (!item) {
         if (text.empty()) return;
         item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        sgrid->setItem(row, column, item);
+        sgrid->setItem(shown, column, item);
     }
     item->setText(QString::fromStdString(text));
     // A name wider than its 50 px column is shortened; the tip shows it whole.
@@ -227,12 +240,41 @@ void ServicePage::showCell(int row, int column) {
 void ServicePage::applyRowCount(int rows) {
     grid_.setRowCount(rows);
     sgrid->setRowCount(grid_.rowCount());
+    showSorted(); // a new range: its rows take the chosen order as they fill
 }
 
 void ServicePage::applyCell(int row, int column, const std::string& text) {
     grid_.setCell(row, column, text);
     if (row < sgrid->rowCount() && column < sgrid->columnCount()) showCell(row, column);
     if (row == 0) showServiceNames();
+    else if (column == sortColumn_) showSorted();
+}
+
+void ServicePage::sortBy(int column) {
+    descending_ = column == sortColumn_ && !descending_;
+    sortColumn_ = column;
+    sgrid->horizontalHeader()->setSortIndicator(column, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    showSorted();
+}
+
+void ServicePage::showSorted() {
+    const int rows = grid_.rowCount();
+    std::vector<int> order(rows > 1 ? rows - 1 : 0);
+    std::iota(order.begin(), order.end(), 1);
+    if (sortColumn_ >= 0 && sortColumn_ < grid_.columnCount()) {
+        const int column = sortColumn_;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = compareCells(QString::fromStdString(grid_.cell(a, column)),
+                                       QString::fromStdString(grid_.cell(b, column)));
+            return descending_ ? c > 0 : c < 0;
+        });
+    }
+    std::vector<int> shownAt(rows, 0);
+    for (size_t i = 0; i < order.size(); ++i) shownAt[order[i]] = static_cast<int>(i) + 1;
+    if (shownAt == shownAt_) return;
+    shownAt_ = std::move(shownAt);
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < grid_.columnCount() && c < sgrid->columnCount(); ++c) showCell(r, c);
 }
 
 void ServicePage::EdtFromAChange() { EdtToA->setValue(EdtFromA->value()); }

@@ -82,9 +82,17 @@ private:
     void showServiceNames();
     void applyRowCount(int rows);
     void applyCell(int row, int column, const std::string& text);
+    // A click on a column's header: the address rows in that column's
+    // order, a second click the other way. The scan writes by address row,
+    // so only what the grid shows moves; grid() keeps the scan's order.
+    void sortBy(int column);
+    void showSorted();
 
     ServiceLists serviceLists_;
     ServiceGrid grid_;
+    std::vector<int> shownAt_; // the grid row each address row is shown in; row 0 stays
+    int sortColumn_ = -1;      // none yet: the scan's order
+    bool descending_ = false;
     // A window of its own, outside the main window's widget tree, so its
     // component names (Image1, Label1, ...) stay apart from the window's.
     std::unique_ptr<TServiceFrm> ServiceFrm;

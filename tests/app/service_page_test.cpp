@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "coordinator/outlet_events.h"
 #include "find_computer_animation.h"
 #include "gui_fixture.h"
 #include "image_button.h"
@@ -346,6 +347,44 @@ private slots:
             page->raise();
             window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_page.png"));
         }
+    }
+
+    // A click on a column's header shows the address rows in that column's
+    // order (addresses part by part), a second click the other way; the
+    // scan's own rows, which it writes by position, keep their order, and a
+    // cell that arrives later lands in its address's row wherever it is shown.
+    void headerClickSortsTheAddressRows() {
+        choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5")});
+        const RunTag run{Job::ServiceScan, 1};
+        std::vector<Report> reports{{run, event::ServiceRows{5}}};
+        const char* addresses[] = {"127.77.3.9", "127.77.3.10", "127.77.3.2", "127.77.3.100"};
+        const char* mysql[] = {"-", "MySQL", "-", "MySQL"};
+        for (int r = 1; r <= 4; ++r) {
+            reports.push_back({run, event::ServiceCell{r, 0, addresses[r - 1]}});
+            reports.push_back({run, event::ServiceCell{r, 2, mysql[r - 1]}});
+        }
+        page->applyReports(reports);
+        auto shownAddresses = [&] {
+            QStringList shown;
+            for (int r = 1; r < page->sgrid->rowCount(); ++r) shown << gridRow(page->sgrid, r).at(0);
+            return shown;
+        };
+        QCOMPARE(shownAddresses(), (QStringList{"127.77.3.9", "127.77.3.10", "127.77.3.2", "127.77.3.100"}));
+        QHeaderView* header = page->sgrid->horizontalHeader();
+        emit header->sectionClicked(0);
+        QCOMPARE(shownAddresses(), (QStringList{"127.77.3.2", "127.77.3.9", "127.77.3.10", "127.77.3.100"}));
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        emit header->sectionClicked(0);
+        QCOMPARE(shownAddresses(), (QStringList{"127.77.3.100", "127.77.3.10", "127.77.3.9", "127.77.3.2"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        emit header->sectionClicked(2); // "-" before "MySQL", the scan's order kept among equals
+        QCOMPARE(shownAddresses(), (QStringList{"127.77.3.9", "127.77.3.2", "127.77.3.10", "127.77.3.100"}));
+        QCOMPARE(gridRow(page->sgrid, 3), (QStringList{"127.77.3.10", "", "MySQL"}));
+        // A late cell goes to its address; the model keeps the scan's rows.
+        page->applyReports({{run, event::ServiceCell{3, 1, "Wingate "}}});
+        QCOMPARE(gridRow(page->sgrid, 2), (QStringList{"127.77.3.2", "Wingate ", "-"}));
+        QCOMPARE(page->grid().cell(1, 0), std::string("127.77.3.9"));
+        QCOMPARE(page->grid().cell(3, 1), std::string("Wingate "));
     }
 
     // A probe that gets no answer keeps the scan at the second address:
