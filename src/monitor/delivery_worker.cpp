@@ -2,16 +2,19 @@
 
 namespace corvane {
 
-DeliveryWorker::DeliveryWorker(Deliver deliver, const RunGate& gate)
-    : deliver_(std::move(deliver)), gate_(gate), thread_([this](std::stop_token stop) { run(stop); }) {}
+DeliveryWorker::DeliveryWorker(Deliver deliver, const RunGate& gate) : deliver_(std::move(deliver)), gate_(gate) {}
 
 DeliveryWorker::~DeliveryWorker() {
+    std::jthread thread;
     {
         std::lock_guard lock(mutex_);
         inFlight_.request_stop();
+        thread = std::move(thread_);
     }
-    thread_.request_stop();
-    thread_.join();
+    if (thread.joinable()) {
+        thread.request_stop();
+        thread.join();
+    }
 }
 
 DeliveryWorker::Posted DeliveryWorker::post(AlertNotice notice) {
@@ -22,6 +25,9 @@ DeliveryWorker::Posted DeliveryWorker::post(AlertNotice notice) {
                 return Posted::AlreadyQueued;
         if (queue_.size() >= kCapacity) return Posted::QueueFull;
         queue_.push_back(std::move(notice));
+        // The thread starts with the first notice: a monitor that never
+        // alerts keeps none (and a process that forks has no thread to lose).
+        if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
     }
     wake_.notify_one();
     return Posted::Queued;

@@ -1,7 +1,7 @@
 #pragma once
 // The alert delivery worker: notices wait in a bounded queue and one
 // thread of its own delivers them, so a channel that is slow or silent
-// never holds up the monitor's checks. A notice of a stopped run is not
+// never holds up the monitor's checks; the thread starts with the first notice. A notice of a stopped run is not
 // delivered, and one in flight is cut off when its run stops.
 #include <condition_variable>
 #include <cstddef>
@@ -49,7 +49,7 @@ private:
     bool busy_ = false;
     Epoch busyEpoch_ = 0;
     std::stop_source inFlight_;
-    std::jthread thread_; // last: starts after everything above
+    std::jthread thread_; // started by the first post()
 };
 
 } // namespace corvane

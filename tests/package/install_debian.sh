@@ -55,7 +55,8 @@ mirror() {
 }
 cache=$work/bookworm-minbase
 if [ ! -e "$cache/.complete" ]; then
-  url=$(mirror | head -n 1)
+  # (A missing sources file or an early head must not end the script unseen.)
+  url=$(mirror 2>/dev/null | head -n 1 || true)
   [ -n "$url" ] || fail "no bookworm mirror in /etc/apt/sources.list*"
   say "debootstrap --variant=minbase bookworm from $url (once; kept in $cache)"
   rm -rf --one-file-system "$cache"
