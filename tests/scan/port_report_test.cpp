@@ -48,13 +48,11 @@ TEST(PortReport, WritesTheListsOfASmallScan) {
     ASSERT_TRUE(sink.waitFinished(1, 1));
 
     PortScanLists lists;
-    std::string tcpLines; // in the order the probes finished
-    for (const auto& r : sink.tcp) {
-        lists.showTcpResult(r.result.port, r.result.code);
-        if (r.result.port == 21) tcpLines += "21,Open,File Transfer [Control](FTP)\r\n";
-        if (r.result.port == 22) tcpLines += "22,Open,SSH Remote Login Protocol\r\n";
-        if (r.result.port == 25) tcpLines += "25,Open,Simple Mail Transfer (Smtp)\r\n";
-    }
+    for (const auto& r : sink.tcp) lists.showTcpResult(r.result.port, r.result.code);
+    // In port order, whatever order the probes finished in.
+    const std::string tcpLines = "21,Open,File Transfer [Control](FTP)\r\n"
+                                 "22,Open,SSH Remote Login Protocol\r\n"
+                                 "25,Open,Simple Mail Transfer (Smtp)\r\n";
     for (const auto& r : sink.udp) lists.showUdpResult(r.result.port, r.result.code);
     lists.showUdpResult(5000, ProbeUdpPort(5000, "127.0.0.1"));
 
