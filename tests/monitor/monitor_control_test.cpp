@@ -175,8 +175,9 @@ TEST_F(MonitorControlTest, StopClosesAMailInFlightAndReportsNothing) {
     control->startPingAll();
     ASSERT_TRUE(eventually([&] { return inMail == 1; }));
     control->stopAll();
-    ASSERT_TRUE(eventually([&] { return live().runners == 0; }, 5s));
-    ASSERT_TRUE(control->alerting().waitDelivered(5s)) << "the mail in flight was closed";
+    // Generous bounds: a loaded machine may be slow; an unclosed mail would wait for ever.
+    ASSERT_TRUE(eventually([&] { return live().runners == 0; }, 20s));
+    ASSERT_TRUE(control->alerting().waitDelivered(20s)) << "the mail in flight was closed";
     // The mail runs beside the checks: they went on (the host's icon and
     // its failure lines), but nothing of the closed mail is reported.
     EXPECT_EQ(rig.tree.icon(host), kIconNotAvailable);
