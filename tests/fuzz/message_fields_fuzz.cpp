@@ -2,7 +2,8 @@
 // the header fields, one body text and one extra header line, and its first
 // byte picks the text encoding and priority. A field that could start a new
 // header or command is refused; whatever is composed has no line break
-// inside a line and no lone "." line that would end the data early.
+// inside a line, no line past 998 octets and no lone "." line that would
+// end the data early.
 #include "fuzz/fuzz_input.h"
 #include "mail/mail_errors.h"
 #include "mail/mail_util.h"
@@ -41,8 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ELineBreakError&) {
         fuzz::require(msg.RawMail.empty(), "a refused message composes nothing");
         return 0;
-    } catch (const EMoxMsgError&) {
-        fuzz::require(msg.From.find('@') == std::string::npos, "only an incomplete sender is refused so");
+    } catch (const EMoxMsgError& e) {
+        // An incomplete sender, or a header line past 998 octets with no
+        // blank to fold it at: refused before anything is sent.
+        const bool unfoldable = std::string(e.what()).find("998 octets") != std::string::npos;
+        fuzz::require(msg.From.find('@') == std::string::npos || unfoldable,
+                      "only an incomplete sender or an unfoldable header line is refused so");
         return 0;
     }
     fuzz::require(!headerBreak, "a header field with a line break is refused");
@@ -50,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : msg.RawMail) {
         fuzz::require(!HasLineBreak(line), "no line break inside a composed line");
         fuzz::require(line != ".", "no lone \".\" line in a composed message");
+        fuzz::require(line.size() <= 998, "no composed line longer than 998 octets");
     }
     return 0;
 }
