@@ -7,16 +7,16 @@
 #include "app_context.h"
 #include "coordinator/coordinator.h"
 #include "monitor/monitor_services.h"
-#include "ping_frm.h"
+#include "main_window.h"
 
 namespace corvane {
 
-inline std::unique_ptr<TPingFrm> makeWindow(AppContext& context, MonitorTiming timing) {
-    return std::make_unique<TPingFrm>(context, nullptr, timing);
+inline std::unique_ptr<MainWindow> makeWindow(AppContext& context, MonitorTiming timing) {
+    return std::make_unique<MainWindow>(context, nullptr, timing);
 }
 
 // Ping all; the run ends when the returned object goes.
-inline std::shared_ptr<void> startMonitorRun(TPingFrm& window) {
+inline std::shared_ptr<void> startMonitorRun(MainWindow& window) {
     window.coordinator().pingAll();
     return std::shared_ptr<void>(nullptr, [&window](void*) { window.coordinator().stopAll(); });
 }

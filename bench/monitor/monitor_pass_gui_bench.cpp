@@ -35,7 +35,7 @@
 
 #include "app_context.h"
 #include "monitor_bench_seam.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "masked_number_edit.h"
 #include "ping_page.h"
 #include "platform/activity_log.h"

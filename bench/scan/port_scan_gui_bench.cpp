@@ -38,7 +38,7 @@
 #include "engine_timing.h"
 #include "all_port_page.h"
 #include "app_context.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "scan/tcp_port_scan.h"
 #include "support/test_doubles.h"
 
@@ -56,7 +56,7 @@ struct WindowRun {
 };
 
 // One Start of the TCP scan on the page; returns once the page has settled.
-WindowRun scanThroughWindow(corvane::TPingFrm& window, const QString& host) {
+WindowRun scanThroughWindow(corvane::MainWindow& window, const QString& host) {
     corvane::AllPortPage* page = window.allPortPage();
     page->EdtPortIP->setText(host);
     page->ChkTcpPort->setChecked(true);
@@ -86,7 +86,7 @@ WindowRun scanThroughWindow(corvane::TPingFrm& window, const QString& host) {
 
     // The click is measured as a stall too: it runs on the window's thread.
     QTimer::singleShot(0, page, [&] {
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         clicked = true;
         if (!page->scanActive()) loop.quit();
     });
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     corvane::AppContext context{prompter, opener, tone, settings, log,
                                 [](const QString&, const QString&, const QString& initial) { return initial; },
                                 QString()};
-    corvane::TPingFrm window(context);
+    corvane::MainWindow window(context);
     window.show();
     window.allPortPage()->raise(); // the operator watches the page fill
 

@@ -65,11 +65,11 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
                   const char* caption; void (AllPortPage::*handler)(); };
     const ButtonSpec buttons[] = {
         {&ImgAllPortScan, "ImgAllPortScan", "ImgAllPortScanEnter", "ImgAllPortScanClick", "Start",
-         &AllPortPage::ImgAllPortScanEnterClick},
+         &AllPortPage::onAllPortScanPressed},
         {&ImgAllPortScanStop, "ImgAllPortScanStop", "ImgAllPortScanStopEnter", "ImgAllPortScanStopClick",
-         "Stop", &AllPortPage::ImgAllPortScanStopEnterClick},
+         "Stop", &AllPortPage::onAllPortScanStopPressed},
         {&ImgSaveToFile, "ImgSaveToFile", "ImgSaveToFile_enter", "ImgSaveToFile_click", "Save",
-         &AllPortPage::ImgSaveToFile_enterClick},
+         &AllPortPage::onSaveToFilePressed},
     };
     int x = 166;
     for (const ButtonSpec& s : buttons) {
@@ -115,7 +115,7 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
 
     TcpListView = makeResultList(QStringLiteral("TcpListView"), QStringLiteral("TcpPort"), {4, 86, 262, 248});
     UdpListView = makeResultList(QStringLiteral("UdpListView"), QStringLiteral("UdpPort"), {268, 86, 262, 248});
-    connect(TcpListView, &QTreeWidget::itemClicked, this, &AllPortPage::TcpListViewClick);
+    connect(TcpListView, &QTreeWidget::itemClicked, this, &AllPortPage::onPortRowClicked);
 
     scanButtons->addBackground(GroupBox6);
     scanButtons->addBackground(EdtPortIP, true);
@@ -150,7 +150,7 @@ QTreeWidget* AllPortPage::makeResultList(const QString& name, const QString& por
 
 void AllPortPage::FillPortTables() { corvane::FillPortTables(); }
 
-void AllPortPage::ImgAllPortScanEnterClick() {
+void AllPortPage::onAllPortScanPressed() {
     AllPortScanRequest request;
     request.hostText = EdtPortIP->text().toStdString();
     request.tcp = ChkTcpPort->isChecked();
@@ -170,7 +170,7 @@ void AllPortPage::ImgAllPortScanEnterClick() {
     // The lists were cleared by the run's start report, before any result.
 }
 
-void AllPortPage::ImgAllPortScanStopEnterClick() {
+void AllPortPage::onAllPortScanStopPressed() {
     if (coordinator_) coordinator_->stopAllPortScan();
 }
 
@@ -262,7 +262,7 @@ void AllPortPage::addRows(QTreeWidget* list, const std::vector<PortRow>& rows) {
 
 void AllPortPage::setSaveAsker(std::function<QString(const QString& suggested)> ask) { askSave_ = std::move(ask); }
 
-void AllPortPage::ImgSaveToFile_enterClick() {
+void AllPortPage::onSaveToFilePressed() {
     if (EdtPortIP->text().trimmed().isEmpty()) return; // nothing to report on
     std::error_code error;
     std::filesystem::path folder = std::filesystem::current_path(error);
@@ -278,7 +278,7 @@ void AllPortPage::ImgSaveToFile_enterClick() {
                      context_.opener, context_.prompter);
 }
 
-void AllPortPage::TcpListViewClick() {
+void AllPortPage::onPortRowClicked() {
     const QList<QTreeWidgetItem*> selected = TcpListView->selectedItems();
     if (selected.isEmpty()) return;
     emit portChosen(selected.first()->text(0).trimmed());

@@ -75,10 +75,10 @@ signals:
     void portChosen(const QString& port);
 
 public slots:
-    void ImgAllPortScanEnterClick();
-    void ImgAllPortScanStopEnterClick();
-    void ImgSaveToFile_enterClick();
-    void TcpListViewClick();
+    void onAllPortScanPressed();
+    void onAllPortScanStopPressed();
+    void onSaveToFilePressed();
+    void onPortRowClicked();
 
 private:
     QTreeWidget* makeResultList(const QString& name, const QString& portHeader, const QRect& geometry);

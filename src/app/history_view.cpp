@@ -102,7 +102,7 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
     BtnExport = new QPushButton(QStringLiteral("Export…"), this);
     BtnExport->setObjectName(QStringLiteral("BtnExport"));
     top->addWidget(BtnExport);
-    connect(BtnExport, &QPushButton::clicked, this, &HistoryView::BtnExportClick);
+    connect(BtnExport, &QPushButton::clicked, this, &HistoryView::onExportPressed);
 
     chart = new HistoryChart;
     HistoryChartView = new QChartView(chart, this);
@@ -238,7 +238,7 @@ void HistoryView::showStatus() {
     LabelStatus->setText(parts.join(QStringLiteral(" · ")));
 }
 
-void HistoryView::BtnExportClick() {
+void HistoryView::onExportPressed() {
     if (exporting_) return;
     const QString suggested = QDir::current().filePath(suggestedName(host_));
     const QString target = askSave_ ? askSave_(suggested)

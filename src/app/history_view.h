@@ -69,7 +69,7 @@ public:
 
 public slots:
     void refresh();
-    void BtnExportClick();
+    void onExportPressed();
 
 signals:
     void exportFinished(const QString& message);

@@ -52,9 +52,9 @@ void HostChannelsGroup::build(QDialog* dialog, HostOptionsLayout& l) {
     for (QWidget* w : {static_cast<QWidget*>(l.ImgOK), static_cast<QWidget*>(l.ImgExit),
                        static_cast<QWidget*>(l.ChkRecovery), static_cast<QWidget*>(l.EdtMinInterval),
                        static_cast<QWidget*>(l.hostChoiceLabels[0]), static_cast<QWidget*>(l.hostChoiceLabels[1]),
-                       static_cast<QWidget*>(l.Image2)})
+                       static_cast<QWidget*>(l.bottomStrip)})
         w->move(w->x(), w->y() + kHeight);
-    for (SkinPicture* side : {l.Image3, l.Image4}) side->resize(side->width(), side->height() + kHeight);
+    for (SkinPicture* side : {l.leftSide, l.rightSide}) side->resize(side->width(), side->height() + kHeight);
     dialog->setFixedSize(dialog->width(), dialog->height() + kHeight);
 
     const int left = l.groups[0].box->x();

@@ -37,7 +37,7 @@ constexpr int kEditLeft = 74;
 constexpr int kAlpha = 240;
 
 const char* const kStyle = R"(
-TVFrm { background: #ffffff; }
+HostOptionsDialog { background: #ffffff; }
 QGroupBox, QFrame#GroupEmail_1, QFrame#GroupEmail_2 {
     border: 1px solid #a7b6d2; border-radius: 4px; background: #f7f9fd; }
 QGroupBox { margin-top: 7px; }
@@ -91,10 +91,10 @@ void HostOptionsLayout::placeOnScreen(QDialog* dialog) {
 
 void HostOptionsLayout::buildFrame(QDialog* dialog, QObject* inputFilter) {
     const SkinFrame frame = buildSkinFrame(dialog, kClientWidth, kClientHeight, kTitleHeight, kBottomStrip, kSideStrip);
-    Image1 = frame.title;
-    Image2 = frame.bottom;
-    Image3 = frame.left;
-    Image4 = frame.right;
+    titleStrip = frame.title;
+    bottomStrip = frame.bottom;
+    leftSide = frame.left;
+    rightSide = frame.right;
 
     Label1 = new QLabel(QStringLiteral("Options"), dialog);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -103,7 +103,7 @@ void HostOptionsLayout::buildFrame(QDialog* dialog, QObject* inputFilter) {
     Label1->setFont(title);
     Label1->setGeometry(12, 2, 200, 22);
     // The title drags the window.
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label1)}) {
+    for (QWidget* w : {static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(Label1)}) {
         w->setCursor(Qt::SizeAllCursor);
         w->installEventFilter(inputFilter);
     }
@@ -251,7 +251,7 @@ void HostOptionsLayout::buildButtons(QDialog* dialog) {
     buildHostChoices(dialog, y);
 
     // The dialog's background ends every hover (FormMouseMove).
-    std::vector<QWidget*> backgrounds{dialog, Image1, Image2, Image3, Image4, Label1,
+    std::vector<QWidget*> backgrounds{dialog, titleStrip, bottomStrip, leftSide, rightSide, Label1,
                                       dialog->findChild<QWidget*>(QStringLiteral("GroupMode"))};
     for (const Group& g : groups) backgrounds.push_back(g.box);
     for (QWidget* w : hostChoiceLabels) backgrounds.push_back(w);

@@ -26,10 +26,10 @@ struct HostOptionsLayout {
     static constexpr int kClientWidth = 652;
     static constexpr int kClientHeight = 246;
 
-    SkinPicture* Image1 = nullptr;
-    SkinPicture* Image2 = nullptr;
-    SkinPicture* Image3 = nullptr;
-    SkinPicture* Image4 = nullptr;
+    SkinPicture* titleStrip = nullptr;
+    SkinPicture* bottomStrip = nullptr;
+    SkinPicture* leftSide = nullptr;
+    SkinPicture* rightSide = nullptr;
     QLabel* Label1 = nullptr;
 
     QRadioButton* RdoPing = nullptr;

@@ -42,11 +42,11 @@ HostTree::HostTree(AppContext& context, QWidget* parent, HostList* model)
     buildAddBar();
     TreeView1 = new HostTreeView(this);
     TreeView1->setGeometry(0, kAddBarHeight, 208, 362 - kAddBarHeight);
-    connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::TreeView1Click);
+    connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::onTreeClicked);
     connect(TreeView1, &HostTreeView::rightPressed, this, &HostTree::TreeView1MouseDown);
     connect(TreeView1, &HostTreeView::doubleClicked, this, &HostTree::TreeView1DblClick);
     // Moving with the keys chooses a host as a click does.
-    connect(TreeView1, &HostTreeView::keyboardMoved, this, &HostTree::TreeView1Click);
+    connect(TreeView1, &HostTreeView::keyboardMoved, this, &HostTree::onTreeClicked);
     buildPopup();
     addButtons->addBackground(Panel3);
     addButtons->addBackground(TreeView1);
@@ -79,12 +79,12 @@ void HostTree::buildPopup() {
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    Diesable1 = item("Diesable1", "Disable", &HostTree::Diesable1Click);
-    Enable1 = item("Enable1", "Enable", &HostTree::Enable1Click);
-    Edit7 = item("Edit7", "Edit", &HostTree::Edit7Click);
-    Delete1 = item("Delete1", "Delete", &HostTree::Delete1Click);
-    ScanPort1 = item("ScanPort1", "Options", &HostTree::ScanPort1Click);
-    History1 = item("History1", "History", &HostTree::History1Click);
+    Diesable1 = item("Diesable1", "Disable", &HostTree::onDisableChosen);
+    Enable1 = item("Enable1", "Enable", &HostTree::onEnableChosen);
+    Edit7 = item("Edit7", "Edit", &HostTree::onEditChosen);
+    Delete1 = item("Delete1", "Delete", &HostTree::onDeleteChosen);
+    ScanPort1 = item("ScanPort1", "Options", &HostTree::onScanPortChosen);
+    History1 = item("History1", "History", &HostTree::onHistoryChosen);
 }
 
 HostTree::~HostTree() = default;
@@ -189,7 +189,7 @@ void HostTree::AddHost() {
     Edit1->clear();
 }
 
-void HostTree::TreeView1Click() {
+void HostTree::onTreeClicked() {
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !item->isSelected() || nodeLevel(item) != 1) return;
     emit hostChosen(item->text(0));
@@ -218,7 +218,7 @@ void HostTree::openPopupFromKeyboard() {
 
 void HostTree::routeKeys(KeyRoutes& routes) {
     routes.add(TreeView1, QKeySequence(Qt::Key_Delete), [this] {
-        if (Delete1->isEnabled()) Delete1Click();
+        if (Delete1->isEnabled()) onDeleteChosen();
     });
     routes.addMenuKeys(TreeView1, [this] { openPopupFromKeyboard(); });
 }
@@ -246,7 +246,7 @@ void HostTree::TreeView1DblClick() {
     if (nodeLevel(item) == 1) emit hostOptionsRequested(item);
 }
 
-void HostTree::Diesable1Click() {
+void HostTree::onDisableChosen() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallYellow);
         showHostIcon(item, kBallYellow);
@@ -254,7 +254,7 @@ void HostTree::Diesable1Click() {
     }
 }
 
-void HostTree::Enable1Click() {
+void HostTree::onEnableChosen() {
     for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
         model_->setIconNow(positionOf(item), kBallGreen);
         showHostIcon(item, kBallGreen);
@@ -272,7 +272,7 @@ void HostTree::storeEnabled(const QTreeWidgetItem* item, bool enabled) {
     }
 }
 
-void HostTree::Edit7Click() {
+void HostTree::onEditChosen() {
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !item->isSelected()) return;
     const QString old = item->text(0);
@@ -291,7 +291,7 @@ void HostTree::Edit7Click() {
     item->setText(0, answer);
 }
 
-void HostTree::Delete1Click() {
+void HostTree::onDeleteChosen() {
     // Every host that goes is named first, so no selection removes one unseen.
     const QStringList hosts = selectedHosts();
     if (hosts.isEmpty()) return;
@@ -332,9 +332,9 @@ void HostTree::offerHistoryRemoval(const QStringList& hosts) {
     }
 }
 
-void HostTree::ScanPort1Click() { TreeView1DblClick(); }
+void HostTree::onScanPortChosen() { TreeView1DblClick(); }
 
-void HostTree::History1Click() {
+void HostTree::onHistoryChosen() {
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (item && nodeLevel(item) == 1) emit hostHistoryRequested(item->text(0));
 }

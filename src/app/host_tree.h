@@ -83,15 +83,15 @@ public:
     void applyReports(const std::vector<Report>& reports);
 
 public slots:
-    void TreeView1Click();
+    void onTreeClicked();
     void TreeView1MouseDown(const QPoint& pos);
     void TreeView1DblClick();
-    void Diesable1Click();
-    void Enable1Click();
-    void Edit7Click();
-    void Delete1Click();
-    void ScanPort1Click();
-    void History1Click();
+    void onDisableChosen();
+    void onEnableChosen();
+    void onEditChosen();
+    void onDeleteChosen();
+    void onScanPortChosen();
+    void onHistoryChosen();
 
 signals:
     // A click on a host entry: its text goes into the host boxes of the pages.

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QInputDialog>
 
-#include "about_frm.h"
+#include "about_dialog.h"
 #include "app_context.h"
 #include "app_info.h"
 #include "app_style.h"
@@ -16,7 +16,7 @@
 #include "help_pages.h"
 #include "history/history_db.h"
 #include "open_failure_box.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "platform/activity_log.h"
 #include "platform/desktop.h"
 #include "platform/settings_store.h"
@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
         HistoryRecorder history(HistoryDb::defaultPath(), {});
         context.history = &history;
 
-        TPingFrm window(context);
+        MainWindow window(context);
         // Files the desktop cannot open show in the program, over the window.
         reportOpenFailures(opener, prompter, &window);
         // Created hidden at start like the other dialogs, alive until the end.
-        TFrmAbout about(&window);
+        AboutDialog about(&window);
         window.show();
         const int status = app.exec();
         opener.onFailure({}); // the window goes before the opener

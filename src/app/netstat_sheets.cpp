@@ -103,8 +103,8 @@ NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
         new CutCellTips(grid);
     }
     applyColours();
-    connect(BtnTcpNetStat, &QPushButton::clicked, this, &NetStatSheets::BtnTcpNetStatClick);
-    connect(Button2, &QPushButton::clicked, this, &NetStatSheets::Button2Click);
+    connect(BtnTcpNetStat, &QPushButton::clicked, this, &NetStatSheets::onShowSheetsPressed);
+    connect(Button2, &QPushButton::clicked, this, &NetStatSheets::onSheetsClosePressed);
 
     setTableReaders(
         [](StringList* la, StringList* lp, StringList* ra, StringList* rp, StringList* st) {
@@ -184,13 +184,13 @@ QTableWidget* NetStatSheets::makeGrid(const QString& name, int columns, int colu
     return grid;
 }
 
-void NetStatSheets::BtnTcpNetStatClick() {
+void NetStatSheets::onShowSheetsPressed() {
     StringList localAddresses, localPorts, remoteAddresses, remotePorts, states;
     readTcp_(&localAddresses, &localPorts, &remoteAddresses, &remotePorts, &states);
     fillGrid(TCPGrid, kTcpGridHeader, {&localAddresses, &localPorts, &remoteAddresses, &remotePorts, &states});
 }
 
-void NetStatSheets::Button2Click() {
+void NetStatSheets::onSheetsClosePressed() {
     StringList localAddresses, localPorts;
     readUdp_(&localAddresses, &localPorts);
     fillGrid(UDPGrid, kUdpGridHeader, {&localAddresses, &localPorts});

@@ -52,8 +52,8 @@ public:
     QPushButton* Button2;
 
 public slots:
-    void BtnTcpNetStatClick();
-    void Button2Click();
+    void onShowSheetsPressed();
+    void onSheetsClosePressed();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -52,10 +52,10 @@ void PingPage::buildPingGroup() {
     pingButtons = new ImageButtonRow(this);
     struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (PingPage::*handler)(); };
     const ButtonSpec buttons[] = {
-        {&ImgPing, "ImgPing", "Ping", &PingPage::ImgPingEnterClick},
-        {&ImgStop, "ImgStop", "Stop", &PingPage::ImgStopEnterClick},
-        {&ImgPingAll, "ImgPingAll", "Ping All", &PingPage::ImgPingAllEnterClick},
-        {&ImgStopAll, "ImgStopAll", "Stop All", &PingPage::ImgStopAllEnterClick},
+        {&ImgPing, "ImgPing", "Ping", &PingPage::onPingPressed},
+        {&ImgStop, "ImgStop", "Stop", &PingPage::onStopPressed},
+        {&ImgPingAll, "ImgPingAll", "Ping All", &PingPage::onPingAllPressed},
+        {&ImgStopAll, "ImgStopAll", "Stop All", &PingPage::onStopAllPressed},
     };
     int x = 160;
     for (const ButtonSpec& s : buttons) {
@@ -83,7 +83,7 @@ void PingPage::buildMonitorGroup() {
     GroupBox2 = makeGroup(QStringLiteral("GroupBox2"), QStringLiteral("Monitor"), {4, 60, 526, 184}, this);
     SpeedButton2 = new ClearStrip(QStringLiteral("SpeedButton2"), GroupBox2);
     SpeedButton2->setGeometry(8, 18, 510, ClearStrip::kHeight);
-    connect(SpeedButton2, &ClearStrip::clicked, this, &PingPage::SpeedButton2Click);
+    connect(SpeedButton2, &ClearStrip::clicked, this, &PingPage::onClearMonitorListPressed);
 
     StatListView = new QTreeWidget(GroupBox2);
     StatListView->setObjectName(QStringLiteral("StatListView"));
@@ -107,7 +107,7 @@ void PingPage::buildTimeOutGroup() {
     GroupBox1 = makeGroup(QStringLiteral("GroupBox1"), QStringLiteral("Time out"), {4, 246, 186, 89}, this);
     SpeedButton1 = new ClearStrip(QStringLiteral("SpeedButton1"), GroupBox1);
     SpeedButton1->setGeometry(8, 18, 170, ClearStrip::kHeight);
-    connect(SpeedButton1, &ClearStrip::clicked, this, &PingPage::SpeedButton1Click);
+    connect(SpeedButton1, &ClearStrip::clicked, this, &PingPage::onClearTracePressed);
 
     ListBox2 = new QListWidget(GroupBox1);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
@@ -167,7 +167,7 @@ void PingPage::buildOptionGroup() {
     CboSound->addItems({QStringLiteral("available"), QStringLiteral("not available")});
     CboSound->setCurrentIndex(1);
     CboSound->setGeometry(222, 52, 106, 22);
-    connect(ChkSound, &QCheckBox::clicked, this, &PingPage::ChkSoundClick);
+    connect(ChkSound, &QCheckBox::clicked, this, &PingPage::onSoundToggled);
 }
 
 bool PingPage::eventFilter(QObject* watched, QEvent* event) {
@@ -188,7 +188,7 @@ void PingPage::pushOptions() {
     coordinator_->setPingOptions(o);
 }
 
-void PingPage::ImgPingEnterClick() {
+void PingPage::onPingPressed() {
     if (!coordinator_) return;
     try {
         // A name becomes its address (empty when it does not resolve); an
@@ -207,15 +207,15 @@ void PingPage::ImgPingEnterClick() {
     }
 }
 
-void PingPage::ImgStopEnterClick() {
+void PingPage::onStopPressed() {
     if (coordinator_) coordinator_->stop();
 }
 
-void PingPage::ImgPingAllEnterClick() {
+void PingPage::onPingAllPressed() {
     if (coordinator_) coordinator_->pingAll();
 }
 
-void PingPage::ImgStopAllEnterClick() {
+void PingPage::onStopAllPressed() {
     if (coordinator_) coordinator_->stopAll();
 }
 
@@ -224,7 +224,7 @@ bool PingPage::monitorRunning() const { return coordinator_ && coordinator_->mon
 void PingPage::applyReports(const std::vector<Report>& reports) {
     for (const Report& r : reports) {
         if (std::holds_alternative<event::RowsCleared>(r.event)) {
-            SpeedButton2Click();
+            onClearMonitorListPressed();
         } else if (auto* row = std::get_if<event::RowAdded>(&r.event)) {
             addMonitorRow(row->row);
         } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
@@ -270,10 +270,10 @@ void PingPage::insertTimeOutLine(const QString& line, bool trim, const QString& 
         while (ListBox2->count() > kTimeOutLineLimit) delete ListBox2->takeItem(ListBox2->count() - 1);
 }
 
-void PingPage::SpeedButton1Click() { ListBox2->clear(); }
+void PingPage::onClearTracePressed() { ListBox2->clear(); }
 
-void PingPage::SpeedButton2Click() { StatListView->clear(); }
+void PingPage::onClearMonitorListPressed() { StatListView->clear(); }
 
-void PingPage::ChkSoundClick() { CboSound->setEnabled(ChkSound->isChecked()); }
+void PingPage::onSoundToggled() { CboSound->setEnabled(ChkSound->isChecked()); }
 
 } // namespace corvane

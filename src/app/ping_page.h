@@ -63,16 +63,16 @@ public:
 
 public slots:
     // Single-host ping: start and stop.
-    void ImgPingEnterClick();
-    void ImgStopEnterClick();
+    void onPingPressed();
+    void onStopPressed();
     // Monitor run: start and stop.
-    void ImgPingAllEnterClick();
-    void ImgStopAllEnterClick();
+    void onPingAllPressed();
+    void onStopAllPressed();
     // The clear strips of "Time out" and "Monitor".
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void onClearTracePressed();
+    void onClearMonitorListPressed();
     // CboSound is usable exactly while ChkSound is checked.
-    void ChkSoundClick();
+    void onSoundToggled();
     // StatListView keeps its newest rows only, whichever job fills it.
     void StatListViewChange();
 

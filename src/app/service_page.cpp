@@ -21,7 +21,7 @@
 #include "image_button_row.h"
 #include "scan/service_range.h"
 #include "scan/service_scan.h"
-#include "service_frm.h"
+#include "service_choice_dialog.h"
 #include "sortable_list.h"
 #include "coordinator/coordinator.h"
 
@@ -62,9 +62,9 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     serviceButtons = new ImageButtonRow(this);
     struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (ServicePage::*handler)(); };
     const ButtonSpec buttons[] = {
-        {&ImgServiceScan, "ImgServiceScan", "Start", &ServicePage::ImgServiceScanEnterClick},
-        {&ImgServiceScanStop, "ImgServiceScanStop", "Stop", &ServicePage::ImgServiceScanStopEnterClick},
-        {&ImgServiceScanOption, "ImgServiceScanOption", "Option", &ServicePage::ImgServiceScanOptionEnterClick},
+        {&ImgServiceScan, "ImgServiceScan", "Start", &ServicePage::onServiceScanPressed},
+        {&ImgServiceScanStop, "ImgServiceScanStop", "Stop", &ServicePage::onServiceScanStopPressed},
+        {&ImgServiceScanOption, "ImgServiceScanOption", "Option", &ServicePage::onServiceOptionPressed},
     };
     int x = 276;
     for (const ButtonSpec& s : buttons) {
@@ -119,12 +119,12 @@ QSpinBox* ServicePage::makeOctet(const char* name, int maximum, int value, int x
 
 void ServicePage::CreateServiceLists() {
     serviceLists_ = {};
-    if (!ServiceFrm) ServiceFrm = std::make_unique<TServiceFrm>(serviceLists_);
+    if (!ServiceFrm) ServiceFrm = std::make_unique<ServiceChoiceDialog>(serviceLists_);
 }
 
 bool ServicePage::scanRunning() const { return coordinator_ && coordinator_->serviceScanRunning(); }
 
-void ServicePage::ImgServiceScanEnterClick() {
+void ServicePage::onServiceScanPressed() {
     const ServiceRangeCheck check =
         checkServiceRange(EdtFromA->text().toStdString(), EdtFromB->text().toStdString(),
                           EdtFromC->text().toStdString(), EdtFromD->text().toStdString(),
@@ -143,7 +143,7 @@ void ServicePage::ImgServiceScanEnterClick() {
     grid_.clearResults();
     showGrid();
     if (grid_.columnCount() == 1) {
-        ImgServiceScanOptionEnterClick();
+        onServiceOptionPressed();
         if (grid_.columnCount() == 1) return;
     }
 
@@ -157,13 +157,13 @@ void ServicePage::ImgServiceScanEnterClick() {
     coordinator_->startServiceScan(std::move(job));
 }
 
-void ServicePage::ImgServiceScanStopEnterClick() {
+void ServicePage::onServiceScanStopPressed() {
     // The scan finishes the probe in flight, closes its log unfinished and opens it.
     if (coordinator_) coordinator_->stopServiceScan();
     AniScanService->stop();
 }
 
-void ServicePage::ImgServiceScanOptionEnterClick() {
+void ServicePage::onServiceOptionPressed() {
     if (!ServiceFrm) CreateServiceLists();
     // Kept above the main window while it is shown.
     if (QWindow* main = window()->windowHandle()) {

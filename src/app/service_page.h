@@ -19,8 +19,8 @@ class FindComputerAnimation;
 class ImageButton;
 class ImageButtonRow;
 class KeyRoutes;
-class ScanServiceTh;
-class TServiceFrm;
+class ServiceScanRunner;
+class ServiceChoiceDialog;
 struct Report;
 
 class ServicePage : public PagePanel {
@@ -51,7 +51,7 @@ public:
 
     // ServiceNames and ServicePorts: what the options dialog's OK wrote last.
     const ServiceLists& serviceLists() const { return serviceLists_; }
-    TServiceFrm* serviceFrm() const { return ServiceFrm.get(); }
+    ServiceChoiceDialog* serviceFrm() const { return ServiceFrm.get(); }
     // What sgrid shows.
     const ServiceGrid& grid() const { return grid_; }
     bool scanRunning() const;
@@ -63,9 +63,9 @@ public:
     void stopJobs() override;
 
 public slots:
-    void ImgServiceScanEnterClick();
-    void ImgServiceScanStopEnterClick();
-    void ImgServiceScanOptionEnterClick();
+    void onServiceScanPressed();
+    void onServiceScanStopPressed();
+    void onServiceOptionPressed();
     // The first three octets of "To:" always follow "From:".
     // "." in an address box moves on to the next part, as in a typed address.
     void routeKeys(KeyRoutes& routes);
@@ -95,7 +95,7 @@ private:
     bool descending_ = false;
     // A window of its own, outside the main window's widget tree, so its
     // component names (Image1, Label1, ...) stay apart from the window's.
-    std::unique_ptr<TServiceFrm> ServiceFrm;
+    std::unique_ptr<ServiceChoiceDialog> ServiceFrm;
     int probesNotMade_ = 0; // of the current run
 };
 

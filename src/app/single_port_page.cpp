@@ -28,7 +28,7 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     ImgConnect = new ImageButton(QStringLiteral("ImgConnect"), QStringLiteral("ImgConnectEnter"),
                                  QStringLiteral("ImgConnectClick"), QStringLiteral("Connect"), GroupBox5);
     ImgConnect->move(310, 22);
-    connect(ImgConnect, &ImageButton::clicked, this, &SinglePortPage::ImgConnectEnterClick);
+    connect(ImgConnect, &ImageButton::clicked, this, &SinglePortPage::onConnectPressed);
     connectButtons = new ImageButtonRow(this);
     connectButtons->addButton(ImgConnect);
     connectButtons->addBackground(GroupBox5);
@@ -45,7 +45,7 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     });
 }
 
-void SinglePortPage::ImgConnectEnterClick() {
+void SinglePortPage::onConnectPressed() {
     if (coordinator_) coordinator_->singlePortConnect(EdtSPortIP->text().toStdString(), EdtSPort->text().toStdString());
 }
 

@@ -44,7 +44,7 @@ public:
     void applyReports(const std::vector<Report>& reports);
 
 public slots:
-    void ImgConnectEnterClick();
+    void onConnectPressed();
 
 private:
     // A new entry on top of the memo (the newest entry is its top one).

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "coordinator/coordinator.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "ping_page.h"
 #include "platform/settings_store.h"
 
@@ -52,7 +52,7 @@ QString TrayStatus::toolTipOf(const State& s) {
     return QStringLiteral("Corvane: not answering: ") + s.failing.join(QStringLiteral(", "));
 }
 
-TrayStatus::TrayStatus(TPingFrm& window, SettingsStore& settings)
+TrayStatus::TrayStatus(MainWindow& window, SettingsStore& settings)
     : QObject(&window), window_(window), settings_(settings) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     menu_ = new QMenu(&window_);
@@ -63,8 +63,8 @@ TrayStatus::TrayStatus(TPingFrm& window, SettingsStore& settings)
         window_.activateWindow();
     });
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("Ping All"), window_.pingPage(), &PingPage::ImgPingAllEnterClick);
-    menu_->addAction(QStringLiteral("Stop All"), window_.pingPage(), &PingPage::ImgStopAllEnterClick);
+    menu_->addAction(QStringLiteral("Ping All"), window_.pingPage(), &PingPage::onPingAllPressed);
+    menu_->addAction(QStringLiteral("Stop All"), window_.pingPage(), &PingPage::onStopAllPressed);
     menu_->addSeparator();
     closeToTray_ = menu_->addAction(QStringLiteral("Close to tray"));
     closeToTray_->setCheckable(true);

@@ -21,7 +21,7 @@ class QTimer;
 namespace corvane {
 
 class SettingsStore;
-class TPingFrm;
+class MainWindow;
 
 class TrayStatus : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
     static State stateOf(const std::vector<TreeNode>& nodes);
     static QString toolTipOf(const State& state);
 
-    TrayStatus(TPingFrm& window, SettingsStore& settings);
+    TrayStatus(MainWindow& window, SettingsStore& settings);
     ~TrayStatus() override;
 
     bool active() const { return icon_ != nullptr; }
@@ -53,7 +53,7 @@ public slots:
     void refresh();
 
 private:
-    TPingFrm& window_;
+    MainWindow& window_;
     SettingsStore& settings_;
     QSystemTrayIcon* icon_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -18,7 +18,7 @@
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "netstat_sheets.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "ping_page.h"
 #include "service_page.h"
 #include "single_port_page.h"
@@ -92,14 +92,14 @@ void growHostTree(HostTree& tree) {
 }
 } // namespace
 
-void letWindowGrow(TPingFrm& w) {
+void letWindowGrow(MainWindow& w) {
     QWidget* client = w.centralWidget();
     auto* layout = new GrowLayout(client);
     // The title and the frame strips run along the edges.
-    layout->add(w.Image1, kFillWidth);
+    layout->add(w.titleStrip, kFillWidth);
     layout->add(w.Label6, kFollowRight);
-    layout->add(w.Image2, {0, 1, 1, 0});
-    layout->add(w.Image3, kFillHeight);
+    layout->add(w.bottomStrip, {0, 1, 1, 0});
+    layout->add(w.leftSide, kFillHeight);
     for (QWidget* strip : client->findChildren<SkinPicture*>(QStringLiteral("Image4"), Qt::FindDirectChildrenOnly))
         layout->add(strip, {1, 0, 0, 1});
     layout->add(w.hostTree(), {0, kHostShare, 0, 1});

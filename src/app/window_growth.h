@@ -6,9 +6,9 @@
 // shows its whole text as a tooltip.
 namespace corvane {
 
-class TPingFrm;
+class MainWindow;
 
 // Call once the window has built every control, before it is resized.
-void letWindowGrow(TPingFrm& window);
+void letWindowGrow(MainWindow& window);
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #include "coordinator.h"
 
-#include "monitor/ping_th.h"
+#include "monitor/single_ping_runner.h"
 #include "platform/settings_store.h"
 #include "probes/address.h"
 
@@ -75,7 +75,7 @@ Coordinator::Coordinator(CoordinatorServices s)
                        jobPrompter_, s.settings, s.mailer, s.passwords, s.timing, s.checks},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
-      service_(std::make_unique<ScanServiceTh>(*serviceReports_, s.opener)),
+      service_(std::make_unique<ServiceScanRunner>(*serviceReports_, s.opener)),
       clock_(s.clock),
       singlePort_(std::make_unique<SinglePortJob>(outlet_)),
       testMail_(std::make_unique<TestMailJob>(outlet_)) {
@@ -179,7 +179,7 @@ void Coordinator::pingHere(const std::string& host, long count, std::stop_token 
     options.host = host;
     options_.set(options);
     const Epoch epoch = monitorGate_.current();
-    PingTh ping(monitorServices_, epoch);
+    SinglePingRunner ping(monitorServices_, epoch);
     monitorReports_->clearRows(epoch);
     for (long i = 0; count == 0 || i < count; ++i) {
         if (count != 0 && i + 1 == count) {

@@ -146,7 +146,7 @@ private:
     MonitorServices monitorServices_;
     std::unique_ptr<MonitorControl> monitor_;
     std::unique_ptr<AllPortScan> scan_;
-    std::unique_ptr<ScanServiceTh> service_;
+    std::unique_ptr<ServiceScanRunner> service_;
     Clock& clock_;
     std::unique_ptr<SinglePortJob> singlePort_;
     std::unique_ptr<TestMailJob> testMail_;

@@ -11,7 +11,7 @@
 namespace corvane {
 
 struct PingOptions {
-    std::string host;                  // edtHost
+    std::string host;                  // the host box
     std::string msec = "2000";         // EdtMsec
     std::string degree = "1";          // EdtDegree
     bool timeOn = false;               // ChkTime

@@ -74,7 +74,7 @@ ssize_t readBlock(int fd, char* buf, size_t size) {
 
 } // namespace
 
-void TAttachedFile::Encode(const std::function<void()>& processMessages) {
+void MailAttachment::Encode(const std::function<void()>& processMessages) {
     const bool fromData = !Data.empty();
     Fd source;
     if (!fromData) {
@@ -137,22 +137,22 @@ void TAttachedFile::Encode(const std::function<void()>& processMessages) {
     if (!fromData) Data = std::move(loaded);
 }
 
-TAttachedFile& TAttachedFiles::Add() {
-    items_.push_back(std::make_unique<TAttachedFile>());
+MailAttachment& MailAttachments::Add() {
+    items_.push_back(std::make_unique<MailAttachment>());
     return *items_.back();
 }
 
-TAttachedFile& TAttachedFiles::Items(std::size_t index) {
+MailAttachment& MailAttachments::Items(std::size_t index) {
     if (index >= items_.size()) throw std::out_of_range("List index out of bounds");
     return *items_[index];
 }
 
-const TAttachedFile& TAttachedFiles::Items(std::size_t index) const {
+const MailAttachment& MailAttachments::Items(std::size_t index) const {
     if (index >= items_.size()) throw std::out_of_range("List index out of bounds");
     return *items_[index];
 }
 
-void TAttachedFiles::Delete(std::size_t index) {
+void MailAttachments::Delete(std::size_t index) {
     if (index >= items_.size()) throw std::out_of_range("List index out of bounds");
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
 }

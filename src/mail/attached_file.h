@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-class TAttachedFile {
+class MailAttachment {
 public:
     std::string AttachmentName;            // name= and filename= of the part
     std::string FileName;                  // file to attach when Data is empty
@@ -28,17 +28,17 @@ public:
 };
 
 // An ordered collection that owns its items.
-class TAttachedFiles {
+class MailAttachments {
 public:
-    TAttachedFile& Add();                  // appends a new, empty item
-    TAttachedFile& Items(std::size_t index); // 0-based; std::out_of_range past the end
-    const TAttachedFile& Items(std::size_t index) const;
+    MailAttachment& Add();                  // appends a new, empty item
+    MailAttachment& Items(std::size_t index); // 0-based; std::out_of_range past the end
+    const MailAttachment& Items(std::size_t index) const;
     std::size_t Count() const { return items_.size(); }
     void Delete(std::size_t index);
     void Clear() { items_.clear(); }
 
 private:
-    std::vector<std::unique_ptr<TAttachedFile>> items_;
+    std::vector<std::unique_ptr<MailAttachment>> items_;
 };
 
 } // namespace corvane

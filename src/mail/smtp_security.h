@@ -7,13 +7,13 @@
 
 namespace corvane {
 
-enum class TSmtpSecurity { None, StartTls, Tls };
+enum class SmtpSecurity { None, StartTls, Tls };
 
 // "none", "starttls", "tls".
-constexpr std::string_view securityName(TSmtpSecurity s) {
+constexpr std::string_view securityName(SmtpSecurity s) {
     switch (s) {
-    case TSmtpSecurity::StartTls: return "starttls";
-    case TSmtpSecurity::Tls: return "tls";
+    case SmtpSecurity::StartTls: return "starttls";
+    case SmtpSecurity::Tls: return "tls";
     default: return "none";
     }
 }
@@ -21,10 +21,10 @@ constexpr std::string_view securityName(TSmtpSecurity s) {
 // The choice a stored or typed name stands for; the empty text (a value
 // never stored) is None. Any other text is no choice at all, so a
 // mistyped setting never quietly falls back to a plain session.
-constexpr std::optional<TSmtpSecurity> parseSecurity(std::string_view name) {
-    if (name.empty() || name == "none") return TSmtpSecurity::None;
-    if (name == "starttls") return TSmtpSecurity::StartTls;
-    if (name == "tls") return TSmtpSecurity::Tls;
+constexpr std::optional<SmtpSecurity> parseSecurity(std::string_view name) {
+    if (name.empty() || name == "none") return SmtpSecurity::None;
+    if (name == "starttls") return SmtpSecurity::StartTls;
+    if (name == "tls") return SmtpSecurity::Tls;
     return std::nullopt;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "monitor/ping_all_th.h"
-#include "monitor/ping_th.h"
+#include "monitor/monitor_pass_runner.h"
+#include "monitor/single_ping_runner.h"
 #include "probes/address.h"
 
 namespace corvane {
@@ -54,7 +54,7 @@ MonitorControl::Job MonitorControl::spawn(std::atomic<int>& live, Body body) {
 
 MonitorControl::Job MonitorControl::spawnRunner(Epoch epoch) {
     return spawn(liveRunners_, [this, epoch](std::stop_token stop) {
-        PingAllTh runner(s_, alerting_, epoch);
+        MonitorPassRunner runner(s_, alerting_, epoch);
         runner.execute(stop);
     });
 }
@@ -104,7 +104,7 @@ void MonitorControl::launch(Epoch epoch, bool monitor) {
             watchdog_ = spawnWatchdog();
         } else {
             pinger_ = spawn(livePingers_, [this, epoch](std::stop_token stop) {
-                PingTh pinger(s_, epoch);
+                SinglePingRunner pinger(s_, epoch);
                 pinger.execute(stop);
             });
         }

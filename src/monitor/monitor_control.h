@@ -36,17 +36,17 @@ public:
     MonitorControl& operator=(const MonitorControl&) = delete;
 
     // Ping: stops everything (as stopAll), then after the start delay
-    // starts AniPing and the single-host ping. The caller has stopped the
+    // starts the ping animation and the single-host ping. The caller has stopped the
     // all-port scans and checked the host box with preparePingHost.
     void startPing();
-    // Stop: ends the pass runner (not the watchdog) and the single-host ping, stops AniPing.
+    // Stop: ends the pass runner (not the watchdog) and the single-host ping, stops the ping animation.
     void stop();
     // Ping all: disables "Delete", ends the single-host ping and any monitor
-    // run, then after the start delay starts AniPing, a pass runner and a
+    // run, then after the start delay starts the ping animation, a pass runner and a
     // watchdog. The caller has stopped the all-port scans.
     void startPingAll();
     // Stop all: ends the monitor run and the single-host ping, stops
-    // AniPing, enables "Delete". Once it returns, nothing of the old jobs
+    // the ping animation, enables "Delete". Once it returns, nothing of the old jobs
     // reaches the views, the log, the icons, the tally or a mail.
     void stopAll();
 

@@ -9,7 +9,7 @@ namespace corvane {
 class MonitorOptions {
 public:
     virtual ~MonitorOptions() = default;
-    virtual std::string hostText() = 0;    // edtHost, the single-host ping's target
+    virtual std::string hostText() = 0;    // the host box: the single-host ping's target
     virtual std::string msecText() = 0;    // EdtMsec: pause after each check, ms
     virtual std::string degreeText() = 0;  // EdtDegree: checks of each host per pass
     virtual bool timeChecked() = 0;        // ChkTime: pause between passes on

@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-// One row of StatListView: image 0 reply, 1 no reply; caption under
+// One row of the monitor list: image 0 reply, 1 no reply; caption under
 // "IP Address", then "Reserved", "RRT", "TTL", "Time", "Date".
 struct MonitorRow {
     int image = 0;
@@ -17,7 +17,7 @@ struct MonitorRow {
     bool operator==(const MonitorRow&) const = default;
 };
 
-inline constexpr int kMonitorRowLimit = 50;   // StatListView keeps the newest 50
+inline constexpr int kMonitorRowLimit = 50;   // the monitor list keeps the newest 50
 inline constexpr int kTimeOutLineLimit = 50;  // "Time out" list after a monitor insertion
 
 class MonitorSink {
@@ -31,7 +31,7 @@ public:
     // Inserts `line`, about `host`, at the top of the "Time out" list; with
     // `trim`, the oldest lines beyond kTimeOutLineLimit go.
     virtual void insertTimeOutLine(Epoch epoch, const std::string& host, const std::string& line, bool trim) = 0;
-    virtual void setAnimation(Epoch epoch, bool running) = 0; // AniPing
+    virtual void setAnimation(Epoch epoch, bool running) = 0; // the ping animation
     virtual void setDeleteEnabled(Epoch epoch, bool enabled) = 0; // tree item "Delete"
     // One check has ended, with its result (for a history of checks).
     virtual void checkDone(Epoch epoch, const CheckResult& check) {}

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "mail/mail_errors.h"
-#include "mail/mox_msg.h"
-#include "mail/mox_smtp.h"
+#include "mail/mail_message.h"
+#include "mail/smtp_client.h"
 #include "monitor/alert_settings.h"
 #include "monitor/alert_validation.h"
 #include "platform/password_vault.h"
@@ -16,13 +16,13 @@ namespace {
 // tells it (unreachable, no secure session, no reply in time), else the
 // raised error's text (the message could not be composed), else the
 // server's reply.
-std::string reason(const TMoxSMTP& smtp, const std::string& raised) {
+std::string reason(const SmtpClient& smtp, const std::string& raised) {
     if (!smtp.ErrorText().empty()) return smtp.ErrorText();
     if (!raised.empty()) return raised;
     return smtp.ReplyText();
 }
 
-void keepReply(AlertMailResult& r, const TMoxSMTP& smtp) {
+void keepReply(AlertMailResult& r, const SmtpClient& smtp) {
     r.serverCode = smtp.ReplyCode();
     r.serverText = smtp.ReplyText();
 }
@@ -51,7 +51,7 @@ AlertMailResult sendAlertMail(const AlertMail& mail, std::stop_token stop) {
     const auto security = parseSecurity(mail.security);
     if (!security) return {AlertMailResult::Error, "Unknown security choice \"" + mail.security + "\"."};
     if (auto refused = refusedBeforeSending(mail)) return {AlertMailResult::Error, *refused};
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     smtp.Security = *security;
     smtp.SendProgressStep = 2;
     smtp.TimeOut = mail.timeoutMs;
@@ -61,7 +61,7 @@ AlertMailResult sendAlertMail(const AlertMail& mail, std::stop_token stop) {
     smtp.UserName = mail.userId;
     smtp.PassWord = mail.password;
 
-    TMoxMsg msg; // nothing carried over from an earlier mail
+    MailMessage msg; // nothing carried over from an earlier mail
     msg.CharSet = "ISO-8859-1";
     msg.TextEncoding = te8Bit;
     msg.UserName = mail.userId;

@@ -1,7 +1,7 @@
 #pragma once
 // Sending one configured alert mail over SMTP, the one way every front end
 // does it: the monitor's alerts, the options dialog's test mail and
-// `corvane-cli mail` / `alert HOST test N`. One TMoxSMTP session with a
+// `corvane-cli mail` / `alert HOST test N`. One SmtpClient session with a
 // fresh message per mail, on the calling thread; the stop token closes the
 // session at once.
 #include "monitor/alert_mailer.h"

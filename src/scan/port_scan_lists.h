@@ -40,8 +40,8 @@ public:
     // The TCP scan has handed out its last port.
     void showTcpLastPort() { tcpProgress_ = "65535"; }
 
-    const std::string& tcpProgress() const { return tcpProgress_; } // EdtOfTCP
-    const std::string& udpProgress() const { return udpProgress_; } // EdtOfUDP
+    const std::string& tcpProgress() const { return tcpProgress_; } // the TCP progress box
+    const std::string& udpProgress() const { return udpProgress_; } // the UDP progress box
     const std::vector<PortRow>& tcpRows() const { return tcpRows_; }
     const std::vector<PortRow>& udpRows() const { return udpRows_; }
     // Probes that could not be made at all (no socket, -3) since the last

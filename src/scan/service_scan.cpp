@@ -114,7 +114,7 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
     return failedOr(ServiceScanEnd::Completed);
 }
 
-void ScanServiceTh::start(ServiceScanJob job) {
+void ServiceScanRunner::start(ServiceScanJob job) {
     std::lock_guard control(controlMutex_);
     if (thread_.joinable()) {
         stop();
@@ -138,17 +138,17 @@ void ScanServiceTh::start(ServiceScanJob job) {
     });
 }
 
-void ScanServiceTh::stop() {
+void ServiceScanRunner::stop() {
     std::lock_guard lock(stopMutex_);
     if (stopSource_.stop_possible()) stopSource_.request_stop();
 }
 
-bool ScanServiceTh::stopRequested() const {
+bool ServiceScanRunner::stopRequested() const {
     std::lock_guard lock(stopMutex_);
     return stopSource_.stop_requested();
 }
 
-void ScanServiceTh::stopAndJoin() {
+void ServiceScanRunner::stopAndJoin() {
     std::lock_guard control(controlMutex_);
     if (thread_.joinable()) {
         stop();
@@ -156,7 +156,7 @@ void ScanServiceTh::stopAndJoin() {
     }
 }
 
-void ScanServiceTh::wait() {
+void ServiceScanRunner::wait() {
     std::lock_guard control(controlMutex_);
     if (thread_.joinable()) thread_.join();
 }

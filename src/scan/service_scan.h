@@ -22,7 +22,7 @@ class Opener;
 // Reports of a running scan, in the order the scan makes them. Called on the
 // scan's thread; a GUI carries them to its UI thread in that order. A call
 // must not wait for the UI thread without giving up once the scan is asked
-// to stop (ScanServiceTh::stopRequested), or Start and close could deadlock.
+// to stop (ServiceScanRunner::stopRequested), or Start and close could deadlock.
 class ServiceScanSink {
 public:
     virtual ~ServiceScanSink() = default;
@@ -62,12 +62,12 @@ ServiceScanEnd runServiceScan(const ServiceScanJob& job, ServiceScanSink& sink, 
 // one first, so two scans never write the log together. start, stopAndJoin
 // and wait belong to one controlling thread; stop and stopRequested may be
 // called from anywhere, the scan's own sink included.
-class ScanServiceTh {
+class ServiceScanRunner {
 public:
-    ScanServiceTh(ServiceScanSink& sink, Opener* opener) : sink_(sink), opener_(opener) {}
-    ~ScanServiceTh() { stopAndJoin(); }
-    ScanServiceTh(const ScanServiceTh&) = delete;
-    ScanServiceTh& operator=(const ScanServiceTh&) = delete;
+    ServiceScanRunner(ServiceScanSink& sink, Opener* opener) : sink_(sink), opener_(opener) {}
+    ~ServiceScanRunner() { stopAndJoin(); }
+    ServiceScanRunner(const ServiceScanRunner&) = delete;
+    ServiceScanRunner& operator=(const ServiceScanRunner&) = delete;
 
     void start(ServiceScanJob job);
     // Asks the scan to stop; returns at once. The scan closes and opens its log.

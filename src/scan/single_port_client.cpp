@@ -103,7 +103,7 @@ void SinglePortClient::startConnection(const std::string& hostText, unsigned sho
         state_ = State::Connecting;
         deadline_ = std::chrono::steady_clock::now() + connectTimeout_;
         return;
-    default: fail(winsockErrorCode(start.error)); return;
+    default: fail(singlePortErrorCode(start.error)); return;
     }
 }
 
@@ -113,7 +113,7 @@ void SinglePortClient::step() {
         if (::poll(&p, 1, 0) > 0 && p.revents) {
             connectFinished();
         } else if (std::chrono::steady_clock::now() >= deadline_) {
-            fail(winsockErrorCode(ETIMEDOUT));
+            fail(singlePortErrorCode(ETIMEDOUT));
         }
     } else if (state_ == State::Connected) {
         readFirstData();
@@ -123,7 +123,7 @@ void SinglePortClient::step() {
 void SinglePortClient::connectFinished() {
     const int error = connectError(fd_);
     if (error != 0) {
-        fail(winsockErrorCode(error));
+        fail(singlePortErrorCode(error));
         return;
     }
     state_ = State::Connected;
@@ -138,7 +138,7 @@ void SinglePortClient::readFirstData() {
     const ssize_t got = ::recv(fd_, buffer.data(), buffer.size() - 1, MSG_DONTWAIT);
     if (got < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return; // nothing yet
-        fail(winsockErrorCode(errno));
+        fail(singlePortErrorCode(errno));
         return;
     }
     if (got == 0) {

@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-int winsockErrorCode(int e) {
+int singlePortErrorCode(int e) {
     switch (e) {
     case EINTR: return 10004;
     case EBADF: return 10009;
@@ -65,7 +65,7 @@ int winsockLookupErrorCode(int addrinfoError, int posixErrno) {
         return 11001; // host not found
     case EAI_AGAIN: return 11002;
     case EAI_MEMORY: return 10055;
-    case EAI_SYSTEM: return winsockErrorCode(posixErrno);
+    case EAI_SYSTEM: return singlePortErrorCode(posixErrno);
     default: return 11003; // non-recoverable lookup failure
     }
 }

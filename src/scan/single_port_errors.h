@@ -7,7 +7,7 @@ namespace corvane {
 // The Windows Sockets number nearest to a POSIX errno (ECONNREFUSED 10061,
 // ETIMEDOUT 10060, ...); 10107 (a system call failed) for one without a
 // counterpart.
-int winsockErrorCode(int posixErrno);
+int singlePortErrorCode(int posixErrno);
 
 // The same for a getaddrinfo failure (EAI_NONAME 11001, EAI_AGAIN 11002, ...).
 int winsockLookupErrorCode(int addrinfoError, int posixErrno);

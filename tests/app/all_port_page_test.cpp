@@ -167,7 +167,7 @@ class AllPortPageTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiFixture> fx;
-    std::unique_ptr<TPingFrm> window;
+    std::unique_ptr<MainWindow> window;
     AllPortPage* page = nullptr;
 
     // Start hands over what the scans have already reported when it stops
@@ -175,7 +175,7 @@ class AllPortPageTest : public QObject {
     // click returns.
     bool runToEnd() {
         QSignalSpy settled(page, &AllPortPage::scanSettled);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         if (!settled.isEmpty()) return true;
         return page->scanActive() ? settled.wait(60000) : false;
     }
@@ -270,7 +270,7 @@ private slots:
         none.rlim_cur = static_cast<rlim_t>(lowestFree);
         QVERIFY(::setrlimit(RLIMIT_NOFILE, &none) == 0);
         QSignalSpy settled(page, &AllPortPage::scanSettled);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         const bool ended = page->scanActive() && settled.wait(60000);
         ::setrlimit(RLIMIT_NOFILE, &saved);
         QVERIFY(ended);
@@ -293,7 +293,7 @@ private slots:
             QVERIFY(oldTcp->port && oldUdp->port);
             const int oldTcpPort = oldTcp->port, oldUdpPort = oldUdp->port;
 
-            page->ImgAllPortScanEnterClick();
+            page->onAllPortScanPressed();
             QVERIFY(page->scanActive());
             QVERIFY(oldTcp->waitConnected(20000));
             for (int i = 0; i < 6000 && oldUdp->heard == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -305,7 +305,7 @@ private slots:
             if (!restart) {
                 // The event loop has not turned since Start: the lists hold at
                 // most what Start itself handed over, and nothing may follow.
-                page->ImgAllPortScanStopEnterClick();
+                page->onAllPortScanStopPressed();
                 QVERIFY(!page->scanActive());
                 QVERIFY(!page->AniScanPort->isActive());
                 const int tcpRows = page->TcpListView->topLevelItemCount();
@@ -338,7 +338,7 @@ private slots:
         TcpListener low(20000, 20100), high(64000, 64100);
         QVERIFY(low.port && high.port);
         QSignalSpy settled(page, &AllPortPage::scanSettled);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         QVERIFY(page->AniScanPort->isActive());
         QVERIFY(low.waitConnected(20000));
         page->ChkTcpPort->setChecked(false);
@@ -364,7 +364,7 @@ private slots:
         QVERIFY(!before.isEmpty());
         for (const QString& bad : {QString(), QStringLiteral("   "), QStringLiteral("999.1.1.1")}) {
             page->EdtPortIP->setText(bad);
-            page->ImgAllPortScanEnterClick();
+            page->onAllPortScanPressed();
             QCOMPARE(fx->prompter.messages().back(), std::string("Input error!"));
             QVERIFY(!page->AniScanPort->isActive());
             QVERIFY(!page->scanActive());
@@ -373,13 +373,13 @@ private slots:
         }
         page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
         page->ChkTcpPort->setChecked(false);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         QVERIFY(page->AniScanPort->isActive());
         QTest::qWait(200);
         QVERIFY(page->AniScanPort->isActive());
         QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
         QVERIFY(page->EdtOfTCP->text().isEmpty());
-        page->ImgAllPortScanStopEnterClick();
+        page->onAllPortScanStopPressed();
         QVERIFY(!page->AniScanPort->isActive());
     }
 
@@ -390,7 +390,7 @@ private slots:
         std::size_t said = fx->prompter.messages().size();
         for (const QString& host : {QStringLiteral("127.0.0.1/x"), QStringLiteral("localhost/abc")}) {
             page->EdtPortIP->setText(host);
-            page->ImgAllPortScanEnterClick();
+            page->onAllPortScanPressed();
             QVERIFY(!page->AniScanPort->isActive());
             QVERIFY(!page->scanActive());
             QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
@@ -440,7 +440,7 @@ private slots:
         QVERIFY(QDir::setCurrent(fx->dir.path()));
         const std::filesystem::path report = std::filesystem::path(fx->dir.path().toStdString()) / "port.log";
         page->EdtPortIP->setText(QStringLiteral("  "));
-        page->ImgSaveToFile_enterClick();
+        page->onSaveToFilePressed();
         QVERIFY(!std::filesystem::exists(report));
         QVERIFY(fx->opener.opened().empty());
 
@@ -451,11 +451,11 @@ private slots:
             return QString();
         });
         page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
-        page->ImgSaveToFile_enterClick();
+        page->onSaveToFilePressed();
         QVERIFY(!std::filesystem::exists(report));
         QCOMPARE(offered, QStringList({QString::fromStdString(report.string())}));
         page->setSaveAsker([](const QString& suggested) { return suggested; });
-        page->ImgSaveToFile_enterClick();
+        page->onSaveToFilePressed();
         QDir::setCurrent(oldDir);
         QVERIFY(std::filesystem::exists(report));
         QCOMPARE(fx->opener.opened(), std::vector<std::string>{report.string()});
@@ -479,7 +479,7 @@ private slots:
     // Closing the window mid-scan stops the scans and joins them.
     void closeMidScan() {
         TcpListener tcp(20000, 20100);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         QVERIFY(tcp.waitConnected(20000));
         QTest::qWait(20);
         window->close();

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app_context.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "support/test_doubles.h"
 
 namespace corvane::test {
@@ -41,7 +41,7 @@ struct GuiFixture {
 
     QString logPath() const { return dir.filePath(QStringLiteral("ping.log")); }
 
-    std::unique_ptr<TPingFrm> makeWindow() { return std::make_unique<TPingFrm>(*context); }
+    std::unique_ptr<MainWindow> makeWindow() { return std::make_unique<MainWindow>(*context); }
 
     std::vector<std::pair<std::string, std::string>> hosts() { return settings->values(hostListKey()); }
 };

@@ -34,11 +34,11 @@
 #include "image_button.h"
 #include "monitor/alert_channels.h"
 #include "monitor/smtp_alert_mailer.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "real_smtp_server.h"
 #include "skin_picture.h"
 #include "support/test_ca.h"
-#include "v_frm.h"
+#include "host_options_dialog.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -101,10 +101,10 @@ class HostOptionsTest : public QObject {
 private:
     std::unique_ptr<GuiFixture> fx;
     FakeMonitor monitor;
-    std::unique_ptr<TPingFrm> window; // the test mails' coordinator, made when needed
+    std::unique_ptr<MainWindow> window; // the test mails' coordinator, made when needed
 
-    std::unique_ptr<TVFrm> dialog(const QString& host = kHost, std::optional<HostOptionsLinks> links = {}) {
-        auto d = std::make_unique<TVFrm>(*fx->context, host, links ? std::move(*links) : monitor.links());
+    std::unique_ptr<HostOptionsDialog> dialog(const QString& host = kHost, std::optional<HostOptionsLinks> links = {}) {
+        auto d = std::make_unique<HostOptionsDialog>(*fx->context, host, links ? std::move(*links) : monitor.links());
         d->prepareMode(std::nullopt);
         d->show();
         d->activateWindow();
@@ -115,21 +115,21 @@ private:
     // A dialog whose test mails are jobs of a real window's coordinator,
     // which hands each result to it as the window does for the dialog it
     // opens; the monitor stays the stand-in, which counts stops and starts.
-    std::unique_ptr<TVFrm> mailDialog() {
+    std::unique_ptr<HostOptionsDialog> mailDialog() {
         if (!window) window = fx->makeWindow();
-        const HostOptionsLinks real = TVFrm::linksOf(*window);
+        const HostOptionsLinks real = HostOptionsDialog::linksOf(*window);
         HostOptionsLinks links = monitor.links();
         links.startTestMail = real.startTestMail;
         links.cancelTestMail = real.cancelTestMail;
         auto d = dialog(kHost, std::move(links));
-        connect(window.get(), &TPingFrm::testMailDone, d.get(), &TVFrm::testMailDone);
+        connect(window.get(), &MainWindow::testMailDone, d.get(), &HostOptionsDialog::testMailDone);
         return d;
     }
 
     // Switches a group on as the operator does and fills every box.
-    static void fill(TVFrm& d, int index, const QString& smtpHost, const QString& port, const QString& user,
+    static void fill(HostOptionsDialog& d, int index, const QString& smtpHost, const QString& port, const QString& user,
                      const QString& password = {}) {
-        TVFrm::Group& g = d.groups[index];
+        HostOptionsDialog::Group& g = d.groups[index];
         if (!g.ChkEmail->isChecked()) press(g.ChkEmail);
         g.EdtFailure->setText(QStringLiteral("3"));
         g.EdtSmtpHost->setText(smtpHost);
@@ -150,7 +150,7 @@ private:
     }
 
     // The test mail is a job of the coordinator: waits for its result to be shown.
-    static bool testMailEnds(TVFrm& d) {
+    static bool testMailEnds(HostOptionsDialog& d) {
         return QTest::qWaitFor([&d] { return !d.testUnderWay(); }, 30000);
     }
 
@@ -202,7 +202,7 @@ private slots:
         bool seenEnabled = false;
         bool opened = false;
         QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<HostOptionsDialog*>(QApplication::activeModalWidget());
             if (!d) return;
             opened = true;
             for (auto* r : {d->RdoPing, d->RdoScanPort, d->RdoPingScanPort})
@@ -210,10 +210,10 @@ private slots:
             seenPort = d->EdtPort->value();
             seenEnabled = d->EdtPort->isEnabled() && d->ListBox1->isEnabled();
             QCOMPARE(d->host(), kHost);
-            d->ImgExitEnterClick();
+            d->onExitPressed();
         });
         if (viaOptions)
-            tree->ScanPort1Click();
+            tree->onScanPortChosen();
         else
             tree->TreeView1DblClick();
         QVERIFY(opened);
@@ -233,12 +233,12 @@ private slots:
         LoopbackPort closed(false);
         bool ended = false;
         QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<HostOptionsDialog*>(QApplication::activeModalWidget());
             if (!d) return;
             fill(*d, 0, QStringLiteral("127.0.0.1"), QString::number(closed.port), QString::fromStdString(kUser));
             click(d->groups[0].ImgTestemail);
             ended = d->testUnderWay() && testMailEnds(*d);
-            d->ImgExitEnterClick();
+            d->onExitPressed();
         });
         tree->TreeView1DblClick();
         QVERIFY(ended);
@@ -253,12 +253,12 @@ private slots:
         HostTree* tree = window->hostTree();
         tree->TreeView1->setCurrentItem(tree->nodeAt(1));
         QTimer::singleShot(0, [] {
-            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<HostOptionsDialog*>(QApplication::activeModalWidget());
             if (!d) return;
             press(d->RdoScanPort);
             d->ListBox1->setCurrentRow(1); // FTP
             QCOMPARE(d->EdtPort->value(), 21);
-            d->ImgOKEnterClick();
+            d->onOkPressed();
         });
         tree->TreeView1DblClick();
         QCOMPARE(fx->hosts(), (std::vector<std::pair<std::string, std::string>>{{kHost.toStdString(), "S:21"}}));
@@ -289,14 +289,14 @@ private slots:
 
     void defaultsAndGroupSwitch() {
         auto d = dialog();
-        for (TVFrm::Group& g : d->groups) {
+        for (HostOptionsDialog::Group& g : d->groups) {
             QVERIFY(!g.ChkEmail->isChecked());
             QVERIFY(!g.EdtSmtpHost->isEnabled());
             QVERIFY(g.ImgTestemail->isHidden());
             QCOMPARE(g.EdtSmtpPort->text(), QStringLiteral("25"));
             QCOMPARE(g.EdtPassword->echoMode(), QLineEdit::Password);
         }
-        TVFrm::Group& g = d->groups[1];
+        HostOptionsDialog::Group& g = d->groups[1];
         press(g.ChkEmail);
         QVERIFY(g.EdtMessage->isEnabled() && !g.ImgTestemail->isHidden());
         g.EdtSubject->setText(QStringLiteral("kept"));
@@ -332,7 +332,7 @@ private slots:
 
     void failureBoxTakesDigitsOnlyAndMirrors() {
         auto d = dialog();
-        for (TVFrm::Group& g : d->groups) press(g.ChkEmail);
+        for (HostOptionsDialog::Group& g : d->groups) press(g.ChkEmail);
         QLineEdit* f1 = d->groups[0].EdtFailure;
         QLineEdit* f2 = d->groups[1].EdtFailure;
         f1->setFocus();
@@ -354,7 +354,7 @@ private slots:
     void userIdCopiesIntoSendToLetterByLetter() {
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString());
-        TVFrm::Group& g = d->groups[0];
+        HostOptionsDialog::Group& g = d->groups[0];
         g.EdtUserID->setFocus();
         QString typed;
         for (QChar c : QStringLiteral("ops@x.org")) {
@@ -365,7 +365,7 @@ private slots:
         g.EdtSendTo->clear();
         g.EdtSendTo->setFocus();
         QTest::keyClicks(g.EdtSendTo, QStringLiteral("admin@x.org"));
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         QCOMPARE(alertKey()["UserID_1"], std::string("ops@x.org"));
         QCOMPARE(alertKey()["SendTo_1"], std::string("admin@x.org"));
     }
@@ -375,7 +375,7 @@ private slots:
     void userIdLeavesAnOwnSendToAlone() {
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString());
-        TVFrm::Group& g = d->groups[0];
+        HostOptionsDialog::Group& g = d->groups[0];
         g.EdtSendTo->setFocus();
         QTest::keyClicks(g.EdtSendTo, QStringLiteral("admin@x.org"));
         g.EdtUserID->setFocus();
@@ -386,12 +386,12 @@ private slots:
         QCOMPARE(g.EdtSendTo->text(), QStringLiteral("ops@x.orgu")); // empty: follows again
         QTest::keyClick(g.EdtUserID, Qt::Key_Backspace);
         QCOMPARE(g.EdtSendTo->text(), QStringLiteral("ops@x.org")); // still the copy
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         QCOMPARE(alertKey()["SendTo_1"], std::string("ops@x.org"));
 
         // Loaded from the store, the stored Send To stays; typing in UserID leaves it.
         auto again = dialog();
-        TVFrm::Group& h = again->groups[0];
+        HostOptionsDialog::Group& h = again->groups[0];
         h.EdtSendTo->setText(QStringLiteral("boss@x.org"));
         h.EdtUserID->setFocus();
         h.EdtUserID->end(false);
@@ -446,7 +446,7 @@ private slots:
         QVERIFY(!box->geometry().intersects(d->ChkRecovery->geometry()));
 
         d->channels.EdtWebhook->setText(QStringLiteral("ftp://example.org/"));
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Webhook: the webhook is an http:// or https:// URL."});
         QCOMPARE(d->focusWidget(), d->channels.EdtWebhook);
         QVERIFY(d->isVisible());
@@ -456,7 +456,7 @@ private slots:
         d->channels.CboWebhookFormat->setCurrentIndex(1);
         d->channels.EdtCommand->setText(QStringLiteral("/usr/local/bin/page \"on call\" --now"));
         press(d->channels.ChkNotify);
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         QVERIFY(!d->isVisible());
         const HostChannels c = loadChannels(*fx->settings, kHost.toStdString());
         QCOMPARE(c.webhook, std::string("https://ntfy.example.org/ops"));
@@ -476,7 +476,7 @@ private slots:
         again->channels.EdtWebhook->clear();
         again->channels.EdtCommand->clear();
         press(again->channels.ChkNotify);
-        again->ImgOKEnterClick();
+        again->onOkPressed();
         QVERIFY(!fx->settings->keyExists(hostAlertKey(kHost.toStdString())));
     }
 
@@ -547,7 +547,7 @@ private slots:
         auto d = dialog();
         fill(*d, 0, QStringLiteral("smtp.example.org"), QStringLiteral("587"), QStringLiteral(" ops@example.org "));
         fill(*d, 1, QStringLiteral("192.0.2.25"), QStringLiteral("25"), QStringLiteral("b@example.org"));
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         QVERIFY(!d->isVisible());
         QCOMPARE(monitor.rebuilds, 1);
         std::vector<std::string> names;
@@ -584,12 +584,12 @@ private slots:
                  QStringLiteral("pw-one"));
             fill(*d, 1, QStringLiteral("b.example.org"), QStringLiteral("25"), QStringLiteral("b@example.org"),
                  QStringLiteral("pw-two"));
-            d->ImgOKEnterClick();
+            d->onOkPressed();
         }
         auto d = dialog();
         if (!keep1) press(d->groups[0].ChkEmail);
         if (!keep2) press(d->groups[1].ChkEmail);
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         const std::string host = kHost.toStdString();
         if (!keep1 && !keep2) {
             QVERIFY(!fx->settings->keyExists(hostAlertKey(host)));
@@ -625,7 +625,7 @@ private slots:
         QCOMPARE(d->RestartMonitorOnClose, running);
         QCOMPARE(monitor.starts, 0);
         if (byOk) {
-            d->ImgOKEnterClick();
+            d->onOkPressed();
             QCOMPARE(monitor.rebuilds, 1); // the tree is rebuilt before the run restarts
         } else {
             click(d->ImgExit);
@@ -801,7 +801,7 @@ private slots:
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser),
              QString::fromStdString(kPassword));
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         const std::string ref = alertKey()["Password_1"];
         QVERIFY(ref != kPassword && !ref.empty());
         const auto perms = std::filesystem::status(fx->settings->path()).permissions();
@@ -820,7 +820,7 @@ private slots:
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString::fromStdString(kUser),
              QString::fromStdString(kPassword));
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         const std::string ref = alertKey()["Password_1"];
         QCOMPARE(ref, std::string("vault:secret-service"));
         QCOMPARE(vaultPasswords(*fx->settings)(kHost.toStdString(), 1, ref), kPassword);
@@ -855,7 +855,7 @@ private slots:
             d->EdtMinInterval->setFocus();
             QTest::keyClicks(d->EdtMinInterval, QStringLiteral("1x5"));
             QCOMPARE(d->EdtMinInterval->text(), QStringLiteral("15"));
-            d->ImgOKEnterClick();
+            d->onOkPressed();
         }
         auto key = alertKey();
         QCOMPARE(key.at("Security_1"), std::string("starttls"));
@@ -874,7 +874,7 @@ private slots:
         press(d->groups[1].ChkEmail);
         press(d->ChkRecovery);
         d->EdtMinInterval->setText(QStringLiteral("0"));
-        d->ImgOKEnterClick();
+        d->onOkPressed();
         key = alertKey();
         QCOMPARE(key.size(), size_t(19));
         QVERIFY(!key.count("Security_1"));
@@ -887,7 +887,7 @@ private slots:
         auto old = dialog();
         QVERIFY(!old->ChkRecovery->isChecked());
         QCOMPARE(old->EdtMinInterval->text(), QString());
-        old->ImgOKEnterClick();
+        old->onOkPressed();
         key = alertKey();
         QCOMPARE(key.at("RecoveryMail"), std::string("0"));
         QCOMPARE(key.at("MinInterval"), std::string("0"));

@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "about_frm.h"
+#include "about_dialog.h"
 #include "clear_strip.h"
 #include "find_computer_animation.h"
 #include "skin.h"
@@ -79,7 +79,7 @@ class MainWindowTest : public QObject {
 
 private:
     std::unique_ptr<GuiFixture> fx;
-    std::unique_ptr<TPingFrm> w;
+    std::unique_ptr<MainWindow> w;
 
     void showWindow() {
         w->show();
@@ -510,7 +510,7 @@ private slots:
         QStringList seen;
         for (int round = 0; round < 2; ++round) {
             QTimer::singleShot(0, [&] {
-                auto* about = qobject_cast<TFrmAbout*>(QApplication::activeModalWidget());
+                auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
                 if (!about) return;
                 const auto labels = about->findChildren<QLabel*>();
                 for (QLabel* l : labels) seen << l->text();
@@ -519,7 +519,7 @@ private slots:
             w->about1->trigger();
         }
         QCOMPARE(seen.filter(QStringLiteral("Corvane Ver 2.6")).size(), 2);
-        QCOMPARE(w->findChildren<TFrmAbout*>().size(), 0);
+        QCOMPARE(w->findChildren<AboutDialog*>().size(), 0);
     }
 
     void exitClosesTheWindow() {
@@ -573,7 +573,7 @@ private slots:
         w->netStatSheets()->show();
         QVERIFY(w->netStatSheets()->grab().save(out + "/corvane-tcp-netstat-sheet.png"));
         w->netStatSheets()->hide();
-        TFrmAbout about(w.get());
+        AboutDialog about(w.get());
         about.show();
         QVERIFY(about.grab().save(out + "/corvane-about.png"));
         qInfo("screenshots in %s", qPrintable(out));

@@ -78,7 +78,7 @@ class NetStatSheetsTest : public QObject {
     Q_OBJECT
 
     GuiFixture fixture;
-    std::unique_ptr<TPingFrm> w;
+    std::unique_ptr<MainWindow> w;
     NetStatSheets* sheets = nullptr;
 
     void openFromMenu() { w->NetworkStatistics1->trigger(); }

@@ -88,7 +88,7 @@ private slots:
         AppContext withBoxes{boxes, context.opener, context.tone, context.settings, context.log, context.askText,
                              context.helpDir};
         fx.settings->writeValue(hostListKey(), "10.0.0.5", "");
-        TPingFrm w(withBoxes);
+        MainWindow w(withBoxes);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QLineEdit* edit = w.hostTree()->Edit1;
@@ -181,7 +181,7 @@ private slots:
         DesktopOpener opener;
         AppContext& c = *fx.context;
         AppContext context{c.prompter, opener, c.tone, c.settings, c.log, c.askText, c.helpDir};
-        TPingFrm w(context);
+        MainWindow w(context);
         reportOpenFailures(opener, fx.prompter, &w);
         if (logThere) std::ofstream(fx.logPath().toStdString()) << " 12/13/26 10:00:00 127.0.0.1 32Bytes 0ms 64\r\n";
 
@@ -221,7 +221,7 @@ private slots:
         auto w = fx.makeWindow();
         PingPage* page = w->pingPage();
         page->edtHost->setText(QStringLiteral("no-such-host.invalid"));
-        page->ImgPingEnterClick();
+        page->onPingPressed();
         QCOMPARE(fx.prompter.messages(), std::vector<std::string>({"Input error!"}));
         QCOMPARE(page->edtHost->text(), QStringLiteral("no-such-host.invalid"));
     }

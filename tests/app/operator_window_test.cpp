@@ -41,7 +41,7 @@
 #include "tab_strip.h"
 #include "skin_tab.h"
 #include "find_computer_animation.h"
-#include "v_frm.h"
+#include "host_options_dialog.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -78,7 +78,7 @@ class OperatorWindowTest : public QObject {
 
 private:
     std::unique_ptr<GuiFixture> fx;
-    std::unique_ptr<TPingFrm> w;
+    std::unique_ptr<MainWindow> w;
     HostTree* tree = nullptr;
     HostTreeView* view = nullptr;
 
@@ -277,14 +277,14 @@ private slots:
         QString title, label;
         QStringList columns;
         QTimer::singleShot(0, this, [&] {
-            auto* d = qobject_cast<TVFrm*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<HostOptionsDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
             title = d->windowTitle();
             label = d->Label1->text();
             for (const auto& g : d->groups) columns << g.ChkEmail->text();
             d->groups[1].ChkEmail->click();
             d->groups[1].EdtFailure->setText(QStringLiteral("3"));
-            d->ImgOKEnterClick();
+            d->onOkPressed();
             d->reject();
         });
         tree->ScanPort1->trigger();
@@ -313,7 +313,7 @@ private slots:
         page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
         page->ChkUdpPort->setChecked(false);
         QSignalSpy settled(page, &AllPortPage::scanSettled);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         if (settled.isEmpty()) {
             QCOMPARE(page->AniScanPort->toolTip(), QStringLiteral("All Port Scan running"));
             QCOMPARE(w->statusLine()->StatusScan->text(), QStringLiteral("All Port Scan running"));
@@ -339,11 +339,11 @@ private slots:
         // its first result.
         QVERIFY(!page->EdtOfTCP->text().isEmpty());
         page->ChkTcpPort->setChecked(false);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         QVERIFY(page->EdtOfTCP->text().isEmpty());
         QVERIFY(page->EdtOfUDP->text().isEmpty());
         QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
-        page->ImgAllPortScanStopEnterClick();
+        page->onAllPortScanStopPressed();
     }
 
     // The Monitor list keeps the order rows came in until a header click;
@@ -382,14 +382,14 @@ private slots:
             });
         w->NetworkStatistics1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(sheets));
-        sheets->BtnTcpNetStatClick();
+        sheets->onShowSheetsPressed();
         QCOMPARE(column(sheets->TCPGrid, 1), QStringList({"80", "443", "9"})); // the tables' own order first
         clickHeader(sheets->TCPGrid->horizontalHeader(), 1);
         QCOMPARE(column(sheets->TCPGrid, 1), QStringList({"9", "80", "443"}));
         clickHeader(sheets->TCPGrid->horizontalHeader(), 0);
         QCOMPARE(column(sheets->TCPGrid, 0), QStringList({"127.0.0.1", "127.0.0.9", "127.0.0.10"}));
         // A refresh keeps the chosen order.
-        sheets->BtnTcpNetStatClick();
+        sheets->onShowSheetsPressed();
         QCOMPARE(column(sheets->TCPGrid, 0), QStringList({"127.0.0.1", "127.0.0.9", "127.0.0.10"}));
     }
 
@@ -411,14 +411,14 @@ private slots:
         showWindow();
         PingPage* ping = w->pingPage();
         ping->EdtMsec->setText(QStringLiteral("  100"));
-        ping->ImgPingAllEnterClick();
+        ping->onPingAllPressed();
         QTRY_VERIFY_WITH_TIMEOUT(ping->ListBox2->count() >= 1, 30000);
         // The status bar says what the animation only hints at.
         StatusLine* status = w->statusLine();
         QCOMPARE(status->StatusMonitor->text(), QStringLiteral("Monitor running"));
         QCOMPARE(ping->AniPing->toolTip(), QStringLiteral("Monitor running"));
         QTRY_VERIFY_WITH_TIMEOUT(status->StatusPass->text().endsWith(QStringLiteral(", 1 failing")), 30000);
-        ping->ImgStopAllEnterClick();
+        ping->onStopAllPressed();
         QCOMPARE(status->StatusMonitor->text(), QStringLiteral("Monitor stopped"));
         QVERIFY(ping->AniPing->toolTip().isEmpty());
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 1);
@@ -507,10 +507,10 @@ private slots:
         // The monitor running: the status bar says so.
         PingPage* ping = w->pingPage();
         ping->EdtMsec->setText(QStringLiteral("  500"));
-        ping->ImgPingAllEnterClick();
+        ping->onPingAllPressed();
         QTRY_VERIFY_WITH_TIMEOUT(ping->ListBox2->count() >= 2, 30000);
         shoot(QStringLiteral("status-monitor-running"));
-        ping->ImgStopAllEnterClick();
+        ping->onStopAllPressed();
 
         // The failing host opened from "Time out": its history.
         QListWidgetItem* line = ping->ListBox2->item(0);
@@ -543,7 +543,7 @@ private slots:
         page->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
         page->ChkUdpPort->setChecked(false);
         QSignalSpy settled(page, &AllPortPage::scanSettled);
-        page->ImgAllPortScanEnterClick();
+        page->onAllPortScanPressed();
         QVERIFY(!settled.isEmpty() || settled.wait(60000));
         shoot(QStringLiteral("sorted-port-list-and-status-after-scan"));
 

@@ -25,7 +25,7 @@
 #include "image_button.h"
 #include "loopback_peers.h"
 #include "scan/service_table.h"
-#include "service_frm.h"
+#include "service_choice_dialog.h"
 #include "service_page.h"
 #include "skin_picture.h"
 
@@ -78,16 +78,16 @@ class ServicePageTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiFixture> fx;
-    std::unique_ptr<TPingFrm> window;
+    std::unique_ptr<MainWindow> window;
     ServicePage* page = nullptr;
-    TServiceFrm* frm = nullptr;
+    ServiceChoiceDialog* frm = nullptr;
     QString oldDir;
 
     std::filesystem::path logFile() const { return std::filesystem::path(fx->dir.path().toStdString()) / "service.log"; }
 
     // Opens the options dialog through the page's button and runs `act` on
     // it while it is shown; `act` ends it with OK or Exit.
-    bool withOptions(const std::function<void(TServiceFrm*)>& act, bool viaStart = false) {
+    bool withOptions(const std::function<void(ServiceChoiceDialog*)>& act, bool viaStart = false) {
         bool shown = false;
         // Pointing at the button already turns the event loop, so wait for
         // the dialog itself to show.
@@ -102,7 +102,7 @@ class ServicePageTest : public QObject {
         });
         poll.start();
         if (viaStart)
-            page->ImgServiceScanEnterClick();
+            page->onServiceScanPressed();
         else
             click(page->ImgServiceScanOption);
         poll.stop();
@@ -110,7 +110,7 @@ class ServicePageTest : public QObject {
     }
 
     void choose(const QStringList& components) {
-        QVERIFY(withOptions([&](TServiceFrm* d) {
+        QVERIFY(withOptions([&](ServiceChoiceDialog* d) {
             for (QCheckBox* b : d->findChildren<QCheckBox*>())
                 if (b->isChecked() != components.contains(b->objectName())) press(b);
             click(d->ImgOK);
@@ -182,7 +182,7 @@ private slots:
     // B or C; unchecking it clears them again. OK writes the chosen ones in
     // creation order, and the grid's header follows.
     void selectAllAndOk() {
-        QVERIFY(withOptions([](TServiceFrm* d) {
+        QVERIFY(withOptions([](ServiceChoiceDialog* d) {
             press(d->box(QStringLiteral("ChkC2"))); // QQ, left alone by "A"
             press(d->ChkA);
             for (QCheckBox* b : d->findChildren<QCheckBox*>()) {
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(page->sgrid->horizontalHeaderItem(3)->text(), QStringLiteral("Echo"));
 
         // OK with nothing checked empties both lists.
-        QVERIFY(withOptions([](TServiceFrm* d) {
+        QVERIFY(withOptions([](ServiceChoiceDialog* d) {
             for (const char* n : {"ChkA1", "ChkA3", "ChkA15"}) press(d->box(QLatin1String(n)));
             click(d->ImgOK);
         }));
@@ -235,19 +235,19 @@ private slots:
         choose({QStringLiteral("ChkC1")});
         const ServiceLists before = page->serviceLists();
         QCOMPARE(before.names, std::vector<std::string>{"Wingate "});
-        QVERIFY(withOptions([](TServiceFrm* d) {
+        QVERIFY(withOptions([](ServiceChoiceDialog* d) {
             press(d->box(QStringLiteral("ChkC7")));
             press(d->ChkB);
             click(d->ImgExit);
         }));
         QCOMPARE(page->serviceLists().names, before.names);
         QCOMPARE(page->serviceLists().ports, before.ports);
-        QVERIFY(withOptions([](TServiceFrm* d) {
+        QVERIFY(withOptions([](ServiceChoiceDialog* d) {
             QVERIFY(d->box(QStringLiteral("ChkC7"))->isChecked());
             QVERIFY(d->box(QStringLiteral("ChkB3"))->isChecked());
             QVERIFY(d->box(QStringLiteral("ChkC1"))->isChecked());
             if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR"))
-                d->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_frm.png"));
+                d->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_choice_dialog.png"));
             click(d->ImgExit);
         }));
     }
@@ -255,7 +255,7 @@ private slots:
     // Bad ranges stop Start with their message and nothing else; with no
     // service chosen Start opens the dialog, and choosing none ends it quietly.
     void startRefusals() {
-        page->ImgServiceScanEnterClick(); // the boxes as they start: 0.0.0.1 to 0.0.0.254
+        page->onServiceScanPressed(); // the boxes as they start: 0.0.0.1 to 0.0.0.254
         QCOMPARE(fx->prompter.messages(), std::vector<std::string>{"Error IP."});
         QCOMPARE(page->EdtToD->value(), 254);
         page->EdtFromB->setValue(168);
@@ -274,7 +274,7 @@ private slots:
             setRange(c.a, 77, 3, c.firstD, c.lastD);
             if (c.emptied) page->findChild<QSpinBox*>(QLatin1String(c.emptied))->findChild<QLineEdit*>()->clear();
             const size_t shown = fx->prompter.messages().size();
-            page->ImgServiceScanEnterClick();
+            page->onServiceScanPressed();
             QCOMPARE(fx->prompter.messages().size(), shown + 1);
             QCOMPARE(fx->prompter.messages().back(), c.message);
             QVERIFY(!page->scanRunning());
@@ -284,7 +284,7 @@ private slots:
 
         choose({});
         setRange(127, 77, 3, 1, 2);
-        QVERIFY(withOptions([](TServiceFrm* d) { click(d->ImgOK); }, true));
+        QVERIFY(withOptions([](ServiceChoiceDialog* d) { click(d->ImgOK); }, true));
         QVERIFY(!page->scanRunning());
         QVERIFY(!page->AniScanService->isActive());
         QVERIFY(!std::filesystem::exists(logFile()));
@@ -340,7 +340,7 @@ private slots:
         if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR")) {
             choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5"), QStringLiteral("ChkC7")});
             setRange(127, 77, 3, 1, 4);
-            page->ImgServiceScanEnterClick();
+            page->onServiceScanPressed();
             ++opened;
             WAIT_LOG_OPENED(opened);
             window->show();
@@ -402,10 +402,10 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(page->grid().cell(2, 0) == "127.77.3.2", 20000);
         };
 
-        page->ImgServiceScanEnterClick();
+        page->onServiceScanPressed();
         waitForSecondAddress();
         QVERIFY(page->scanRunning());
-        page->ImgServiceScanEnterClick(); // ends the first scan, then starts again
+        page->onServiceScanPressed(); // ends the first scan, then starts again
         QCOMPARE(fx->opener.opened().size(), size_t(1));
         QVERIFY(page->scanRunning());
         QVERIFY(page->AniScanService->isActive());
@@ -422,7 +422,7 @@ private slots:
         QVERIFY(!page->AniScanService->isActive());
 
         // Closing the window mid-scan ends the scan and joins it.
-        page->ImgServiceScanEnterClick();
+        page->onServiceScanPressed();
         waitForSecondAddress();
         window->close();
         QVERIFY(!page->scanRunning());

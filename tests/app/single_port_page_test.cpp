@@ -83,7 +83,7 @@ class SinglePortPageTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GuiFixture> fx;
-    std::unique_ptr<TPingFrm> window;
+    std::unique_ptr<MainWindow> window;
     SinglePortPage* page = nullptr;
 
     void connectTo(int port, const QString& portText = {}, const QString& host = QStringLiteral("127.0.0.1")) {
@@ -147,7 +147,7 @@ private slots:
         }
         AllPortPage* allPorts = window->allPortPage();
         allPorts->EdtPortIP->setText(QStringLiteral("127.0.0.1"));
-        allPorts->ImgAllPortScanEnterClick();
+        allPorts->onAllPortScanPressed();
         connectTo(closedPort);
         QVERIFY(!allPorts->scanActive());
         const QString p = QString::number(closedPort);
@@ -221,13 +221,13 @@ private slots:
     void refusedInput() {
         page->EdtSPortIP->setText(QString());
         page->EdtSPort->setText(QStringLiteral("80"));
-        page->ImgConnectEnterClick();
+        page->onConnectPressed();
         QCOMPARE(fx->prompter.messages().back(), std::string("Input error!"));
         QVERIFY(page->entries().empty());
 
         page->EdtSPortIP->setText(QStringLiteral("127.0.0.1"));
         page->EdtSPort->setText(QStringLiteral("8x"));
-        page->ImgConnectEnterClick();
+        page->onConnectPressed();
         QCOMPARE(page->entries().size(), size_t(1));
         QVERIFY(kBanner.match(page->entries()[0]).hasMatch());
         QCOMPARE(page->EdtSPort->text(), QStringLiteral("8x"));

@@ -12,7 +12,7 @@
 
 #include "gui_fixture.h"
 #include "coordinator/coordinator.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "platform/settings_store.h"
 #include "tray_status.h"
 
@@ -92,7 +92,7 @@ private slots:
         w->show();
         QVERIFY(!w->close());
         QVERIFY(!w->isVisible());
-        w->Exit1Click();
+        w->onExitChosen();
         QVERIFY(tray->quitting());
     }
 };

@@ -26,7 +26,7 @@
 #include "host_tree_view.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
-#include "service_frm.h"
+#include "service_choice_dialog.h"
 #include "service_page.h"
 #include "single_port_page.h"
 #include "skin.h"
@@ -86,7 +86,7 @@ class WindowGrowthTest : public QObject {
 
 private:
     std::unique_ptr<GuiFixture> fx;
-    std::unique_ptr<TPingFrm> w;
+    std::unique_ptr<MainWindow> w;
 
     void showWindow() {
         w->show();
@@ -155,8 +155,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(client->size(), QSize(1360, 805));
         // The frame runs along the new edges; the web address follows the right one.
-        QCOMPARE(w->Image1->geometry(), QRect(0, 0, 1360, 33));
-        QCOMPARE(w->Image2->geometry(), QRect(0, 795, 1360, 10));
+        QCOMPARE(w->titleStrip->geometry(), QRect(0, 0, 1360, 33));
+        QCOMPARE(w->bottomStrip->geometry(), QRect(0, 795, 1360, 10));
         QCOMPARE(w->Label6->geometry().right(), 1360 - 15);
         // Host tree and pages share the width and reach the bottom strip.
         const QRect tree = in(w->hostTree()->TreeView1, client);
@@ -359,16 +359,16 @@ private slots:
         const QString oldDir = QDir::currentPath();
         QDir::setCurrent(fx->dir.path()); // service.log goes there
         QTimer::singleShot(0, [service] {
-            TServiceFrm* d = service->serviceFrm();
+            ServiceChoiceDialog* d = service->serviceFrm();
             d->ChkB->click();
             d->ChkC->click();
-            d->ImgOKEnterClick();
+            d->onOkPressed();
         });
-        service->ImgServiceScanOptionEnterClick();
+        service->onServiceOptionPressed();
         service->EdtFromA->setValue(127);
         service->EdtFromD->setValue(1);
         service->EdtToD->setValue(4);
-        service->ImgServiceScanEnterClick();
+        service->onServiceScanPressed();
         QTRY_VERIFY_WITH_TIMEOUT(!service->scanRunning(), 30000);
         QTest::qWait(100);
         QDir::setCurrent(oldDir);
@@ -390,8 +390,8 @@ private slots:
         NetStatSheets* sheets = w->netStatSheets();
         w->NetworkStatistics1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(sheets));
-        sheets->BtnTcpNetStatClick();
-        sheets->Button2Click();
+        sheets->onShowSheetsPressed();
+        sheets->onSheetsClosePressed();
         const QPalette light = QApplication::style()->standardPalette();
         for (auto [palette, tag] : {std::pair{light, "light"}, std::pair{darkPalette(), "dark"}}) {
             sheets->setPalette(palette);

@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_input.h"
 #include "mail/mail_errors.h"
 #include "mail/mail_util.h"
-#include "mail/mox_msg.h"
+#include "mail/mail_message.h"
 
 using namespace corvane;
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned shape = data[0];
     const auto f = fuzz::fields(fuzz::text(data + 1, size - 1), 13);
 
-    TMoxMsg msg;
+    MailMessage msg;
     msg.TextEncoding = shape & 1 ? teBase64 : te8Bit;
     msg.Priority = static_cast<TPriority>((shape >> 1) % 5);
     msg.UserName = f[0];

@@ -13,17 +13,17 @@
 #include <unistd.h>
 
 #include "fuzz/fuzz_input.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_client.h"
 
 namespace corvane::fuzz {
 
 class ScriptedSession {
 public:
     // Points `client` at the listener and serves `script` once it connects.
-    ScriptedSession(TMoxSMTP& client, std::string script) : script_(std::move(script)) {
+    ScriptedSession(SmtpClient& client, std::string script) : script_(std::move(script)) {
         client.Host = "127.0.0.1";
         client.Port = std::to_string(listenerPort());
-        client.OnConnect = [this](TMoxSMTP&) { serve(); };
+        client.OnConnect = [this](SmtpClient&) { serve(); };
     }
     ~ScriptedSession() {
         if (fd_ >= 0) ::close(fd_);

@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/scripted_server.h"
 #include "mail/mail_errors.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_client.h"
 
 using namespace corvane;
 
@@ -16,14 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned shape = data[0];
     const std::string script = fuzz::text(data + 1, size - 1);
     {
-        TMoxSMTP smtp;
+        SmtpClient smtp;
         fuzz::ScriptedSession session(smtp, script);
         smtp.UserName = shape & 1 ? "ops@example.org" : "";
         smtp.PassWord = "secret";
         smtp.TimeOut = 5000;
         smtp.SendProgressStep = 25;
         bool inData = false;
-        smtp.OnSendTextToSocket = [&](TMoxSMTP&, const std::string& text) {
+        smtp.OnSendTextToSocket = [&](SmtpClient&, const std::string& text) {
             if (text == "\r\n.\r\n") {
                 inData = false;
                 return;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (text == "DATA\r\n") inData = true;
         };
 
-        TMoxMsg msg;
+        MailMessage msg;
         msg.UserName = "Ops";
         msg.From = "ops@example.org";
         msg.SendTo = "a@example.org, B <b@example.org>";

@@ -6,20 +6,20 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/scripted_server.h"
 #include "mail/mail_errors.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_client.h"
 
 using namespace corvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input = fuzz::text(data, size);
     {
-        TMoxSMTP smtp;
+        SmtpClient smtp;
         fuzz::ScriptedSession session(smtp, input);
         smtp.UserName = "ops";
         smtp.PassWord = "secret";
         smtp.TimeOut = 5000;
         int replies = 0;
-        smtp.OnReceiveTextFromSocket = [&](TMoxSMTP&, const std::string& line) {
+        smtp.OnReceiveTextFromSocket = [&](SmtpClient&, const std::string& line) {
             ++replies;
             fuzz::require(!line.empty() && line.back() == '\n', "a reply line ends with its line feed");
             fuzz::require(line.find('\n') == line.size() - 1, "one reply line at a time");

@@ -59,7 +59,7 @@ std::string allBytes(size_t n) {
 
 TEST_F(MailAttachedFileTest, EncodesTheFileAndLoadsIt) {
     const std::string bytes = allBytes(3000); // three blocks of the reader
-    TAttachedFile f;
+    MailAttachment f;
     f.FileName = write("a.bin", bytes).string();
     f.Encode();
     EXPECT_EQ(f.Data, bytes);
@@ -70,7 +70,7 @@ TEST_F(MailAttachedFileTest, EncodesTheFileAndLoadsIt) {
 }
 
 TEST_F(MailAttachedFileTest, PrefersDataAndNeverOpensTheFile) {
-    TAttachedFile f;
+    MailAttachment f;
     f.FileName = (dir_ / "does-not-exist").string();
     f.Data = "hello";
     f.Encode();
@@ -78,7 +78,7 @@ TEST_F(MailAttachedFileTest, PrefersDataAndNeverOpensTheFile) {
 }
 
 TEST_F(MailAttachedFileTest, EmptyFileGivesNothingAndIsReadAgain) {
-    TAttachedFile f;
+    MailAttachment f;
     fs::path p = write("empty", "");
     f.FileName = p.string();
     f.Encode();
@@ -91,7 +91,7 @@ TEST_F(MailAttachedFileTest, EmptyFileGivesNothingAndIsReadAgain) {
 }
 
 TEST_F(MailAttachedFileTest, SecondEncodeReplacesTheLines) {
-    TAttachedFile f;
+    MailAttachment f;
     f.Data = allBytes(57); // exactly one full line
     f.Encode();
     EXPECT_EQ(f.EncodedLines.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(MailAttachedFileTest, SecondEncodeReplacesTheLines) {
 }
 
 TEST_F(MailAttachedFileTest, MissingFileThrowsAFileStreamError) {
-    TAttachedFile f;
+    MailAttachment f;
     f.FileName = (dir_ / "missing.bin").string();
     EXPECT_THROW(f.Encode(), EFileStreamError);
 }
@@ -111,7 +111,7 @@ TEST_F(MailAttachedFileTest, TemporaryFileIsPrivateAndLeavesNothingBehind) {
     fs::path victim = write("victim", "keep me");
     fs::create_symlink(victim, tmp_ / "mox_b64e.$$$");
     int pumps = 0;
-    TAttachedFile f;
+    MailAttachment f;
     f.Data = allBytes(2500);
     f.Encode([&] {
         ++pumps;
@@ -126,7 +126,7 @@ TEST_F(MailAttachedFileTest, TemporaryFileIsPrivateAndLeavesNothingBehind) {
 }
 
 TEST(MailAttachedFiles, OwnsItemsInOrder) {
-    TAttachedFiles files;
+    MailAttachments files;
     files.Add().AttachmentName = "one";
     files.Add().AttachmentName = "two";
     ASSERT_EQ(files.Count(), 2u);

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 
 #include "mail/mail_errors.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_client.h"
 #include "real_smtp_server.h"
 
 namespace corvane {
@@ -46,15 +46,15 @@ protected:
         smtp_.PassWord = kPassword;
         smtp_.SendProgressStep = 2;
         smtp_.TimeOut = 10000; // far above what a loopback server needs
-        smtp_.OnSendTextToSocket = [this](TMoxSMTP&, const std::string& s) { dialogue_ += "> " + s; };
-        smtp_.OnReceiveTextFromSocket = [this](TMoxSMTP&, const std::string& s) { dialogue_ += "< " + s; };
+        smtp_.OnSendTextToSocket = [this](SmtpClient&, const std::string& s) { dialogue_ += "> " + s; };
+        smtp_.OnReceiveTextFromSocket = [this](SmtpClient&, const std::string& s) { dialogue_ += "< " + s; };
     }
     void TearDown() override {
         if (HasFailure()) std::fprintf(stderr, "dialogue:\n%s", dialogue_.c_str());
     }
 
-    TMoxMsg message() {
-        TMoxMsg m;
+    MailMessage message() {
+        MailMessage m;
         m.UserName = kUser;
         m.From = kUser;
         m.SendTo = "Admin@Example.org";
@@ -62,7 +62,7 @@ protected:
         return m;
     }
 
-    void send(TMoxMsg& m) {
+    void send(MailMessage& m) {
         smtp_.Connect();
         ASSERT_FALSE(smtp_.Failed()) << smtp_.ReplyCode() << " " << smtp_.ReplyText();
         smtp_.SendMessage(m);
@@ -78,12 +78,12 @@ protected:
     }
 
     std::unique_ptr<RealSmtpServer> server_;
-    TMoxSMTP smtp_;
+    SmtpClient smtp_;
     std::string dialogue_;
 };
 
 TEST_F(MailSmtpDelivery, EightBitMessageArrivesWithEnvelopeHeadersAndBody) {
-    TMoxMsg m = message();
+    MailMessage m = message();
     m.CC = "Boss <boss@example.org>";
     m.Text = {"host 10.0.0.7 does not answer", ".leading dot", ".", "Caf\xe9"};
     send(m);
@@ -107,7 +107,7 @@ TEST_F(MailSmtpDelivery, EightBitMessageArrivesWithEnvelopeHeadersAndBody) {
 }
 
 TEST_F(MailSmtpDelivery, Base64MessageDecodesToTheText) {
-    TMoxMsg m = message();
+    MailMessage m = message();
     m.TextEncoding = teBase64;
     m.Subject = "St\xf6rung auf dem Server";
     m.Text = {"Zeile eins", std::string(120, 'x'), "Gr\xfc\xdf"
@@ -145,7 +145,7 @@ TEST_F(MailSmtpDelivery, LongSubjectAndBodyLinesKeepToTheLineLimitAndArriveWhole
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subject.substr(0, 20));
-        TMoxMsg m = message();
+        MailMessage m = message();
         m.Subject = c.subject;
         m.Text = c.text;
         send(m);
@@ -170,7 +170,7 @@ TEST_F(MailSmtpDelivery, TwoAttachmentsDecodeToTheOriginalBytes) {
     TempFile file("mail-noise-");
     std::ofstream(file.path, std::ios::binary) << noise;
 
-    TMoxMsg m = message();
+    MailMessage m = message();
     m.Text = {"two files attached"};
     auto& a = m.AttachedFiles.Add();
     a.AttachmentName = "table.bin";
@@ -196,7 +196,7 @@ TEST_F(MailSmtpDelivery, TwoAttachmentsDecodeToTheOriginalBytes) {
 
 TEST_F(MailSmtpDelivery, WrongPasswordIsRefusedAtMailFrom) {
     smtp_.PassWord = "not the password";
-    TMoxMsg m = message();
+    MailMessage m = message();
     m.Text = {"x"};
     smtp_.Connect();
     ASSERT_FALSE(smtp_.Failed()); // a refused login is not a failed connection

@@ -11,7 +11,7 @@
 
 #include "mail/base64_stream.h"
 #include "mail/mail_errors.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_client.h"
 #include "scripted_smtp_peer.h"
 
 namespace corvane {
@@ -30,38 +30,38 @@ std::string localName() {
     return name;
 }
 
-const std::string kHelo = "HELO " + TMoxSMTP::HeloArgument(localName(), "127.0.0.1");
-const std::string kEhlo = "EHLO " + TMoxSMTP::HeloArgument(localName(), "127.0.0.1");
+const std::string kHelo = "HELO " + SmtpClient::HeloArgument(localName(), "127.0.0.1");
+const std::string kEhlo = "EHLO " + SmtpClient::HeloArgument(localName(), "127.0.0.1");
 
 struct Recorded {
-    std::vector<std::tuple<TErrorSource, int, std::string>> errors;
+    std::vector<std::tuple<SmtpErrorSource, int, std::string>> errors;
     std::vector<int> progress;
     Lines sent, received;
     int connects = 0, quits = 0, lookups = 0;
 };
 
-void client(TMoxSMTP& smtp, const ScriptedSmtpPeer& peer, Recorded& r) {
+void client(SmtpClient& smtp, const ScriptedSmtpPeer& peer, Recorded& r) {
     smtp.Host = "127.0.0.1";
     smtp.Port = std::to_string(peer.port());
     smtp.SendProgressStep = 2;
     smtp.TimeOut = 20000;
-    smtp.OnError = [&r](TMoxSMTP&, TErrorSource s, int e, const std::string& m) { r.errors.emplace_back(s, e, m); };
-    smtp.OnSendProgress = [&r](TMoxSMTP&, std::uint16_t p) { r.progress.push_back(p); };
-    smtp.OnSendTextToSocket = [&r](TMoxSMTP&, const std::string& s) { r.sent.push_back(s); };
-    smtp.OnReceiveTextFromSocket = [&r](TMoxSMTP&, const std::string& s) { r.received.push_back(s); };
-    smtp.OnConnect = [&r](TMoxSMTP& c) {
+    smtp.OnError = [&r](SmtpClient&, SmtpErrorSource s, int e, const std::string& m) { r.errors.emplace_back(s, e, m); };
+    smtp.OnSendProgress = [&r](SmtpClient&, std::uint16_t p) { r.progress.push_back(p); };
+    smtp.OnSendTextToSocket = [&r](SmtpClient&, const std::string& s) { r.sent.push_back(s); };
+    smtp.OnReceiveTextFromSocket = [&r](SmtpClient&, const std::string& s) { r.received.push_back(s); };
+    smtp.OnConnect = [&r](SmtpClient& c) {
         EXPECT_TRUE(c.Connected());
         ++r.connects;
     };
-    smtp.OnQuit = [&r](TMoxSMTP& c) {
+    smtp.OnQuit = [&r](SmtpClient& c) {
         EXPECT_FALSE(c.Connected());
         ++r.quits;
     };
-    smtp.OnLookup = [&r](TMoxSMTP&) { ++r.lookups; };
+    smtp.OnLookup = [&r](SmtpClient&) { ++r.lookups; };
 }
 
-TMoxMsg message(const std::string& sendTo = "admin@example.org") {
-    TMoxMsg m;
+MailMessage message(const std::string& sendTo = "admin@example.org") {
+    MailMessage m;
     m.UserName = "ops@example.org";
     m.From = "ops@example.org";
     m.SendTo = sendTo;
@@ -87,7 +87,7 @@ std::uint16_t closedPort() {
 
 TEST(MailSmtpConnect, MultiLineGreetingInPiecesIsOneReply) {
     ScriptedSmtpPeer peer("220-first line\r\n<pause>220-second li<pause>ne\r\n220 final te<pause>xt\r\n");
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
@@ -104,14 +104,14 @@ TEST(MailSmtpConnect, MultiLineGreetingInPiecesIsOneReply) {
 
 TEST(MailSmtpConnect, RefusedGreetingFailsBeforeHelo) {
     ScriptedSmtpPeer peer("554 no service here\r\n");
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
     EXPECT_TRUE(smtp.Failed());
     EXPECT_FALSE(smtp.Connected());
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], std::make_tuple(TErrorSource::Client, 554, std::string("no service here")));
+    EXPECT_EQ(r.errors[0], std::make_tuple(SmtpErrorSource::Client, 554, std::string("no service here")));
     EXPECT_EQ(r.quits, 1);
     EXPECT_TRUE(peer.waitClosed(kWellUnder));
     EXPECT_TRUE(peer.commands().empty());
@@ -119,7 +119,7 @@ TEST(MailSmtpConnect, RefusedGreetingFailsBeforeHelo) {
 
 TEST(MailSmtpConnect, NonNumericReplyCodeGivesADefinedError) {
     ScriptedSmtpPeer peer("ab  oops\r\n");
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
@@ -140,29 +140,29 @@ TEST(MailSmtpConnect, HeloArgumentRules) {
         {"pc.lan", "mail.example.org", "pc.lan"},
         {"pc", "10.0.0.1", "pc"},
     };
-    for (auto& c : cases) EXPECT_EQ(TMoxSMTP::HeloArgument(c.local, c.host), c.argument) << c.local << " " << c.host;
+    for (auto& c : cases) EXPECT_EQ(SmtpClient::HeloArgument(c.local, c.host), c.argument) << c.local << " " << c.host;
 }
 
 TEST(MailSmtpConnect, HostNameIsLookedUp) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Host = "localhost";
     smtp.Connect();
     ASSERT_FALSE(smtp.Failed());
     EXPECT_EQ(r.lookups, 1);
-    EXPECT_EQ(peer.commands(), Lines{"HELO " + TMoxSMTP::HeloArgument(localName(), "localhost")});
+    EXPECT_EQ(peer.commands(), Lines{"HELO " + SmtpClient::HeloArgument(localName(), "localhost")});
 }
 
 TEST(MailSmtpConnect, PortText) {
-    EXPECT_EQ(TMoxSMTP::PortNumber("2525"), 2525);
-    for (const char* bad : {"", "x", "25a", "-1", "65536", " 25"}) EXPECT_EQ(TMoxSMTP::PortNumber(bad), 25) << bad;
+    EXPECT_EQ(SmtpClient::PortNumber("2525"), 2525);
+    for (const char* bad : {"", "x", "25a", "-1", "65536", " 25"}) EXPECT_EQ(SmtpClient::PortNumber(bad), 25) << bad;
 }
 
 TEST(MailSmtpConnect, UnreachableServerFailsQuietly) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Port = std::to_string(closedPort());
@@ -175,7 +175,7 @@ TEST(MailSmtpConnect, UnreachableServerFailsQuietly) {
 
 TEST(MailSmtpAuth, LoginSendsBothCredentialsInBase64) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.UserName = "ops@example.org";
@@ -195,7 +195,7 @@ TEST(MailSmtpAuth, RefusedLoginKeepsTheCredentialsAndTheSession) {
         if (line.rfind("AUTH", 0) == 0) return "504 no such mechanism\r\n";
         return std::nullopt;
     });
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.UserName = "ops@example.org";
@@ -209,7 +209,7 @@ TEST(MailSmtpAuth, RefusedLoginKeepsTheCredentialsAndTheSession) {
 
 TEST(MailSmtpAuth, NoUserNameNoAuth) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.PassWord = "unused";
@@ -219,11 +219,11 @@ TEST(MailSmtpAuth, NoUserNameNoAuth) {
 
 TEST(MailSmtpSend, TwoRecipientsOneTransaction) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message("Alice@X.org, \"Bob Builder\" <BOB@y.org>");
+    MailMessage msg = message("Alice@X.org, \"Bob Builder\" <BOB@y.org>");
     EXPECT_TRUE(smtp.SendMessage(msg));
     EXPECT_FALSE(smtp.Failed());
     smtp.Quit();
@@ -242,11 +242,11 @@ TEST(MailSmtpSend, TwoRecipientsOneTransaction) {
 
 TEST(MailSmtpSend, CopiesAndBlindCopiesGetTransactionsOfTheirOwn) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     msg.CC = "boss@example.org";
     msg.BCC = "Audit <audit@example.org>";
     smtp.SendMessage(msg);
@@ -263,11 +263,11 @@ TEST(MailSmtpSend, CopiesAndBlindCopiesGetTransactionsOfTheirOwn) {
 
 TEST(MailSmtpSend, EmptyRecipientIsSentAsEmptyPath) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message("a@x.org,,b@y.org");
+    MailMessage msg = message("a@x.org,,b@y.org");
     smtp.SendMessage(msg);
     EXPECT_EQ(withoutHelo(peer.commands()),
               (Lines{"MAIL FROM:<ops@example.org>", "RCPT TO:<a@x.org>", "RCPT TO:<>", "RCPT TO:<b@y.org>", "DATA", "RSET"}));
@@ -278,11 +278,11 @@ TEST(MailSmtpSend, RefusedResetFailsTheSession) {
         if (line == "RSET") return "502 not today\r\n";
         return std::nullopt;
     });
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     EXPECT_TRUE(smtp.SendMessage(msg));
     EXPECT_TRUE(smtp.Failed());
     EXPECT_FALSE(smtp.Connected());
@@ -295,11 +295,11 @@ TEST(MailSmtpSend, FailedTransactionLeavesLaterGroupsUnsent) {
         if (line == "RCPT TO:<admin@example.org>") return "550 no such user\r\n";
         return std::nullopt;
     });
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     msg.CC = "boss@example.org";
     msg.BCC = "audit@example.org";
     const auto started = std::chrono::steady_clock::now();
@@ -310,7 +310,7 @@ TEST(MailSmtpSend, FailedTransactionLeavesLaterGroupsUnsent) {
     EXPECT_EQ(smtp.ReplyText(), "no such user");
     EXPECT_EQ(withoutHelo(peer.commands()), (Lines{"MAIL FROM:<ops@example.org>", "RCPT TO:<admin@example.org>"}));
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(r.errors[0], std::make_tuple(TErrorSource::Client, 550, std::string("no such user")));
+    EXPECT_EQ(r.errors[0], std::make_tuple(SmtpErrorSource::Client, 550, std::string("no such user")));
     EXPECT_EQ(r.progress, std::vector<int>{100});
     EXPECT_THROW(smtp.SendMessage(msg), EMoxSMTPError); // the session is over
 }
@@ -325,12 +325,12 @@ TEST(MailSmtpSend, ProgressPercentages) {
     };
     for (auto& c : cases) {
         ScriptedSmtpPeer peer;
-        TMoxSMTP smtp;
+        SmtpClient smtp;
         Recorded r;
         client(smtp, peer, r);
         smtp.SendProgressStep = static_cast<std::uint16_t>(c.step);
         smtp.Connect();
-        TMoxMsg msg = message();
+        MailMessage msg = message();
         for (int i = 0; i < c.lines; ++i) msg.RawMail.push_back("line " + std::to_string(i));
         smtp.SendMessage(msg);
         EXPECT_EQ(r.progress, c.expected) << c.lines << " lines, step " << c.step;
@@ -339,11 +339,11 @@ TEST(MailSmtpSend, ProgressPercentages) {
 
 TEST(MailSmtpSend, SecondSendRepeatsTheSameLines) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     smtp.SendMessage(msg);
     msg.Date = "changed";
     smtp.SendMessage(msg);
@@ -355,11 +355,11 @@ TEST(MailSmtpSend, SecondSendRepeatsTheSameLines) {
 
 TEST(MailSmtpSend, TextCannotEndTheDataEarly) {
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     msg.Text = {"before\r\n.\r\nMAIL FROM:<evil@x.org>\r\nRCPT TO:<victim@y.org>", "."};
     smtp.SendMessage(msg);
     EXPECT_EQ(withoutHelo(peer.commands()),
@@ -372,8 +372,8 @@ TEST(MailSmtpSend, TextCannotEndTheDataEarly) {
 
 TEST(MailSmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
     {
-        TMoxSMTP smtp;
-        TMoxMsg msg = message();
+        SmtpClient smtp;
+        MailMessage msg = message();
         try {
             smtp.SendMessage(msg);
             ADD_FAILURE();
@@ -383,36 +383,36 @@ TEST(MailSmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
     }
     struct Case {
         const char* what;
-        void (*spoil)(TMoxMsg&);
+        void (*spoil)(MailMessage&);
     } cases[] = {
-        {"\"From\" field not specified.", [](TMoxMsg& m) { m.From.clear(); }},
-        {"\"SendTo\" field not specified.", [](TMoxMsg& m) { m.SendTo.clear(); }},
-        {"\"From\" address not complete.", [](TMoxMsg& m) { m.From = "ops"; }},
-        {"The \"SendTo\" field contains a line break.", [](TMoxMsg& m) { m.SendTo = "a@b.org\r\nRCPT TO:<c@d.org>"; }},
-        {"The \"CC\" field contains a line break.", [](TMoxMsg& m) { m.CC = "a@b.org\nx"; }},
-        {"The \"BCC\" field contains a line break.", [](TMoxMsg& m) { m.BCC = "a@b.org\rx"; }},
-        {"The \"From\" field contains a line break.", [](TMoxMsg& m) { m.From = "a@b.org\r\nRSET"; }},
-        {"The \"Subject\" field contains a line break.", [](TMoxMsg& m) { m.Subject = "x\r\nBcc: y@z.org"; }},
-        {"The \"UserName\" field contains a line break.", [](TMoxMsg& m) { m.UserName = "x\n"; }},
-        {"The \"ExtraHeaders\" field contains a line break.", [](TMoxMsg& m) { m.ExtraHeaders = {"X: 1\r\n.\r\n"}; }},
-        {"A \"RawMail\" line consists of \".\" alone.", [](TMoxMsg& m) { m.RawMail = {"Subject: x", "", ".", "QUIT"}; }},
-        {"A \"RawMail\" line contains a line break.", [](TMoxMsg& m) { m.RawMail = {"Subject: x\r\n.\r\nQUIT"}; }},
+        {"\"From\" field not specified.", [](MailMessage& m) { m.From.clear(); }},
+        {"\"SendTo\" field not specified.", [](MailMessage& m) { m.SendTo.clear(); }},
+        {"\"From\" address not complete.", [](MailMessage& m) { m.From = "ops"; }},
+        {"The \"SendTo\" field contains a line break.", [](MailMessage& m) { m.SendTo = "a@b.org\r\nRCPT TO:<c@d.org>"; }},
+        {"The \"CC\" field contains a line break.", [](MailMessage& m) { m.CC = "a@b.org\nx"; }},
+        {"The \"BCC\" field contains a line break.", [](MailMessage& m) { m.BCC = "a@b.org\rx"; }},
+        {"The \"From\" field contains a line break.", [](MailMessage& m) { m.From = "a@b.org\r\nRSET"; }},
+        {"The \"Subject\" field contains a line break.", [](MailMessage& m) { m.Subject = "x\r\nBcc: y@z.org"; }},
+        {"The \"UserName\" field contains a line break.", [](MailMessage& m) { m.UserName = "x\n"; }},
+        {"The \"ExtraHeaders\" field contains a line break.", [](MailMessage& m) { m.ExtraHeaders = {"X: 1\r\n.\r\n"}; }},
+        {"A \"RawMail\" line consists of \".\" alone.", [](MailMessage& m) { m.RawMail = {"Subject: x", "", ".", "QUIT"}; }},
+        {"A \"RawMail\" line contains a line break.", [](MailMessage& m) { m.RawMail = {"Subject: x\r\n.\r\nQUIT"}; }},
         // An angle bracket or a control character would change the command
         // the address goes into.
         {"The \"SendTo\" field holds an address with a control character or an angle bracket.",
-         [](TMoxMsg& m) { m.SendTo = "d@x.org>\tsize=1>"; }},
+         [](MailMessage& m) { m.SendTo = "d@x.org>\tsize=1>"; }},
         {"The \"CC\" field holds an address with a control character or an angle bracket.",
-         [](TMoxMsg& m) { m.CC = "a@x.org>"; }},
+         [](MailMessage& m) { m.CC = "a@x.org>"; }},
         {"The \"From\" field holds an address with a control character or an angle bracket.",
-         [](TMoxMsg& m) { m.From = "a@x.org\x1b[2J"; }},
+         [](MailMessage& m) { m.From = "a@x.org\x1b[2J"; }},
     };
     ScriptedSmtpPeer peer;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
     for (auto& c : cases) {
-        TMoxMsg msg = message();
+        MailMessage msg = message();
         c.spoil(msg);
         try {
             smtp.SendMessage(msg);
@@ -436,14 +436,14 @@ TEST(MailSmtpSend, MisuseIsRefusedBeforeAnythingIsSent) {
 
 TEST(MailSmtpQuit, QuitAndItsRefusal) {
     {
-        TMoxSMTP smtp; // never connected: nothing happens
+        SmtpClient smtp; // never connected: nothing happens
         EXPECT_NO_THROW(smtp.Quit());
     }
     ScriptedSmtpPeer peer("220 ready\r\n", [](const std::string& line) -> std::optional<std::string> {
         if (line == "QUIT") return "500 stay\r\n";
         return std::nullopt;
     });
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
@@ -460,7 +460,7 @@ TEST(MailSmtpQuit, QuitAndItsRefusal) {
 
 TEST(MailSmtpFailure, PeerClosingMidReplyEndsWithFailure) {
     ScriptedSmtpPeer peer("220-partial greeting\r\n220-still going<close>");
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     const auto started = std::chrono::steady_clock::now();
@@ -474,13 +474,13 @@ TEST(MailSmtpFailure, PeerClosingMidReplyEndsWithFailure) {
     EXPECT_TRUE(smtp.Failed());
     EXPECT_FALSE(smtp.Connected());
     ASSERT_EQ(r.errors.size(), 1u);
-    EXPECT_EQ(std::get<0>(r.errors[0]), TErrorSource::Socket);
+    EXPECT_EQ(std::get<0>(r.errors[0]), SmtpErrorSource::Socket);
     EXPECT_EQ(std::get<1>(r.errors[0]), ECONNRESET);
 }
 
 TEST(MailSmtpFailure, PeerThatNeverAnswersIsBoundedByTimeOut) {
     ScriptedSmtpPeer peer(ScriptedSmtpPeer::kSilent);
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.TimeOut = 300;
@@ -505,7 +505,7 @@ TEST(MailSmtpFailure, FloodWithoutAFinalLineIsBoundedToo) {
     for (int i = 0; i < 20000; ++i) flood += "220-still greeting you\r\n";
     flood += std::string(1 << 20, 'x'); // and a line that never ends
     ScriptedSmtpPeer peer(flood);
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.TimeOut = 500;
@@ -521,12 +521,12 @@ TEST(MailSmtpFailure, NoReplyToTheDataEndIsBoundedToo) {
         if (line == ".") return ScriptedSmtpPeer::kSilent;
         return std::nullopt;
     });
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.Connect();
     smtp.TimeOut = 300;
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     msg.CC = "boss@example.org";
     EXPECT_THROW(smtp.SendMessage(msg), ESocketError);
     EXPECT_TRUE(smtp.Failed());
@@ -539,13 +539,13 @@ TEST(MailSmtpStop, StopDuringASessionClosesItAtOnce) {
         return std::nullopt;
     });
     std::stop_source job;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.TimeOut = 60000;
     smtp.SetStopToken(job.get_token());
     smtp.Connect();
-    TMoxMsg msg = message();
+    MailMessage msg = message();
     std::jthread stopper([&] {
         std::this_thread::sleep_for(200ms);
         job.request_stop();
@@ -563,7 +563,7 @@ TEST(MailSmtpStop, StopDuringASessionClosesItAtOnce) {
 TEST(MailSmtpStop, StopWhileWaitingForTheGreeting) {
     ScriptedSmtpPeer peer(ScriptedSmtpPeer::kSilent);
     std::stop_source job;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.TimeOut = 60000;
@@ -582,7 +582,7 @@ TEST(MailSmtpStop, StopWhileWaitingForTheGreeting) {
 TEST(MailSmtpStop, WindowPumpRunsDuringWaitsAndCanCancel) {
     ScriptedSmtpPeer peer(ScriptedSmtpPeer::kSilent);
     std::stop_source dialog;
-    TMoxSMTP smtp;
+    SmtpClient smtp;
     Recorded r;
     client(smtp, peer, r);
     smtp.TimeOut = 60000;

@@ -18,7 +18,7 @@
 
 #include "cli_run.h"
 #include "mail/mail_errors.h"
-#include "mail/mox_smtp.h"
+#include "mail/smtp_client.h"
 #include "real_smtp_server.h"
 #include "support/temp_dir.h"
 #include "support/test_ca.h"
@@ -77,22 +77,22 @@ protected:
         return s;
     }
 
-    void prepare(TMoxSMTP& smtp, const RealSmtpServer& s, TSmtpSecurity security, const std::string& host) {
+    void prepare(SmtpClient& smtp, const RealSmtpServer& s, SmtpSecurity security, const std::string& host) {
         smtp.Host = host;
         smtp.Port = std::to_string(s.port());
         smtp.Security = security;
         smtp.UserName = kUser;
         smtp.PassWord = kPassword;
         smtp.TimeOut = 10000;
-        smtp.OnSendTextToSocket = [this](TMoxSMTP&, const std::string& t) { dialogue_ += "> " + t; };
-        smtp.OnReceiveTextFromSocket = [this](TMoxSMTP&, const std::string& t) { dialogue_ += "< " + t; };
+        smtp.OnSendTextToSocket = [this](SmtpClient&, const std::string& t) { dialogue_ += "> " + t; };
+        smtp.OnReceiveTextFromSocket = [this](SmtpClient&, const std::string& t) { dialogue_ += "< " + t; };
     }
     void TearDown() override {
         if (HasFailure()) std::fprintf(stderr, "dialogue:\n%s", dialogue_.c_str());
     }
 
-    static TMoxMsg message() {
-        TMoxMsg m;
+    static MailMessage message() {
+        MailMessage m;
         m.UserName = kUser;
         m.From = kUser;
         m.SendTo = "admin@example.org";
@@ -111,15 +111,15 @@ test::ServerCertificate MailSmtpTls::good_, MailSmtpTls::other_;
 
 TEST_F(MailSmtpTls, DeliversOverStartTlsAndTlsWithTheLoginOnlyAfterTheHandshake) {
     const TrustOnly trust(ca_->certificate().string());
-    struct Case { const char* mode; TSmtpSecurity security; const char* host; };
-    for (const Case& c : {Case{"starttls", TSmtpSecurity::StartTls, "localhost"},
-                          Case{"tls", TSmtpSecurity::Tls, "localhost"},
-                          Case{"tls", TSmtpSecurity::Tls, "127.0.0.1"}}) { // the address against an IP entry
+    struct Case { const char* mode; SmtpSecurity security; const char* host; };
+    for (const Case& c : {Case{"starttls", SmtpSecurity::StartTls, "localhost"},
+                          Case{"tls", SmtpSecurity::Tls, "localhost"},
+                          Case{"tls", SmtpSecurity::Tls, "127.0.0.1"}}) { // the address against an IP entry
         SCOPED_TRACE(std::string(c.mode) + " " + c.host);
         auto s = server(c.mode, good_);
-        TMoxSMTP smtp;
+        SmtpClient smtp;
         prepare(smtp, *s, c.security, c.host);
-        TMoxMsg m = message();
+        MailMessage m = message();
         smtp.Connect();
         ASSERT_FALSE(smtp.Failed()) << smtp.ErrorText();
         EXPECT_TRUE(smtp.Secure());
@@ -137,9 +137,9 @@ TEST_F(MailSmtpTls, DeliversOverStartTlsAndTlsWithTheLoginOnlyAfterTheHandshake)
 
 TEST_F(MailSmtpTls, StartTlsServerRefusesAPlainLogin) {
     auto s = server("starttls", good_);
-    TMoxSMTP smtp;
-    prepare(smtp, *s, TSmtpSecurity::None, "localhost");
-    TMoxMsg m = message();
+    SmtpClient smtp;
+    prepare(smtp, *s, SmtpSecurity::None, "localhost");
+    MailMessage m = message();
     smtp.Connect();
     ASSERT_FALSE(smtp.Failed());
     smtp.SendMessage(m);
@@ -151,11 +151,11 @@ TEST_F(MailSmtpTls, StartTlsServerRefusesAPlainLogin) {
 // A certificate the client must not accept: nothing after the handshake
 // reaches the server, and the reason is in words.
 TEST_F(MailSmtpTls, UnacceptedCertificateIsAClearErrorAndNothingIsSent) {
-    struct Case { const char* mode; TSmtpSecurity security; bool otherName; std::string expected; };
+    struct Case { const char* mode; SmtpSecurity security; bool otherName; std::string expected; };
     const std::vector<Case> cases{
-        {"starttls", TSmtpSecurity::StartTls, true, "hostname mismatch"},
-        {"tls", TSmtpSecurity::Tls, true, "hostname mismatch"},
-        {"tls", TSmtpSecurity::Tls, false, "unable to get local issuer certificate"}, // CA not trusted
+        {"starttls", SmtpSecurity::StartTls, true, "hostname mismatch"},
+        {"tls", SmtpSecurity::Tls, true, "hostname mismatch"},
+        {"tls", SmtpSecurity::Tls, false, "unable to get local issuer certificate"}, // CA not trusted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.expected);
@@ -163,10 +163,10 @@ TEST_F(MailSmtpTls, UnacceptedCertificateIsAClearErrorAndNothingIsSent) {
         std::ofstream(empty / "none.pem").close();
         const TrustOnly trust(c.otherName ? ca_->certificate().string() : (empty / "none.pem").string());
         auto s = server(c.mode, c.otherName ? other_ : good_);
-        TMoxSMTP smtp;
+        SmtpClient smtp;
         prepare(smtp, *s, c.security, "localhost");
         int errors = 0;
-        smtp.OnError = [&](TMoxSMTP&, TErrorSource, int, const std::string&) { ++errors; };
+        smtp.OnError = [&](SmtpClient&, SmtpErrorSource, int, const std::string&) { ++errors; };
         smtp.Connect();
         EXPECT_TRUE(smtp.Failed());
         EXPECT_FALSE(smtp.Connected());
@@ -186,8 +186,8 @@ TEST_F(MailSmtpTls, UnacceptedCertificateIsAClearErrorAndNothingIsSent) {
 TEST_F(MailSmtpTls, StartTlsWantedButNotOfferedSendsNothing) {
     RealSmtpServer s(kUser, kPassword); // plain server: no STARTTLS in its EHLO
     ASSERT_TRUE(s.running());
-    TMoxSMTP smtp;
-    prepare(smtp, s, TSmtpSecurity::StartTls, "localhost");
+    SmtpClient smtp;
+    prepare(smtp, s, SmtpSecurity::StartTls, "localhost");
     smtp.Connect();
     EXPECT_TRUE(smtp.Failed());
     EXPECT_NE(smtp.ErrorText().find("does not offer STARTTLS"), std::string::npos) << smtp.ErrorText();
@@ -198,9 +198,9 @@ TEST_F(MailSmtpTls, StartTlsWantedButNotOfferedSendsNothing) {
 TEST_F(MailSmtpTls, ServerOfferingOnlyPlainGetsAuthPlain) {
     RealSmtpServer s(kUser, kPassword, {{"FIXTURE_ONLY_PLAIN", "1"}});
     ASSERT_TRUE(s.running());
-    TMoxSMTP smtp;
-    prepare(smtp, s, TSmtpSecurity::None, "127.0.0.1");
-    TMoxMsg m = message();
+    SmtpClient smtp;
+    prepare(smtp, s, SmtpSecurity::None, "127.0.0.1");
+    MailMessage m = message();
     smtp.Connect();
     ASSERT_FALSE(smtp.Failed());
     smtp.SendMessage(m);
@@ -208,7 +208,7 @@ TEST_F(MailSmtpTls, ServerOfferingOnlyPlainGetsAuthPlain) {
     smtp.Quit();
     EXPECT_EQ(s.events(), (Lines{"auth PLAIN ops@example.org tls=0", "mail ops@example.org tls=0"}));
     EXPECT_NE(dialogue_.find("> AUTH PLAIN ****\r\n"), std::string::npos) << "the credential never reaches an event";
-    EXPECT_EQ(dialogue_.find(TMoxSMTP::EncodeCredential(std::string(1, '\0') + kUser + std::string(1, '\0') + kPassword)),
+    EXPECT_EQ(dialogue_.find(SmtpClient::EncodeCredential(std::string(1, '\0') + kUser + std::string(1, '\0') + kPassword)),
               std::string::npos);
 }
 
@@ -299,10 +299,10 @@ TEST_F(MailSmtpTls, RecordFloodEndsAtTheReplyDeadlineAndAtAStop) {
     for (const bool byStop : {false, true}) {
         SCOPED_TRACE(byStop ? "stop" : "deadline");
         TicketFlood flood(good_);
-        TMoxSMTP smtp;
+        SmtpClient smtp;
         smtp.Host = "127.0.0.1";
         smtp.Port = std::to_string(flood.port());
-        smtp.Security = TSmtpSecurity::Tls;
+        smtp.Security = SmtpSecurity::Tls;
         smtp.TimeOut = byStop ? 60000 : 1000; // the stop comes long before 60 s
         std::stop_source stop;
         smtp.SetStopToken(stop.get_token());

@@ -7,7 +7,7 @@
 
 #include "loopback.h"
 #include "monitor/monitor_control.h"
-#include "monitor/ping_all_th.h"
+#include "monitor/monitor_pass_runner.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor_rig.h"
 #include "platform/password_vault.h"
@@ -61,7 +61,7 @@ TEST_F(AlertMailTest, UnreachableFirstServerIsReportedAndTheSecondDelivers) {
 
     const MonitorServices s = services();
     HostAlerting alerting(s);
-    PingAllTh pass(s, alerting, rig.gate.current());
+    MonitorPassRunner pass(s, alerting, rig.gate.current());
     pass.runPass({});
     ASSERT_TRUE(alerting.waitDelivered(60s));
     EXPECT_EQ(server.count(), 0);

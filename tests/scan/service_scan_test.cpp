@@ -146,7 +146,7 @@ TEST_F(ServiceScan, FailedWriteEndsTheScanAndStillOpensTheLog) {
 class StoppingSink : public ServiceGridSink {
 public:
     StoppingSink(ServiceGrid& grid, std::string trigger) : ServiceGridSink(grid), trigger_(std::move(trigger)) {}
-    ScanServiceTh* thread = nullptr;
+    ServiceScanRunner* thread = nullptr;
     void setCell(int row, int column, const std::string& text) override {
         ServiceGridSink::setCell(row, column, text);
         if ("cell " + std::to_string(row) + " " + std::to_string(column) + " " + text == trigger_) thread->stop();
@@ -160,7 +160,7 @@ TEST_F(ServiceScan, StopAfterAProbeLeavesTheUnfinishedLogAndOpensIt) {
     Socket closed = closedPort("127.61.7.2");
     const std::string port = std::to_string(portOf(closed.get()));
     StoppingSink stopping(grid, "cell 2 1 -");
-    ScanServiceTh th(stopping, &opener);
+    ServiceScanRunner th(stopping, &opener);
     stopping.thread = &th;
     th.start(job(range("127", "61", "7", 1, 5), {{"A", "B"}, {port, port}}));
     th.wait();
@@ -189,7 +189,7 @@ void waitForReport(const ServiceGridSink& sink, const std::string& report) {
 
 TEST_F(ServiceScan, StopAbandonsAProbeInFlightWithoutAResult) {
     SilentListener silent("127.61.8.1");
-    ScanServiceTh th(sink, &opener);
+    ServiceScanRunner th(sink, &opener);
     const auto started = std::chrono::steady_clock::now();
     ServiceScanJob j = job(range("127", "61", "8", 1, 3), {{"Silent"}, {std::to_string(silent.port)}});
     j.connectTimeout = kConnectTimeout; // the platform's fixed wait: the probe is surely in flight
@@ -209,7 +209,7 @@ TEST_F(ServiceScan, StopAbandonsAProbeInFlightWithoutAResult) {
 
 TEST_F(ServiceScan, StartWhileRunningStopsTheRunningScanFirst) {
     SilentListener silent("127.61.9.1");
-    ScanServiceTh th(sink, &opener);
+    ServiceScanRunner th(sink, &opener);
     ServiceScanJob silentJob = job(range("127", "61", "9", 1, 2), {{"Silent"}, {std::to_string(silent.port)}});
     silentJob.connectTimeout = kConnectTimeout;
     th.start(silentJob);
@@ -294,7 +294,7 @@ TEST_F(ConcurrentServiceScan, StopKeepsExactlyThePrefixWritten) {
         ServiceGrid g;
         g.setServices(services_);
         StoppingSink stopping(g, trigger);
-        ScanServiceTh th(stopping, &opener);
+        ServiceScanRunner th(stopping, &opener);
         stopping.thread = &th;
         th.start(job(range("127", "61", "20", 1, kAddresses), services_));
         th.wait();

@@ -207,7 +207,7 @@ TEST(SinglePortErrors, WindowsSocketsCodesAndTexts) {
         {EADDRNOTAVAIL, 10049, nullptr}, {ENOENT, 10107, nullptr},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(winsockErrorCode(c.posix), c.code) << c.posix;
+        EXPECT_EQ(singlePortErrorCode(c.posix), c.code) << c.posix;
         const char* text = winsockErrorText(c.code);
         EXPECT_EQ(text ? std::string(text) : "", c.text ? std::string(c.text) : "") << c.code;
     }

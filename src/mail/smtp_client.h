@@ -1,12 +1,12 @@
 #pragma once
-// TMoxSMTP: a blocking SMTP client with optional AUTH LOGIN (AUTH PLAIN
+// SmtpClient: a blocking SMTP client with optional AUTH LOGIN (AUTH PLAIN
 // where the server offers PLAIN and not LOGIN), over a plain session,
 // STARTTLS or TLS from the first byte. It runs on the thread that calls it
 // and blocks that thread on the socket.
 //
-//   TMoxSMTP smtp;
+//   SmtpClient smtp;
 //   smtp.Host = "mail.example.org";   smtp.Port = "587";
-//   smtp.Security = TSmtpSecurity::StartTls;
+//   smtp.Security = SmtpSecurity::StartTls;
 //   smtp.UserName = "ops@example.org"; smtp.PassWord = password;
 //   smtp.SetStopToken(jobStop);       // a stop closes the session at once
 //   smtp.Connect();                   // never throws for an unreachable server
@@ -39,7 +39,7 @@
 //    the call (Quit() with the stop already requested just closes).
 //  - Misuse: EMoxSMTPError "Not connected.", "\"From\" field not
 //    specified.", "\"SendTo\" field not specified."; the composition errors
-//    of TMoxMsg; ELineBreakError for a line break in Host, UserName or an
+//    of MailMessage; ELineBreakError for a line break in Host, UserName or an
 //    address.
 //    All are thrown before anything is sent.
 // Every exception derives from EMailError (a std::runtime_error). The user
@@ -56,14 +56,14 @@
 #include <string>
 #include <vector>
 
-#include "mox_msg.h"
+#include "mail_message.h"
 #include "smtp_security.h"
 #include "smtp_socket.h"
 
 namespace corvane {
 
 // Who reported a failure through OnError.
-enum class TErrorSource {
+enum class SmtpErrorSource {
     Client, // a reply check failed: Error is the reply code, Msg the reply text
     Socket, // the connection failed: Error is the system error number
             // (ECONNRESET when the server closed, ETIMEDOUT for no reply),
@@ -74,19 +74,19 @@ enum class TErrorSource {
 // yet, or a reply line shorter than three digits).
 inline constexpr int kNoReplyCode = -1;
 
-class TMoxSMTP {
+class SmtpClient {
 public:
-    TMoxSMTP() = default;
-    ~TMoxSMTP(); // closes the connection without QUIT and without events
-    TMoxSMTP(const TMoxSMTP&) = delete;
-    TMoxSMTP& operator=(const TMoxSMTP&) = delete;
+    SmtpClient() = default;
+    ~SmtpClient(); // closes the connection without QUIT and without events
+    SmtpClient(const SmtpClient&) = delete;
+    SmtpClient& operator=(const SmtpClient&) = delete;
 
     // Settings.
     std::string Port = "25";   // decimal 0-65535; anything else means 25
     std::string Host;          // dotted IPv4 address (no lookup) or host name
     std::string UserName;      // AUTH LOGIN user; empty: no AUTH
     std::string PassWord;      // AUTH LOGIN password
-    TSmtpSecurity Security = TSmtpSecurity::None;
+    SmtpSecurity Security = SmtpSecurity::None;
     std::uint16_t SendProgressStep = 10; // percent between progress events
     std::uint32_t TimeOut = 60000;       // ms for each reply and each send
 
@@ -111,19 +111,19 @@ public:
     bool Secure() const { return socket_.secure(); }
 
     // Events; all optional. Sender is this client.
-    std::function<void(TMoxSMTP&)> OnConnect;    // connection open, Connected() true
-    std::function<void(TMoxSMTP&)> OnQuit;       // connection closed, Connected() false
-    std::function<void(TMoxSMTP&, TErrorSource source, int error, const std::string& msg)> OnError;
-    std::function<void(TMoxSMTP&)> OnBeforeSend; // before the transactions of SendMessage
-    std::function<void(TMoxSMTP&)> OnAfterSend;  // after them
-    std::function<void(TMoxSMTP&, std::uint16_t percent)> OnSendProgress;
-    std::function<void(TMoxSMTP&)> OnLookup;     // a host name is being looked up
-    std::function<void(TMoxSMTP&)> OnConnecting; // the TCP connect starts
+    std::function<void(SmtpClient&)> OnConnect;    // connection open, Connected() true
+    std::function<void(SmtpClient&)> OnQuit;       // connection closed, Connected() false
+    std::function<void(SmtpClient&, SmtpErrorSource source, int error, const std::string& msg)> OnError;
+    std::function<void(SmtpClient&)> OnBeforeSend; // before the transactions of SendMessage
+    std::function<void(SmtpClient&)> OnAfterSend;  // after them
+    std::function<void(SmtpClient&, std::uint16_t percent)> OnSendProgress;
+    std::function<void(SmtpClient&)> OnLookup;     // a host name is being looked up
+    std::function<void(SmtpClient&)> OnConnecting; // the TCP connect starts
     // Every text sent, line end included; the credential lines of AUTH
     // LOGIN appear as "****\r\n".
-    std::function<void(TMoxSMTP&, const std::string&)> OnSendTextToSocket;
+    std::function<void(SmtpClient&, const std::string&)> OnSendTextToSocket;
     // The last line of every complete reply, line end included.
-    std::function<void(TMoxSMTP&, const std::string&)> OnReceiveTextFromSocket;
+    std::function<void(SmtpClient&, const std::string&)> OnReceiveTextFromSocket;
 
     // Opens the connection (with Security Tls: the TLS handshake first),
     // reads the greeting (220), greets (250) and, when UserName is set, logs
@@ -142,7 +142,7 @@ public:
     // SendTo, CC, BCC. Returns true once the groups have been handled;
     // whether the server took the mail is told by Failed() and the reply.
     // After a failed transaction the later groups send nothing.
-    bool SendMessage(TMoxMsg& msg);
+    bool SendMessage(MailMessage& msg);
 
     // When Connected(): QUIT, expects 221, and closes in every case.
     void Quit();
@@ -164,7 +164,7 @@ private:
     void SendText(const std::string& s, const char* shown = nullptr);
     bool Check(const char* expected);
     void Fail();
-    void Fail(TErrorSource source, int error, const std::string& msg);
+    void Fail(SmtpErrorSource source, int error, const std::string& msg);
     // Fails the session for a reason that is not a server reply.
     void FailWith(const std::string& why);
     bool StartTls();

@@ -1,7 +1,7 @@
 // One monitor pass over the tree: modes, rows, lines, icons and pauses.
 #include <gtest/gtest.h>
 
-#include "monitor/ping_all_th.h"
+#include "monitor/monitor_pass_runner.h"
 #include "loopback.h"
 #include "monitor_rig.h"
 #include "support/netns.h"
@@ -39,7 +39,7 @@ TEST(RunPass, EachModeOnLoopback) {
     rig.sink.label = "-";
     rig.options.set([](TestOptions& o) { o.msec = "250"; o.soundOn = true; o.sound = "available"; });
     HostAlerting alerting(rig.services());
-    PingAllTh pass(rig.services(), alerting, rig.gate.current());
+    MonitorPassRunner pass(rig.services(), alerting, rig.gate.current());
     pass.runPass({});
 
     ASSERT_EQ(rig.sink.rows.size(), 1u);
@@ -72,7 +72,7 @@ TEST(RunPass, ReportsOfAStoppedRunAreDropped) {
     rig.tone.onBeep = [&] { rig.gate.advance(); };
     rig.sink.label = "-";
     HostAlerting alerting(rig.services());
-    PingAllTh pass(rig.services(), alerting, rig.gate.current());
+    MonitorPassRunner pass(rig.services(), alerting, rig.gate.current());
     pass.runPass({});
     EXPECT_EQ(rig.tree.icon(host), kIconAvailable); // marked before the stop
     EXPECT_EQ(rig.tone.count(), 1);
@@ -90,7 +90,7 @@ TEST(RunPass, EdtDegreeSetsTheChecksPerHost) {
         rig.tree.add("127.0.0.2", "", kIconDisabled);
         rig.options.set([&](TestOptions& o) { o.degree = c.degree; o.msec = "40"; });
         HostAlerting alerting(rig.services());
-        PingAllTh pass(rig.services(), alerting, rig.gate.current());
+        MonitorPassRunner pass(rig.services(), alerting, rig.gate.current());
         if (c.ends)
             EXPECT_THROW(pass.runPass({}), std::invalid_argument);
         else
@@ -104,7 +104,7 @@ TEST(RunPass, RootOnlyTreeClearsAndEnds) {
     Rig rig;
     rig.sink.rows.push_back({});
     HostAlerting alerting(rig.services());
-    PingAllTh(rig.services(), alerting, rig.gate.current()).runPass({});
+    MonitorPassRunner(rig.services(), alerting, rig.gate.current()).runPass({});
     EXPECT_TRUE(rig.sink.rows.empty());
     EXPECT_EQ(rig.clock.slept(), 0ms);
 }
@@ -115,7 +115,7 @@ TEST(RunPass, MalformedModeTextEndsEveryPassThere) {
     rig.tree.add("127.0.0.2", "S:8x");
     rig.tree.add("127.0.0.3");
     HostAlerting alerting(rig.services());
-    PingAllTh runner(rig.services(), alerting, rig.gate.current());
+    MonitorPassRunner runner(rig.services(), alerting, rig.gate.current());
     {
         std::jthread run([&](std::stop_token s) { runner.execute(s); });
         ASSERT_TRUE(rig.sink.waitFor([](RecordingSink& s) { return s.clears >= 3; }));
@@ -131,7 +131,7 @@ TEST(RunPass, FiftyTimeOutLinesAreKeptNewestFirst) {
     rig.tree.add("127.0.0.1", "S:" + std::to_string(closed));
     rig.options.set([](TestOptions& o) { o.degree = "51"; });
     HostAlerting alerting(rig.services());
-    PingAllTh(rig.services(), alerting, rig.gate.current()).runPass({});
+    MonitorPassRunner(rig.services(), alerting, rig.gate.current()).runPass({});
     EXPECT_EQ(rig.sink.timeOut.size(), 50u);
     EXPECT_EQ(rig.log().size(), 51u);
 }
@@ -151,7 +151,7 @@ TEST(RunPass, TimeOutsAndThePortFallback) {
         rig.sink.label = "-";
         rig.options.set([](TestOptions& o) { o.soundOn = true; });
         HostAlerting alerting(rig.services());
-        PingAllTh(rig.services(), alerting, rig.gate.current()).runPass({});
+        MonitorPassRunner(rig.services(), alerting, rig.gate.current()).runPass({});
         std::string out = rowsText(rig.sink.rows) + "--\n" +
                           join({rig.sink.timeOut.rbegin(), rig.sink.timeOut.rend()}) + "--\n" + join(rig.log()) +
                           "--\n" + std::to_string(rig.tree.icon(ping)) + std::to_string(rig.tree.icon(fallbackOk)) +

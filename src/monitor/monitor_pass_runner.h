@@ -10,9 +10,9 @@
 
 namespace corvane {
 
-class PingAllTh {
+class MonitorPassRunner {
 public:
-    PingAllTh(const MonitorServices& services, HostAlerting& alerting, Epoch epoch)
+    MonitorPassRunner(const MonitorServices& services, HostAlerting& alerting, Epoch epoch)
         : s_(services), alerting_(alerting), epoch_(epoch) {}
 
     // Passes until stopped. An error inside a pass ends that pass; EdtTime

@@ -1,4 +1,4 @@
-#include "ping_th.h"
+#include "single_ping_runner.h"
 
 #include "monitor/monitor_lines.h"
 #include "probes/address.h"
@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-void PingTh::execute(std::stop_token stop) {
+void SinglePingRunner::execute(std::stop_token stop) {
     try {
         s_.sink.clearRows(epoch_);
         while (!stop.stop_requested())
@@ -17,7 +17,7 @@ void PingTh::execute(std::stop_token stop) {
     }
 }
 
-bool PingTh::pingOnce(std::stop_token stop) {
+bool SinglePingRunner::pingOnce(std::stop_token stop) {
     const std::string host = s_.options.hostText();
     std::int64_t rttUs = 0;
     icmpPing(host, s_.timing.echoTimeoutMs, status_, size_, rtt_, ttl_, stop, &rttUs);

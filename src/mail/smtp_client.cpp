@@ -1,4 +1,4 @@
-#include "mox_smtp.h"
+#include "smtp_client.h"
 
 #include <cerrno>
 #include <chrono>
@@ -105,17 +105,17 @@ int replyCodeValue(const std::string& code) {
 
 } // namespace
 
-TMoxSMTP::~TMoxSMTP() { socket_.close(); }
+SmtpClient::~SmtpClient() { socket_.close(); }
 
-std::string TMoxSMTP::EncodeCredential(const std::string& s) { return base64Encode(s); }
+std::string SmtpClient::EncodeCredential(const std::string& s) { return base64Encode(s); }
 
-std::string TMoxSMTP::HeloArgument(const std::string& localName, const std::string& host) {
+std::string SmtpClient::HeloArgument(const std::string& localName, const std::string& host) {
     if (IsDottedAddress(localName)) return "[" + localName + "]";
     if (localName.find('.') == std::string::npos && !IsDottedAddress(host)) return localName + "." + host;
     return localName;
 }
 
-std::uint16_t TMoxSMTP::PortNumber(const std::string& text) {
+std::uint16_t SmtpClient::PortNumber(const std::string& text) {
     if (text.empty() || text.size() > 5) return 25;
     long v = 0;
     for (char c : text) {
@@ -125,7 +125,7 @@ std::uint16_t TMoxSMTP::PortNumber(const std::string& text) {
     return v <= 65535 ? static_cast<std::uint16_t>(v) : 25;
 }
 
-IoContext TMoxSMTP::context() const {
+IoContext SmtpClient::context() const {
     IoContext io;
     io.stop = stop_;
     io.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOut);
@@ -133,12 +133,12 @@ IoContext TMoxSMTP::context() const {
     return io;
 }
 
-void TMoxSMTP::pump() {
+void SmtpClient::pump() {
     if (ProcessMessages) ProcessMessages();
     if (stop_.stop_requested() && socket_.isOpen()) socketFailure(IoStatus::Stopped, ECANCELED);
 }
 
-void TMoxSMTP::closeSession() {
+void SmtpClient::closeSession() {
     received_.clear();
     socket_.close();
     if (connected_) {
@@ -147,20 +147,20 @@ void TMoxSMTP::closeSession() {
     }
 }
 
-void TMoxSMTP::Fail() { Fail(TErrorSource::Client, replyCodeValue(replyCode_), replyText_); }
+void SmtpClient::Fail() { Fail(SmtpErrorSource::Client, replyCodeValue(replyCode_), replyText_); }
 
-void TMoxSMTP::Fail(TErrorSource source, int error, const std::string& msg) {
+void SmtpClient::Fail(SmtpErrorSource source, int error, const std::string& msg) {
     failed_ = true;
     closeSession();
     if (OnError) OnError(*this, source, error, msg);
 }
 
-void TMoxSMTP::FailWith(const std::string& why) {
+void SmtpClient::FailWith(const std::string& why) {
     errorText_ = why;
-    Fail(TErrorSource::Socket, EPROTO, why);
+    Fail(SmtpErrorSource::Socket, EPROTO, why);
 }
 
-void TMoxSMTP::socketFailure(IoStatus status, int error) {
+void SmtpClient::socketFailure(IoStatus status, int error) {
     if (status == IoStatus::Stopped) {
         failed_ = true;
         closeSession();
@@ -182,11 +182,11 @@ void TMoxSMTP::socketFailure(IoStatus status, int error) {
         break;
     }
     errorText_ = text;
-    Fail(TErrorSource::Socket, error, text);
+    Fail(SmtpErrorSource::Socket, error, text);
     throw ESocketError(text);
 }
 
-std::string TMoxSMTP::ReadReply() {
+std::string SmtpClient::ReadReply() {
     // One deadline for the whole reply, however it arrives.
     const IoContext io = context();
     replyLines_.clear();
@@ -223,7 +223,7 @@ std::string TMoxSMTP::ReadReply() {
     }
 }
 
-void TMoxSMTP::SendText(const std::string& s, const char* shown) {
+void SmtpClient::SendText(const std::string& s, const char* shown) {
     pump();
     int error = 0;
     IoStatus status = socket_.sendAll(s, context(), error);
@@ -231,12 +231,12 @@ void TMoxSMTP::SendText(const std::string& s, const char* shown) {
     if (OnSendTextToSocket) OnSendTextToSocket(*this, shown ? std::string(shown) : s);
 }
 
-bool TMoxSMTP::Check(const char* expected) {
+bool SmtpClient::Check(const char* expected) {
     if (!failed_ && replyCode_ != expected) failed_ = true;
     return !failed_;
 }
 
-bool TMoxSMTP::StartTls() {
+bool SmtpClient::StartTls() {
     int error = 0;
     std::string why;
     IoStatus status = socket_.startTls(Host, context(), error, why);
@@ -248,7 +248,7 @@ bool TMoxSMTP::StartTls() {
     return false;
 }
 
-void TMoxSMTP::Connect() {
+void SmtpClient::Connect() {
     if (connected_) throw EMoxSMTPError("Already connected.");
     RefuseLineBreak("Host", Host);
     // Sent in base64, so harmless on the wire, but refused like the
@@ -290,13 +290,13 @@ void TMoxSMTP::Connect() {
     }
     connected_ = true;
     if (OnConnect) OnConnect(*this);
-    if (Security == TSmtpSecurity::Tls && !StartTls()) return;
+    if (Security == SmtpSecurity::Tls && !StartTls()) return;
 
     ReadReply();
     if (!Check("220")) return Fail();
 
     const std::string argument = HeloArgument(localHostName(), Host);
-    if (UserName.empty() && Security != TSmtpSecurity::StartTls) {
+    if (UserName.empty() && Security != SmtpSecurity::StartTls) {
         SendText("HELO " + argument + "\r\n");
         ReadReply();
         if (!Check("250")) return Fail();
@@ -304,7 +304,7 @@ void TMoxSMTP::Connect() {
     }
     SendText("EHLO " + argument + "\r\n");
     ReadReply();
-    if (Security == TSmtpSecurity::StartTls) {
+    if (Security == SmtpSecurity::StartTls) {
         if (!Check("250")) return Fail();
         if (!hasExtension(replyLines_, "STARTTLS"))
             return FailWith("The server " + Host + " does not offer STARTTLS; nothing was sent.");
@@ -329,7 +329,7 @@ void TMoxSMTP::Connect() {
     if (!UserName.empty()) Login();
 }
 
-void TMoxSMTP::Login() {
+void SmtpClient::Login() {
     // The login's replies are not checked: a server without AUTH may still
     // take the mail, and a refused login shows at MAIL FROM.
     const std::vector<std::string> mechanisms = authMechanisms(extensions_);
@@ -356,11 +356,11 @@ void TMoxSMTP::Login() {
     ReadReply();
 }
 
-void TMoxSMTP::progress(std::uint16_t percent) {
+void SmtpClient::progress(std::uint16_t percent) {
     if (OnSendProgress) OnSendProgress(*this, percent);
 }
 
-bool TMoxSMTP::SendTransaction(const std::string& fromAddress, const std::vector<std::string>& recipients,
+bool SmtpClient::SendTransaction(const std::string& fromAddress, const std::vector<std::string>& recipients,
                                const std::vector<std::string>& lines) {
     if (recipients.empty()) return true;
     if (!connected_) return false; // an earlier failure closed the session
@@ -401,7 +401,7 @@ bool TMoxSMTP::SendTransaction(const std::string& fromAddress, const std::vector
     return true;
 }
 
-bool TMoxSMTP::SendMessage(TMoxMsg& msg) {
+bool SmtpClient::SendMessage(MailMessage& msg) {
     if (!connected_) throw EMoxSMTPError("Not connected.");
     if (msg.From.empty()) throw EMoxSMTPError("\"From\" field not specified.");
     if (msg.SendTo.empty()) throw EMoxSMTPError("\"SendTo\" field not specified.");
@@ -436,7 +436,7 @@ bool TMoxSMTP::SendMessage(TMoxMsg& msg) {
     return true;
 }
 
-void TMoxSMTP::Quit() {
+void SmtpClient::Quit() {
     if (!connected_) return;
     if (stop_.stop_requested()) {
         failed_ = true;

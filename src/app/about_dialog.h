@@ -6,10 +6,10 @@ class QPushButton;
 
 namespace corvane {
 
-class TFrmAbout : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmAbout(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
     QPushButton* BtnExit;
 };
 

@@ -5,7 +5,7 @@
 
 #include "monitor/monitor_control.h"
 #include "monitor/monitor_lines.h"
-#include "monitor/ping_th.h"
+#include "monitor/single_ping_runner.h"
 #include "monitor_rig.h"
 #include "support/netns.h"
 #include "support/test_doubles.h"
@@ -32,10 +32,10 @@ TEST(SystemFamilyLabel, FollowsTheTtlRanges) {
         EXPECT_EQ(systemFamilyLabel(c.ttl), c.label) << c.ttl;
 }
 
-TEST(PingTh, ReplyGivesTheReplyRowLogLineAndKeepsTheLabelForTtl64) {
+TEST(SinglePingRunner, ReplyGivesTheReplyRowLogLineAndKeepsTheLabelForTtl64) {
     Rig rig;
     rig.sink.label = "before";
-    PingTh ping(rig.services(), rig.gate.current());
+    SinglePingRunner ping(rig.services(), rig.gate.current());
     ASSERT_TRUE(ping.pingOnce({}));
     ASSERT_EQ(rig.sink.rows.size(), 1u);
     const MonitorRow row = rig.sink.rows[0];
@@ -53,11 +53,11 @@ TEST(PingTh, ReplyGivesTheReplyRowLogLineAndKeepsTheLabelForTtl64) {
 }
 
 // Real replies with the TTL a private namespace answers with.
-TEST(PingTh, LabelFollowsTheReplyTtl) {
+TEST(SinglePingRunner, LabelFollowsTheReplyTtl) {
     auto result = inNetworkNamespace([] {
         std::string out;
         Rig rig;
-        PingTh ping(rig.services(), rig.gate.current());
+        SinglePingRunner ping(rig.services(), rig.gate.current());
         for (const char* ttl : {"128", "64", "255", "99", "131", "239", "100"}) {
             if (!writeSysctl("/proc/sys/net/ipv4/ip_default_ttl", ttl)) return std::string("no sysctl");
             rig.sink.label = "-";
@@ -71,11 +71,11 @@ TEST(PingTh, LabelFollowsTheReplyTtl) {
                        "100=100:(MsWindows) ");
 }
 
-TEST(PingTh, NoReplyGivesTheNoResponseRowStarLineAndEmptyLabel) {
+TEST(SinglePingRunner, NoReplyGivesTheNoResponseRowStarLineAndEmptyLabel) {
     auto result = inNetworkNamespace([] {
         Rig rig;
         rig.timing.echoTimeoutMs = 200;
-        PingTh ping(rig.services(), rig.gate.current());
+        SinglePingRunner ping(rig.services(), rig.gate.current());
         ping.pingOnce({});
         const MonitorRow& r = rig.sink.rows.at(0);
         auto log = rig.log();
@@ -88,9 +88,9 @@ TEST(PingTh, NoReplyGivesTheNoResponseRowStarLineAndEmptyLabel) {
     EXPECT_EQ(*result, "1|127.0.0.1|No Response|||stamp||log ok");
 }
 
-TEST(PingTh, HostBoxEditedToNoAddressRepeatsTheLastReplyWithTheFailureImage) {
+TEST(SinglePingRunner, HostBoxEditedToNoAddressRepeatsTheLastReplyWithTheFailureImage) {
     Rig rig;
-    PingTh ping(rig.services(), rig.gate.current());
+    SinglePingRunner ping(rig.services(), rig.gate.current());
     ping.pingOnce({});
     const MonitorRow good = rig.sink.rows.back();
     rig.options.set([](TestOptions& o) { o.host = "web server"; });
@@ -104,7 +104,7 @@ TEST(PingTh, HostBoxEditedToNoAddressRepeatsTheLastReplyWithTheFailureImage) {
     EXPECT_EQ(rig.log().back().substr(0, 1), " ");
 }
 
-TEST(PingTh, BeepsFollowTheSoundOption) {
+TEST(SinglePingRunner, BeepsFollowTheSoundOption) {
     // host "x" is no address: a failed echo without waiting for a time-out.
     struct Case { bool on; std::string choice; std::string host; int beeps; };
     for (const Case& c : std::vector<Case>{{true, "not available", "x", 1}, {true, "not available", "127.0.0.1", 0},
@@ -112,16 +112,16 @@ TEST(PingTh, BeepsFollowTheSoundOption) {
                                            {false, "available", "127.0.0.1", 0}, {false, "not available", "x", 0}}) {
         Rig rig;
         rig.options.set([&](TestOptions& o) { o.soundOn = c.on; o.sound = c.choice; o.host = c.host; });
-        PingTh ping(rig.services(), rig.gate.current());
+        SinglePingRunner ping(rig.services(), rig.gate.current());
         ping.pingOnce({});
         EXPECT_EQ(rig.tone.count(), c.beeps) << c.on << " '" << c.choice << "' " << c.host;
     }
 }
 
-TEST(PingTh, EdtMsecIsThePauseAndNoNumberEndsTheRunSilently) {
+TEST(SinglePingRunner, EdtMsecIsThePauseAndNoNumberEndsTheRunSilently) {
     Rig rig;
     rig.options.set([](TestOptions& o) { o.msec = " 2500"; });
-    PingTh ping(rig.services(), rig.gate.current());
+    SinglePingRunner ping(rig.services(), rig.gate.current());
     ping.pingOnce({});
     EXPECT_EQ(rig.clock.slept(), 2500ms);
     rig.options.set([](TestOptions& o) { o.msec = "2s"; });

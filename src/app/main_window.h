@@ -36,13 +36,13 @@ class SkinPicture;
 class StatusLine;
 class TabStrip;
 
-class TPingFrm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window and runs the start-up sequence (FormCreate).
     // `timing` paces the monitor (tests and benchmarks shorten it).
-    explicit TPingFrm(AppContext& context, QWidget* parent = nullptr, MonitorTiming timing = {});
-    ~TPingFrm() override;
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr, MonitorTiming timing = {});
+    ~MainWindow() override;
 
     AppContext& context() { return context_; }
     Coordinator& coordinator() { return *coordinator_; }
@@ -70,10 +70,10 @@ public:
     static constexpr int kClientWidth = 760;
     static constexpr int kClientHeight = 405;
 
-    SkinPicture* Image1;
-    SkinPicture* Image2;
-    SkinPicture* Image3;
-    SkinPicture* Image4;
+    SkinPicture* titleStrip;
+    SkinPicture* bottomStrip;
+    SkinPicture* leftSide;
+    SkinPicture* rightSide;
     QLabel* Label5;
     QLabel* Label6;
     QWidget* PanelTotal;
@@ -89,13 +89,13 @@ public:
     QAction* about1;
 
 public slots:
-    void Exit1Click();
-    void ClearLog1Click();
-    void OpenLog1Click();
-    void NetworkStatistics1Click();
-    void help2Click();
-    void HomePage1Click();
-    void about1Click();
+    void onExitChosen();
+    void onClearLogChosen();
+    void onOpenLogChosen();
+    void onNetworkStatisticsChosen();
+    void onHelpChosen();
+    void onHomePageChosen();
+    void onAboutChosen();
 
 signals:
     // The host options dialog's test mail has ended; the open dialog shows it.

@@ -1,4 +1,4 @@
-#include "v_frm.h"
+#include "host_options_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,12 +14,12 @@
 #include "host_tree.h"
 #include "image_button.h"
 #include "monitor/smtp_alert_mailer.h"
-#include "ping_frm.h"
+#include "main_window.h"
 #include "skin_picture.h"
 
 namespace corvane {
 
-TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, QWidget* parent)
+HostOptionsDialog::HostOptionsDialog(AppContext& context, const QString& host, HostOptionsLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), context_(context), host_(host),
       links_(std::move(links)), form_(*this, context.prompter) {
     buildLayout(this, this);
@@ -35,29 +35,29 @@ TVFrm::TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, Q
 
 // Destroyed without a close (a test mail may still run): the mail is
 // cancelled and the busy cursor goes with the dialog.
-TVFrm::~TVFrm() { cancelTestMail(); }
+HostOptionsDialog::~HostOptionsDialog() { cancelTestMail(); }
 
-void TVFrm::connectWidgets() {
-    connect(RdoPing, &QRadioButton::toggled, this, &TVFrm::RdoPingClick);
-    connect(RdoScanPort, &QRadioButton::toggled, this, &TVFrm::RdoScanPortClick);
-    connect(RdoPingScanPort, &QRadioButton::toggled, this, &TVFrm::RdoPingScanPortClick);
-    connect(ListBox1, &QListWidget::itemClicked, this, &TVFrm::ListBox1Click);
-    connect(ListBox1, &QListWidget::currentRowChanged, this, &TVFrm::ListBox1Click);
+void HostOptionsDialog::connectWidgets() {
+    connect(RdoPing, &QRadioButton::toggled, this, &HostOptionsDialog::onPingModeChosen);
+    connect(RdoScanPort, &QRadioButton::toggled, this, &HostOptionsDialog::onPortModeChosen);
+    connect(RdoPingScanPort, &QRadioButton::toggled, this, &HostOptionsDialog::onPingAndPortModeChosen);
+    connect(ListBox1, &QListWidget::itemClicked, this, &HostOptionsDialog::onServiceChosen);
+    connect(ListBox1, &QListWidget::currentRowChanged, this, &HostOptionsDialog::onServiceChosen);
     for (int i = 0; i < 2; ++i) {
         const Group& g = groups[i];
-        connect(g.ChkEmail, &QCheckBox::clicked, this, i == 0 ? &TVFrm::ChkEmail_1Click : &TVFrm::ChkEmail_2Click);
+        connect(g.ChkEmail, &QCheckBox::clicked, this, i == 0 ? &HostOptionsDialog::ChkEmail_1Click : &HostOptionsDialog::ChkEmail_2Click);
         connect(g.EdtFailure, &QLineEdit::textChanged, this,
-                i == 0 ? &TVFrm::EdtFailure_1Change : &TVFrm::EdtFailure_2Change);
+                i == 0 ? &HostOptionsDialog::EdtFailure_1Change : &HostOptionsDialog::EdtFailure_2Change);
         connect(g.EdtUserID, &QLineEdit::textChanged, this,
-                i == 0 ? &TVFrm::EdtUserID_1Change : &TVFrm::EdtUserID_2Change);
+                i == 0 ? &HostOptionsDialog::EdtUserID_1Change : &HostOptionsDialog::EdtUserID_2Change);
         connect(g.ImgTestemail, &ImageButton::clicked, this,
-                i == 0 ? &TVFrm::ImgTestemail_1_enterClick : &TVFrm::ImgTestemail_2_EnterClick);
+                i == 0 ? &HostOptionsDialog::ImgTestemail_1_enterClick : &HostOptionsDialog::ImgTestemail_2_EnterClick);
     }
-    connect(ImgOK, &ImageButton::clicked, this, &TVFrm::ImgOKEnterClick);
-    connect(ImgExit, &ImageButton::clicked, this, &TVFrm::ImgExitEnterClick);
+    connect(ImgOK, &ImageButton::clicked, this, &HostOptionsDialog::onOkPressed);
+    connect(ImgExit, &ImageButton::clicked, this, &HostOptionsDialog::onExitPressed);
 }
 
-void TVFrm::FormCreate() {
+void HostOptionsDialog::FormCreate() {
     placeOnScreen(this);
     // Stopped before any setting is read, so the pass runner never sees
     // what this dialog is about to change.
@@ -69,7 +69,7 @@ void TVFrm::FormCreate() {
     channels.load(context_.settings, host_.toStdString());
 }
 
-HostOptionsLinks TVFrm::linksOf(TPingFrm& form) {
+HostOptionsLinks HostOptionsDialog::linksOf(MainWindow& form) {
     Coordinator& jobs = form.coordinator();
     HostTree* tree = form.hostTree();
     return {[&jobs] { return jobs.monitorActive(); },
@@ -80,11 +80,11 @@ HostOptionsLinks TVFrm::linksOf(TPingFrm& form) {
             [&jobs] { jobs.cancelTestMail(); }};
 }
 
-void TVFrm::open(TPingFrm& form, QTreeWidgetItem* hostEntry) {
+void HostOptionsDialog::open(MainWindow& form, QTreeWidgetItem* hostEntry) {
     if (!hostEntry || HostTree::nodeLevel(hostEntry) != 1) return;
     try {
-        TVFrm dialog(form.context(), hostEntry->text(0), linksOf(form), &form);
-        connect(&form, &TPingFrm::testMailDone, &dialog, &TVFrm::testMailDone);
+        HostOptionsDialog dialog(form.context(), hostEntry->text(0), linksOf(form), &form);
+        connect(&form, &MainWindow::testMailDone, &dialog, &HostOptionsDialog::testMailDone);
         std::optional<QString> mode;
         if (hostEntry->childCount() > 0) mode = hostEntry->child(0)->text(0);
         dialog.prepareMode(mode);
@@ -95,26 +95,26 @@ void TVFrm::open(TPingFrm& form, QTreeWidgetItem* hostEntry) {
     }
 }
 
-void TVFrm::RdoPingClick() {
+void HostOptionsDialog::onPingModeChosen() {
     if (RdoPing->isChecked()) form_.modeChosen();
 }
-void TVFrm::RdoScanPortClick() {
+void HostOptionsDialog::onPortModeChosen() {
     if (RdoScanPort->isChecked()) form_.modeChosen();
 }
-void TVFrm::RdoPingScanPortClick() {
+void HostOptionsDialog::onPingAndPortModeChosen() {
     if (RdoPingScanPort->isChecked()) form_.modeChosen();
 }
-void TVFrm::ListBox1Click() { form_.serviceChosen(); }
-void TVFrm::ChkEmail_1Click() { form_.switchGroup(0, groups[0].ChkEmail->isChecked()); }
-void TVFrm::ChkEmail_2Click() { form_.switchGroup(1, groups[1].ChkEmail->isChecked()); }
-void TVFrm::EdtFailure_1Change() { form_.mirrorFailure(0); }
-void TVFrm::EdtFailure_2Change() { form_.mirrorFailure(1); }
-void TVFrm::EdtUserID_1Change() { form_.copyUserToSendTo(0); }
-void TVFrm::EdtUserID_2Change() { form_.copyUserToSendTo(1); }
-void TVFrm::ImgTestemail_1_enterClick() { sendTestMail(0); }
-void TVFrm::ImgTestemail_2_EnterClick() { sendTestMail(1); }
+void HostOptionsDialog::onServiceChosen() { form_.serviceChosen(); }
+void HostOptionsDialog::ChkEmail_1Click() { form_.switchGroup(0, groups[0].ChkEmail->isChecked()); }
+void HostOptionsDialog::ChkEmail_2Click() { form_.switchGroup(1, groups[1].ChkEmail->isChecked()); }
+void HostOptionsDialog::EdtFailure_1Change() { form_.mirrorFailure(0); }
+void HostOptionsDialog::EdtFailure_2Change() { form_.mirrorFailure(1); }
+void HostOptionsDialog::EdtUserID_1Change() { form_.copyUserToSendTo(0); }
+void HostOptionsDialog::EdtUserID_2Change() { form_.copyUserToSendTo(1); }
+void HostOptionsDialog::ImgTestemail_1_enterClick() { sendTestMail(0); }
+void HostOptionsDialog::ImgTestemail_2_EnterClick() { sendTestMail(1); }
 
-void TVFrm::showTestUnderWay(int index, bool underWay) {
+void HostOptionsDialog::showTestUnderWay(int index, bool underWay) {
     Group& g = groups[index];
     g.ImgTestemail->setVisible(!underWay && g.ChkEmail->isChecked());
     g.LblSending->setVisible(underWay);
@@ -132,7 +132,7 @@ void TVFrm::showTestUnderWay(int index, bool underWay) {
         QApplication::restoreOverrideCursor();
 }
 
-void TVFrm::sendTestMail(int index) {
+void HostOptionsDialog::sendTestMail(int index) {
     if (testGroup_ == index + 1) return cancelTestMail();
     if (testGroup_ != 0 || !form_.checkGroup(index)) return;
     testGroup_ = index + 1;
@@ -141,7 +141,7 @@ void TVFrm::sendTestMail(int index) {
     if (links_.startTestMail) links_.startTestMail(mailOf(form_.values(index)));
 }
 
-void TVFrm::testMailDone(const AlertMailResult& r) {
+void HostOptionsDialog::testMailDone(const AlertMailResult& r) {
     if (testGroup_ == 0) return;
     showTestUnderWay(testGroup_ - 1, false);
     testGroup_ = 0;
@@ -168,14 +168,14 @@ void TVFrm::testMailDone(const AlertMailResult& r) {
     }
 }
 
-void TVFrm::cancelTestMail() {
+void HostOptionsDialog::cancelTestMail() {
     if (testGroup_ == 0) return;
     if (links_.cancelTestMail) links_.cancelTestMail();
     showTestUnderWay(testGroup_ - 1, false);
     testGroup_ = 0;
 }
 
-void TVFrm::ImgOKEnterClick() {
+void HostOptionsDialog::onOkPressed() {
     if (testGroup_ != 0) return;
     // The channels first: the form keeps the host's key only while a mail
     // configuration or a channel is on.
@@ -192,21 +192,21 @@ void TVFrm::ImgOKEnterClick() {
     accept();
 }
 
-void TVFrm::ImgExitEnterClick() { reject(); }
+void HostOptionsDialog::onExitPressed() { reject(); }
 
-void TVFrm::done(int result) {
+void HostOptionsDialog::done(int result) {
     cancelTestMail();
     QDialog::done(result);
     FormClose();
 }
 
-void TVFrm::FormClose() {
+void HostOptionsDialog::FormClose() {
     if (closed_) return;
     closed_ = true;
     if (RestartMonitorOnClose && links_.pingAll) links_.pingAll();
 }
 
-bool TVFrm::eventFilter(QObject* watched, QEvent* event) {
+bool HostOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress) {
         for (const Group& g : groups) {
@@ -226,7 +226,7 @@ bool TVFrm::eventFilter(QObject* watched, QEvent* event) {
     // Only mouse events are QMouseEvents: the type first, then the cast.
     const bool mouseEvent =
         type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
-    if ((watched == Image1 || watched == Label1) && mouseEvent) {
+    if ((watched == titleStrip || watched == Label1) && mouseEvent) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             if (windowHandle() && windowHandle()->startSystemMove()) return true;

@@ -1,4 +1,4 @@
-#include "ping_frm.h"
+#include "main_window.h"
 #include "tray_status.h"
 
 #include <filesystem>
@@ -15,7 +15,7 @@
 #include <QShortcut>
 #include <QWindow>
 
-#include "about_frm.h"
+#include "about_dialog.h"
 #include "all_port_page.h"
 #include "app_info.h"
 #include "coordinator/coordinator.h"
@@ -37,7 +37,7 @@
 #include "status_line.h"
 #include "find_computer_animation.h"
 #include "tab_strip.h"
-#include "v_frm.h"
+#include "host_options_dialog.h"
 #include "window_growth.h"
 #include "window_placement.h"
 #include "window_size_memory.h"
@@ -61,7 +61,7 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 )";
 } // namespace
 
-TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
+MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timing)
     : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
       historyHook_(context.history ? std::make_unique<CheckHistoryHook>(*context.history) : nullptr),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
@@ -105,7 +105,7 @@ TPingFrm::TPingFrm(AppContext& context, QWidget* parent, MonitorTiming timing)
     tray_ = new TrayStatus(*this, context_.settings);
 }
 
-TPingFrm::~TPingFrm() {
+MainWindow::~MainWindow() {
     // The recorder outlives the window; its failures are not told any more.
     if (context_.history) context_.history->setHealthReport({});
     FormClose();
@@ -113,12 +113,12 @@ TPingFrm::~TPingFrm() {
     pump_ = nullptr;
 }
 
-void TPingFrm::buildFrame(QWidget* client) {
+void MainWindow::buildFrame(QWidget* client) {
     const SkinFrame frame = buildSkinFrame(client, kClientWidth, kClientHeight, kTitleHeight, kBottomStrip, kSideStrip);
-    Image1 = frame.title;
-    Image2 = frame.bottom;
-    Image3 = frame.left;
-    Image4 = frame.right;
+    titleStrip = frame.title;
+    bottomStrip = frame.bottom;
+    leftSide = frame.left;
+    rightSide = frame.right;
 
     Label5 = new QLabel(QString::fromLatin1(kTitleText), client);
     Label5->setObjectName(QStringLiteral("Label5"));
@@ -136,20 +136,20 @@ void TPingFrm::buildFrame(QWidget* client) {
     Label6->setToolTip(QStringLiteral("Home Page"));
     Label6->setGeometry(kClientWidth - 14 - 220, 6, 220, 20);
 
-    for (QWidget* w : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Label5),
+    for (QWidget* w : {static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(Label5),
                        static_cast<QWidget*>(Label6)})
         w->installEventFilter(this);
 }
 
-void TPingFrm::buildPages(QWidget* client) {
+void MainWindow::buildPages(QWidget* client) {
     const int innerHeight = kClientHeight - kTitleHeight - kBottomStrip;
     keyRoutes_ = new KeyRoutes(this);
     Panel2 = new HostTree(context_, client, &coordinator_->hosts());
     Panel2->routeKeys(*keyRoutes_);
     Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
-    connect(Panel2, &HostTree::hostChosen, this, &TPingFrm::copyHostToPages);
+    connect(Panel2, &HostTree::hostChosen, this, &MainWindow::copyHostToPages);
     connect(Panel2, &HostTree::hostOptionsRequested, this,
-            [this](QTreeWidgetItem* host) { TVFrm::open(*this, host); });
+            [this](QTreeWidgetItem* host) { HostOptionsDialog::open(*this, host); });
     connect(Panel2, &HostTree::hostHistoryRequested, this,
             [this](const QString& host) { HistoryView::showFor(this, context_, host); });
 
@@ -189,8 +189,8 @@ void TPingFrm::buildPages(QWidget* client) {
         auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
         connect(key, &QShortcut::activated, PanelTab->tabs()[size_t(i)], &SkinTab::choose);
     }
-    for (QWidget* background : {client, static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
-                                static_cast<QWidget*>(Image3), static_cast<QWidget*>(Image4)})
+    for (QWidget* background : {client, static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(bottomStrip),
+                                static_cast<QWidget*>(leftSide), static_cast<QWidget*>(rightSide)})
         PanelTab->watchBackground(background);
 
     tab1 = new NetStatSheets(client);
@@ -198,7 +198,7 @@ void TPingFrm::buildPages(QWidget* client) {
     tab1->hide();
 }
 
-void TPingFrm::buildMenus() {
+void MainWindow::buildMenus() {
     // Alt with the underlined letter opens a menu from the keyboard; the
     // captions read "File", "View" and "Help" as before.
     File1 = menuBar()->addMenu(QStringLiteral("&File"));
@@ -207,26 +207,26 @@ void TPingFrm::buildMenus() {
     View1->setObjectName(QStringLiteral("View1"));
     Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    auto item = [this](QMenu* menu, const char* name, const char* text, void (TPingFrm::*handler)()) {
+    auto item = [this](QMenu* menu, const char* name, const char* text, void (MainWindow::*handler)()) {
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    ClearLog1 = item(File1, "ClearLog1", "Clear Log", &TPingFrm::ClearLog1Click);
-    OpenLog1 = item(File1, "OpenLog1", "Open Log", &TPingFrm::OpenLog1Click);
-    Exit1 = item(File1, "Exit1", "Exit", &TPingFrm::Exit1Click);
-    NetworkStatistics1 = item(View1, "NetworkStatistics1", "Network Statistics", &TPingFrm::NetworkStatistics1Click);
-    help2 = item(Help1, "help2", "Help  Topics", &TPingFrm::help2Click);
-    HomePage1 = item(Help1, "HomePage1", "Home Page", &TPingFrm::HomePage1Click);
-    about1 = item(Help1, "about1", "About", &TPingFrm::about1Click);
+    ClearLog1 = item(File1, "ClearLog1", "Clear Log", &MainWindow::onClearLogChosen);
+    OpenLog1 = item(File1, "OpenLog1", "Open Log", &MainWindow::onOpenLogChosen);
+    Exit1 = item(File1, "Exit1", "Exit", &MainWindow::onExitChosen);
+    NetworkStatistics1 = item(View1, "NetworkStatistics1", "Network Statistics", &MainWindow::onNetworkStatisticsChosen);
+    help2 = item(Help1, "help2", "Help  Topics", &MainWindow::onHelpChosen);
+    HomePage1 = item(Help1, "HomePage1", "Home Page", &MainWindow::onHomePageChosen);
+    about1 = item(Help1, "about1", "About", &MainWindow::onAboutChosen);
 }
 
-std::vector<PagePanel*> TPingFrm::pages() const {
+std::vector<PagePanel*> MainWindow::pages() const {
     return {PanelPing, PanelAllPortScan, PanelSinglePortScan, PanelServiceScan};
 }
 
-void TPingFrm::FormCreate() {
+void MainWindow::FormCreate() {
     // Double buffering is Qt's own. The socket library needs no start here,
     // and the log lock is the process-wide one of the activity log.
     PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));
@@ -242,7 +242,7 @@ void TPingFrm::FormCreate() {
     if (maximised) setWindowState(windowState() | Qt::WindowMaximized);
 
     Panel2->LoadHostTree();
-    PanelPing->ChkSoundClick();
+    PanelPing->onSoundToggled();
     PanelAllPortScan->FillPortTables();
     PanelServiceScan->CreateServiceLists();
 
@@ -254,7 +254,7 @@ void TPingFrm::FormCreate() {
     }
 }
 
-QSize TPingFrm::firstStartSize(QSize room) const {
+QSize MainWindow::firstStartSize(QSize room) const {
     const QFontMetrics text(PanelPing->ListBox2->font());
     // A time-out line of a host with a long address, and the Monitor list's columns.
     const int line = text.horizontalAdvance(QStringLiteral("12/13/26 10:10:12 [192.168.100.100] ping timeout...")) + 16;
@@ -266,7 +266,7 @@ QSize TPingFrm::firstStartSize(QSize room) const {
     return size.boundedTo(room).expandedTo(minimumSize());
 }
 
-void TPingFrm::FormClose() {
+void MainWindow::FormClose() {
     if (closed_) return;
     closed_ = true;
     rememberWindowSize(context_.settings, kSizeKey, *this);
@@ -289,7 +289,7 @@ void TPingFrm::FormClose() {
     coordinator_->shutdown();
 }
 
-void TPingFrm::applyReports(const std::vector<Report>& reports) {
+void MainWindow::applyReports(const std::vector<Report>& reports) {
     Panel2->applyReports(reports);
     PanelPing->applyReports(reports);
     PanelAllPortScan->applyReports(reports);
@@ -313,7 +313,7 @@ void TPingFrm::applyReports(const std::vector<Report>& reports) {
     }
 }
 
-void TPingFrm::showStatus(const std::vector<Report>& reports) {
+void MainWindow::showStatus(const std::vector<Report>& reports) {
     for (const Report& r : reports) {
         if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {
             // The single-host ping and the monitor share the animation.
@@ -340,7 +340,7 @@ void TPingFrm::showStatus(const std::vector<Report>& reports) {
     }
 }
 
-void TPingFrm::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Closed to the tray: the window goes, the jobs go on.
     if (tray_ && tray_->closeToTray() && !tray_->quitting()) {
         hide();
@@ -351,33 +351,33 @@ void TPingFrm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TPingFrm::copyHostToPages(const QString& host) {
+void MainWindow::copyHostToPages(const QString& host) {
     Panel2->Edit1->setText(host);
     PanelPing->edtHost->setText(host);
     PanelAllPortScan->EdtPortIP->setText(host);
     PanelSinglePortScan->EdtSPortIP->setText(host);
 }
 
-void TPingFrm::Exit1Click() {
+void MainWindow::onExitChosen() {
     if (tray_) tray_->setQuitting(); // File > Exit ends the program, tray or not
     close();
 }
 
-QString TPingFrm::clearLogQuestion() const {
+QString MainWindow::clearLogQuestion() const {
     std::error_code ec;
     const auto file = std::filesystem::absolute(context_.log.file(), ec);
     return QStringLiteral("Clear log file %1 (Yes/No)!")
         .arg(QString::fromStdString((ec ? context_.log.file() : file).string()));
 }
 
-void TPingFrm::ClearLog1Click() {
+void MainWindow::onClearLogChosen() {
     // Which log goes: the program writes it in its working folder.
     if (!context_.prompter.askYesNo(clearLogQuestion().toStdString(), "Clear Log")) return;
     std::error_code ignored;
     std::filesystem::remove(context_.log.file(), ignored);
 }
 
-void TPingFrm::OpenLog1Click() {
+void MainWindow::onOpenLogChosen() {
     std::error_code ec;
     const auto file = std::filesystem::absolute(context_.log.file(), ec);
     context_.opener.open((ec ? context_.log.file() : file).string());
@@ -385,34 +385,34 @@ void TPingFrm::OpenLog1Click() {
 
 // The endpoint sheets live on the hidden page control; this is the
 // operator's way to them.
-void TPingFrm::NetworkStatistics1Click() {
+void MainWindow::onNetworkStatisticsChosen() {
     const std::optional<RememberedSize> size = recallWindowSize(context_.settings, kNetStatSizeKey);
     tab1->showAsWindow(size ? size->size : QSize(), size && size->maximised);
 }
 
-void TPingFrm::help2Click() {
+void MainWindow::onHelpChosen() {
     if (context_.helpDir.isEmpty()) return; // an installation without its help pages
     context_.opener.open((context_.helpDir + QStringLiteral("/index.html")).toStdString());
 }
 
-void TPingFrm::HomePage1Click() {
+void MainWindow::onHomePageChosen() {
     if (context_.helpDir.isEmpty()) return;
     context_.opener.open((context_.helpDir + QStringLiteral("/home.html")).toStdString());
 }
 
-void TPingFrm::about1Click() {
-    TFrmAbout about(this);
+void MainWindow::onAboutChosen() {
+    AboutDialog about(this);
     about.exec();
 }
 
-bool TPingFrm::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == Label6) {
-            HomePage1Click();
+            onHomePageChosen();
             return true;
         }
         // Dragging the title moves the window, as its caption bar does.
-        if ((watched == Label5 || watched == Image1) && windowHandle()) {
+        if ((watched == Label5 || watched == titleStrip) && windowHandle()) {
             windowHandle()->startSystemMove();
             return true;
         }

@@ -1,4 +1,4 @@
-#include "ping_all_th.h"
+#include "monitor_pass_runner.h"
 
 #include <system_error>
 
@@ -17,7 +17,7 @@ int portOf(const std::string& mode) {
 }
 } // namespace
 
-void PingAllTh::execute(std::stop_token stop) {
+void MonitorPassRunner::execute(std::stop_token stop) {
     while (!stop.stop_requested()) {
         pauses_ = 0;
         try {
@@ -41,7 +41,7 @@ void PingAllTh::execute(std::stop_token stop) {
     }
 }
 
-void PingAllTh::runPass(std::stop_token stop) {
+void MonitorPassRunner::runPass(std::stop_token stop) {
     s_.sink.clearRows(epoch_);
     const int count = s_.tree.nodeCount(); // fixed for this pass
     for (int p = 1; p < count; ++p) {
@@ -62,7 +62,7 @@ void PingAllTh::runPass(std::stop_token stop) {
     }
 }
 
-void PingAllTh::check(std::stop_token stop, const std::string& host,
+void MonitorPassRunner::check(std::stop_token stop, const std::string& host,
                       const std::optional<std::string>& mode) {
     if (!mode) {
         pingCheck(stop, host, std::nullopt);
@@ -74,7 +74,7 @@ void PingAllTh::check(std::stop_token stop, const std::string& host,
     // Any other mode letter: no check, the pauses still apply.
 }
 
-bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
+bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
                           const std::optional<std::string>& fallbackMode) {
     const std::string address = resolveAddress(host, s_.prompter);
     std::string status, size, rtt, ttl;
@@ -128,7 +128,7 @@ bool PingAllTh::pingCheck(std::stop_token stop, const std::string& host,
     return false;
 }
 
-void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const std::string& mode) {
+void MonitorPassRunner::portCheck(std::stop_token stop, const std::string& host, const std::string& mode) {
     const std::string address = resolveAddress(host, s_.prompter);
     const long port = wholeNumber(mode.size() > 2 ? mode.substr(2) : std::string());
     const auto started = std::chrono::steady_clock::now();
@@ -153,18 +153,18 @@ void PingAllTh::portCheck(std::stop_token stop, const std::string& host, const s
     beepFor(connected);
 }
 
-void PingAllTh::done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
+void MonitorPassRunner::done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
                      const std::string& rtt, const std::string& ttl) {
     s_.sink.checkDone(epoch_, CheckResult{CheckResult::Monitor, when, host, mode, succeeded, rtt, ttl});
 }
 
-void PingAllTh::beepFor(bool available) {
+void MonitorPassRunner::beepFor(bool available) {
     if (s_.options.soundChecked() &&
         trimBlanks(s_.options.soundText()) == (available ? "available" : "not available"))
         s_.tone.beep();
 }
 
-void PingAllTh::log(const std::string& line) {
+void MonitorPassRunner::log(const std::string& line) {
     // A line the log could not take (a full disk) is counted by the log and
     // told by the front end; the check and the pass go on, so one broken
     // file never blinds the monitor to the other hosts.
@@ -174,7 +174,7 @@ void PingAllTh::log(const std::string& line) {
     }
 }
 
-void PingAllTh::pause(std::chrono::milliseconds duration, std::stop_token stop) {
+void MonitorPassRunner::pause(std::chrono::milliseconds duration, std::stop_token stop) {
     ++pauses_;
     if (!s_.clock.sleepFor(duration, stop)) throw CheckAbandoned{};
 }

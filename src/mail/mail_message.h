@@ -1,9 +1,9 @@
 #pragma once
-// TMoxMsg: one outgoing mail message. FillRawMail composes its raw form
+// MailMessage: one outgoing mail message. FillRawMail composes its raw form
 // (RFC 822 headers with MIME, 8-bit or base64 text, multipart attachments)
-// into RawMail, one line per item without line ends, ready for TMoxSMTP.
+// into RawMail, one line per item without line ends, ready for SmtpClient.
 //
-//   TMoxMsg msg;
+//   MailMessage msg;
 //   msg.UserName = "ops@example.org";        // display name of the sender
 //   msg.From = "ops@example.org";
 //   msg.SendTo = "a@example.org, b@example.org";
@@ -24,7 +24,7 @@ namespace corvane {
 enum TPriority : unsigned char { prHighest, prHigh, prNormal, prLow, prLowest };
 enum TTextEncoding : unsigned char { te8Bit, teBase64 };
 
-class TMoxMsg {
+class MailMessage {
 public:
     TPriority Priority = prNormal;        // X-Priority 1 (highest) to 5 (lowest)
     std::string UserName;                 // display name of the sender
@@ -34,11 +34,11 @@ public:
     std::string SendTo;                   // recipients, comma-separated
     std::string CC;                       // copy recipients, comma-separated
     std::string BCC;                      // blind copies; never in a header
-    std::string Date;                     // Date header text; TMoxSMTP sets it
+    std::string Date;                     // Date header text; SmtpClient sets it
     std::string Subject;                  // as typed; encoded only in RawMail
     std::vector<std::string> Text;        // body lines
     std::vector<std::string> ExtraHeaders; // complete header lines, appended as they are
-    TAttachedFiles AttachedFiles;
+    MailAttachments AttachedFiles;
     std::string CharSet = "ISO-8859-1";
     std::vector<std::string> RawMail;     // the composed message
     TTextEncoding TextEncoding = te8Bit;

@@ -8,9 +8,9 @@
 
 namespace corvane {
 
-class PingTh {
+class SinglePingRunner {
 public:
-    PingTh(const MonitorServices& services, Epoch epoch) : s_(services), epoch_(epoch) {}
+    SinglePingRunner(const MonitorServices& services, Epoch epoch) : s_(services), epoch_(epoch) {}
 
     // Clears the list and repeats until stopped; an error ends the run silently.
     void execute(std::stop_token stop);

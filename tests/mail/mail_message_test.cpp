@@ -7,15 +7,15 @@
 
 #include "mail/base64_stream.h"
 #include "mail/mail_errors.h"
-#include "mail/mox_msg.h"
+#include "mail/mail_message.h"
 
 namespace corvane {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-TMoxMsg reference() {
-    TMoxMsg m;
+MailMessage reference() {
+    MailMessage m;
     m.UserName = "Ops Desk";
     m.From = "ops@example.org";
     m.SendTo = "Admin <admin@example.org>";
@@ -25,18 +25,18 @@ TMoxMsg reference() {
     return m;
 }
 
-Lines body(const TMoxMsg& m) {
+Lines body(const MailMessage& m) {
     auto blank = std::find(m.RawMail.begin(), m.RawMail.end(), "");
     return Lines(blank + 1, m.RawMail.end());
 }
 
-Lines headers(const TMoxMsg& m) {
+Lines headers(const MailMessage& m) {
     auto blank = std::find(m.RawMail.begin(), m.RawMail.end(), "");
     return Lines(m.RawMail.begin(), blank);
 }
 
 TEST(MailMoxMsg, ReferenceMessageLines) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.FillRawMail();
     ASSERT_EQ(m.RawMail.size(), 12u);
     EXPECT_TRUE(std::regex_match(m.RawMail[0], std::regex(R"(Message-Id: <MOX\.\d{4}\.\d\d\.\d\d\.[a-t]{16}@a\.b\.c>)")))
@@ -58,7 +58,7 @@ TEST(MailMoxMsg, ReferenceMessageLines) {
 }
 
 TEST(MailMoxMsg, OptionalHeadersInPlace) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.Priority = prHighest;
     m.InReplyTo = "<x@y>";
     m.ReplyTo = "desk@example.org";
@@ -94,7 +94,7 @@ TEST(MailMoxMsg, PriorityNumbers) {
         {prLow, "X-Priority: 4"},     {prLowest, "X-Priority: 5"},
     };
     for (auto [p, text] : cases) {
-        TMoxMsg m = reference();
+        MailMessage m = reference();
         m.Priority = p;
         m.FillRawMail();
         EXPECT_EQ(m.RawMail[2], text);
@@ -102,14 +102,14 @@ TEST(MailMoxMsg, PriorityNumbers) {
 }
 
 TEST(MailMoxMsg, DotStuffingIn8BitMode) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.Text = {".", ".hidden", "a.b", "..", "", "end."};
     m.FillRawMail();
     EXPECT_EQ(body(m), (Lines{"..", "..hidden", "a.b", "...", "", "end."}));
 }
 
 TEST(MailMoxMsg, LineBreaksInsideTextBecomeLinesBeforeStuffing) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.Text = {"one\r\n.\r\nMAIL FROM:<x@y>", "two\nthree\r.four"};
     m.FillRawMail();
     EXPECT_EQ(body(m), (Lines{"one", "..", "MAIL FROM:<x@y>", "two", "three", "..four"}));
@@ -117,7 +117,7 @@ TEST(MailMoxMsg, LineBreaksInsideTextBecomeLinesBeforeStuffing) {
 }
 
 TEST(MailMoxMsg, EmptyDateAndSenderWithoutDisplayName) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.Date.clear();
     m.UserName.clear();
     m.FillRawMail();
@@ -127,7 +127,7 @@ TEST(MailMoxMsg, EmptyDateAndSenderWithoutDisplayName) {
 }
 
 TEST(MailMoxMsg, FromWithoutAtIsRefused) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.From = "ops";
     m.RawMail = {"stale"};
     try {
@@ -140,18 +140,18 @@ TEST(MailMoxMsg, FromWithoutAtIsRefused) {
 }
 
 TEST(MailMoxMsg, LineBreaksInHeaderFieldsAreRefused) {
-    const std::pair<const char*, void (*)(TMoxMsg&)> cases[] = {
-        {"Subject", [](TMoxMsg& m) { m.Subject = "hi\r\nBcc: x@y"; }},
-        {"UserName", [](TMoxMsg& m) { m.UserName = "Ops\nX: y"; }},
-        {"From", [](TMoxMsg& m) { m.From = "a@b\r"; }},
-        {"SendTo", [](TMoxMsg& m) { m.SendTo = "a@b\r\nRCPT TO:<c@d>"; }},
-        {"CC", [](TMoxMsg& m) { m.CC = "a@b\n"; }},
-        {"BCC", [](TMoxMsg& m) { m.BCC = "a@b\n"; }},
-        {"ReplyTo", [](TMoxMsg& m) { m.ReplyTo = "a@b\n"; }},
-        {"ExtraHeaders", [](TMoxMsg& m) { m.ExtraHeaders = {"X-A: 1\r\nX-B: 2"}; }},
+    const std::pair<const char*, void (*)(MailMessage&)> cases[] = {
+        {"Subject", [](MailMessage& m) { m.Subject = "hi\r\nBcc: x@y"; }},
+        {"UserName", [](MailMessage& m) { m.UserName = "Ops\nX: y"; }},
+        {"From", [](MailMessage& m) { m.From = "a@b\r"; }},
+        {"SendTo", [](MailMessage& m) { m.SendTo = "a@b\r\nRCPT TO:<c@d>"; }},
+        {"CC", [](MailMessage& m) { m.CC = "a@b\n"; }},
+        {"BCC", [](MailMessage& m) { m.BCC = "a@b\n"; }},
+        {"ReplyTo", [](MailMessage& m) { m.ReplyTo = "a@b\n"; }},
+        {"ExtraHeaders", [](MailMessage& m) { m.ExtraHeaders = {"X-A: 1\r\nX-B: 2"}; }},
     };
     for (auto& [field, spoil] : cases) {
-        TMoxMsg m = reference();
+        MailMessage m = reference();
         spoil(m);
         try {
             m.FillRawMail();
@@ -161,13 +161,13 @@ TEST(MailMoxMsg, LineBreaksInHeaderFieldsAreRefused) {
         }
         EXPECT_TRUE(m.RawMail.empty());
     }
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.ExtraHeaders = {"."};
     EXPECT_THROW(m.FillRawMail(), ELineBreakError);
 }
 
 TEST(MailMoxMsg, Base64TextAndSubject) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.TextEncoding = teBase64;
     m.Text = {"line one", ".dot stays", std::string(100, 'x')};
     m.FillRawMail();
@@ -188,7 +188,7 @@ TEST(MailMoxMsg, Base64TextAndSubject) {
 }
 
 TEST(MailMoxMsg, Base64LongSubjectFoldsIntoWholeWords) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.TextEncoding = teBase64;
     m.Subject = std::string(100, 's');
     m.FillRawMail();
@@ -207,7 +207,7 @@ TEST(MailMoxMsg, Base64LongSubjectFoldsIntoWholeWords) {
 }
 
 TEST(MailMoxMsg, Base64EmptyTextHasNoBodyLines) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     m.TextEncoding = teBase64;
     m.Text.clear();
     m.FillRawMail();
@@ -216,7 +216,7 @@ TEST(MailMoxMsg, Base64EmptyTextHasNoBodyLines) {
 }
 
 TEST(MailMoxMsg, MultipartWithTwoAttachments) {
-    TMoxMsg m = reference();
+    MailMessage m = reference();
     auto& a = m.AttachedFiles.Add();
     a.AttachmentName = "a.txt";
     a.ContentType = "text/plain";

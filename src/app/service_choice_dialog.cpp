@@ -1,4 +1,4 @@
-#include "service_frm.h"
+#include "service_choice_dialog.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ constexpr double kOpacity = 240.0 / 255.0;
 int columnIndex(char column) { return column - 'A'; }
 } // namespace
 
-TServiceFrm::TServiceFrm(ServiceLists& lists, QWidget* parent) : QDialog(parent), lists_(lists) {
+ServiceChoiceDialog::ServiceChoiceDialog(ServiceLists& lists, QWidget* parent) : QDialog(parent), lists_(lists) {
     setObjectName(QStringLiteral("ServiceFrm"));
     setWindowTitle(QStringLiteral("Service Option"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -51,8 +51,8 @@ TServiceFrm::TServiceFrm(ServiceLists& lists, QWidget* parent) : QDialog(parent)
     buildColumns();
     ImgOK = makeButton("ImgOK", "OK", 332);
     ImgExit = makeButton("ImgExit", "Exit", 384);
-    connect(ImgOK, &ImageButton::clicked, this, &TServiceFrm::ImgOKEnterClick);
-    connect(ImgExit, &ImageButton::clicked, this, &TServiceFrm::ImgExitEnterClick);
+    connect(ImgOK, &ImageButton::clicked, this, &ServiceChoiceDialog::onOkPressed);
+    connect(ImgExit, &ImageButton::clicked, this, &ServiceChoiceDialog::onExitPressed);
     buttonRow = new ImageButtonRow(this);
     buttonRow->addButton(ImgOK);
     buttonRow->addButton(ImgExit);
@@ -62,7 +62,7 @@ TServiceFrm::TServiceFrm(ServiceLists& lists, QWidget* parent) : QDialog(parent)
     FormCreate();
 }
 
-void TServiceFrm::FormCreate() {
+void ServiceChoiceDialog::FormCreate() {
     setWindowOpacity(kOpacity);
     if (QScreen* s = screen()) move(windowPlacement(s->geometry().size(), size()));
     // The outline: the full rectangle with each corner pixel cut, as an
@@ -74,8 +74,8 @@ void TServiceFrm::FormCreate() {
     setMask(outline);
 }
 
-void TServiceFrm::buildFrame() {
-    Image1 = buildSkinFrame(this, kClientWidth, kClientHeight, kTitleHeight, kFrameWidth, kFrameWidth).title;
+void ServiceChoiceDialog::buildFrame() {
+    titleStrip = buildSkinFrame(this, kClientWidth, kClientHeight, kTitleHeight, kFrameWidth, kFrameWidth).title;
     auto* right = new SkinPicture(QStringLiteral("frame_side"), this);
     right->setObjectName(QStringLiteral("Image4"));
     right->setGeometry(kClientWidth - kFrameWidth, kTitleHeight, kFrameWidth,
@@ -89,14 +89,14 @@ void TServiceFrm::buildFrame() {
     Label1->setStyleSheet(QStringLiteral("color: #000080;"));
     Label1->setGeometry(12, 3, 200, 24);
     // Dragging the title moves the dialog, as its caption bar would.
-    Image1->installEventFilter(this);
+    titleStrip->installEventFilter(this);
     Label1->installEventFilter(this);
 }
 
-void TServiceFrm::buildColumns() {
+void ServiceChoiceDialog::buildColumns() {
     QCheckBox** selectAll[3] = {&ChkA, &ChkB, &ChkC};
-    void (TServiceFrm::*handlers[3])() = {&TServiceFrm::ChkAClick, &TServiceFrm::ChkBClick,
-                                          &TServiceFrm::ChkCClick};
+    void (ServiceChoiceDialog::*handlers[3])() = {&ServiceChoiceDialog::onGroupABoxClicked, &ServiceChoiceDialog::onGroupBBoxClicked,
+                                          &ServiceChoiceDialog::onGroupCBoxClicked};
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromLatin1(kSelectAllNames[i].data(), kSelectAllNames[i].size());
         auto* box = new QCheckBox(QString(QChar(u'A' + i)), this);
@@ -147,7 +147,7 @@ void TServiceFrm::buildColumns() {
     }
 }
 
-ImageButton* TServiceFrm::makeButton(const char* name, const char* caption, int x) {
+ImageButton* ServiceChoiceDialog::makeButton(const char* name, const char* caption, int x) {
     const QString normal = QString::fromLatin1(name);
     auto* button = new ImageButton(normal, normal + QStringLiteral("Enter"), normal + QStringLiteral("Click"),
                                    QString::fromLatin1(caption), this);
@@ -160,43 +160,43 @@ ImageButton* TServiceFrm::makeButton(const char* name, const char* caption, int 
     return button;
 }
 
-QCheckBox* TServiceFrm::box(const QString& name) const {
+QCheckBox* ServiceChoiceDialog::box(const QString& name) const {
     for (QCheckBox* b : boxes_)
         if (b->objectName() == name) return b;
     return nullptr;
 }
 
-void TServiceFrm::selectAll(QCheckBox* selectAllBox) {
+void ServiceChoiceDialog::selectAll(QCheckBox* selectAllBox) {
     const std::string name = selectAllBox->objectName().toStdString();
     selection_.setChecked(name, selectAllBox->isChecked());
     selection_.selectAll(name);
     showSelection();
 }
 
-void TServiceFrm::showSelection() {
+void ServiceChoiceDialog::showSelection() {
     for (QCheckBox* b : boxes_) b->setChecked(selection_.isChecked(b->objectName().toStdString()));
 }
 
-void TServiceFrm::ChkAClick() { selectAll(ChkA); }
-void TServiceFrm::ChkBClick() { selectAll(ChkB); }
-void TServiceFrm::ChkCClick() { selectAll(ChkC); }
+void ServiceChoiceDialog::onGroupABoxClicked() { selectAll(ChkA); }
+void ServiceChoiceDialog::onGroupBBoxClicked() { selectAll(ChkB); }
+void ServiceChoiceDialog::onGroupCBoxClicked() { selectAll(ChkC); }
 
-void TServiceFrm::ImgOKEnterClick() {
+void ServiceChoiceDialog::onOkPressed() {
     lists_ = selection_.chosen();
     accept();
 }
 
-void TServiceFrm::ImgExitEnterClick() { reject(); }
+void ServiceChoiceDialog::onExitPressed() { reject(); }
 
-bool TServiceFrm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && (watched == Image1 || watched == Label1)) {
+bool ServiceChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && (watched == titleStrip || watched == Label1)) {
         if (QWindow* w = windowHandle()) w->startSystemMove();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TServiceFrm::paintEvent(QPaintEvent* event) {
+void ServiceChoiceDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     // A thin outline, so the borderless dialog stands off the window behind it.
     QPainter p(this);

@@ -23,7 +23,7 @@
 
 namespace corvane {
 
-class TPingFrm;
+class MainWindow;
 
 // What the dialog needs of the main window.
 struct HostOptionsLinks {
@@ -36,13 +36,13 @@ struct HostOptionsLinks {
     std::function<void()> cancelTestMail; // nothing of the mail under way comes back
 };
 
-class TVFrm : public QDialog, public HostOptionsLayout {
+class HostOptionsDialog : public QDialog, public HostOptionsLayout {
     Q_OBJECT
 public:
     // Builds the dialog for `host` and runs FormCreate: placement, the
     // monitor stop, the alert settings loaded into the groups.
-    TVFrm(AppContext& context, const QString& host, HostOptionsLinks links, QWidget* parent = nullptr);
-    ~TVFrm() override;
+    HostOptionsDialog(AppContext& context, const QString& host, HostOptionsLinks links, QWidget* parent = nullptr);
+    ~HostOptionsDialog() override;
 
     // Opening step: the mode buttons and port from the host's mode node
     // (its text, or nothing for a plain ping host).
@@ -50,10 +50,10 @@ public:
 
     // Opens the dialog modally for a host entry of the main window's tree
     // and destroys it when it closes.
-    static void open(TPingFrm& form, QTreeWidgetItem* hostEntry);
+    static void open(MainWindow& form, QTreeWidgetItem* hostEntry);
     // What the dialog needs of `form`: its coordinator's monitor run and
     // test mail, and its host tree.
-    static HostOptionsLinks linksOf(TPingFrm& form);
+    static HostOptionsLinks linksOf(MainWindow& form);
 
     const QString& host() const { return host_; }
     bool RestartMonitorOnClose = false;
@@ -61,10 +61,10 @@ public:
     bool testUnderWay() const { return testGroup_ != 0; }
 
 public slots:
-    void RdoPingClick();
-    void RdoScanPortClick();
-    void RdoPingScanPortClick();
-    void ListBox1Click();
+    void onPingModeChosen();
+    void onPortModeChosen();
+    void onPingAndPortModeChosen();
+    void onServiceChosen();
     void ChkEmail_1Click();
     void ChkEmail_2Click();
     void EdtFailure_1Change();
@@ -75,8 +75,8 @@ public slots:
     // way, it cancels that mail.
     void ImgTestemail_1_enterClick();
     void ImgTestemail_2_EnterClick();
-    void ImgOKEnterClick();
-    void ImgExitEnterClick();
+    void onOkPressed();
+    void onExitPressed();
 
     // Every close ends here; a test mail under way is cancelled first and
     // shows nothing.

@@ -1,4 +1,4 @@
-#include "mox_msg.h"
+#include "mail_message.h"
 
 #include <optional>
 #include <sstream>
@@ -76,7 +76,7 @@ bool anyLongerThan(const std::vector<std::string>& lines, size_t limit) {
     return false;
 }
 
-void checkFields(const TMoxMsg& m) {
+void checkFields(const MailMessage& m) {
     const std::pair<const char*, const std::string*> fields[] = {
         {"UserName", &m.UserName}, {"From", &m.From},       {"InReplyTo", &m.InReplyTo},
         {"ReplyTo", &m.ReplyTo},   {"SendTo", &m.SendTo},   {"CC", &m.CC},
@@ -114,9 +114,9 @@ std::vector<std::string> SplitTextLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-void TMoxMsg::FillRawMail() { FillRawMail(ProcessMessages); }
+void MailMessage::FillRawMail() { FillRawMail(ProcessMessages); }
 
-void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
+void MailMessage::FillRawMail(const std::function<void()>& processMessages) {
     RawMail.clear();
     checkFields(*this);
     std::vector<std::string> body = SplitTextLines(Text);
@@ -180,7 +180,7 @@ void TMoxMsg::FillRawMail(const std::function<void()>& processMessages) {
         headers.push_back("Content-Type: multipart/mixed; boundary=\"" + boundary + "\"");
         body.insert(body.begin(), {delimiter, textType, textEncoding, ""});
         for (size_t i = 0; i < AttachedFiles.Count(); ++i) {
-            TAttachedFile& file = AttachedFiles.Items(i);
+            MailAttachment& file = AttachedFiles.Items(i);
             file.Encode(processMessages);
             const std::string type = file.ContentType.empty() ? "application/octet-stream" : file.ContentType;
             body.push_back(delimiter);

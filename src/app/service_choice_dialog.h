@@ -16,12 +16,12 @@ class ImageButton;
 class ImageButtonRow;
 class SkinPicture;
 
-class TServiceFrm : public QDialog {
+class ServiceChoiceDialog : public QDialog {
     Q_OBJECT
 public:
     // `lists` (ServiceNames and ServicePorts) belongs to the caller and
     // outlives the dialog.
-    explicit TServiceFrm(ServiceLists& lists, QWidget* parent = nullptr);
+    explicit ServiceChoiceDialog(ServiceLists& lists, QWidget* parent = nullptr);
 
     // A check box by its component name ("ChkA", "ChkA15", "ChkC1", ...).
     QCheckBox* box(const QString& name) const;
@@ -30,7 +30,7 @@ public:
     static constexpr int kClientWidth = 451;
     static constexpr int kClientHeight = 318;
 
-    SkinPicture* Image1;
+    SkinPicture* titleStrip;
     QLabel* Label1;
     QCheckBox* ChkA;
     QCheckBox* ChkB;
@@ -40,11 +40,11 @@ public:
     ImageButtonRow* buttonRow;
 
 public slots:
-    void ChkAClick();
-    void ChkBClick();
-    void ChkCClick();
-    void ImgOKEnterClick();
-    void ImgExitEnterClick();
+    void onGroupABoxClicked();
+    void onGroupBBoxClicked();
+    void onGroupCBoxClicked();
+    void onOkPressed();
+    void onExitPressed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
