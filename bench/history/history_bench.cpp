@@ -15,8 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "history/check_history_hook.h"
+#include "coordinator/history_subscription.h"
 #include "history/history_reader.h"
+#include "history/history_recorder.h"
 #include "history/history_writer.h"
 #include "monitor/monitor_control.h"
 #include "support/monitor_doubles.h"
@@ -131,7 +132,6 @@ int main(int argc, char** argv) {
     Options options;
     Tree tree;
     for (int i = 0; i < 50; ++i) tree.nodes.push_back({"127.0.0.1", 1, 0});
-    Sink sink;
     RunGate gate;
     Silent tone;
     RecordingPrompter prompter;
@@ -139,32 +139,39 @@ int main(int argc, char** argv) {
     timing.startDelay = std::chrono::milliseconds(0);
     timing.positionPause = std::chrono::milliseconds(0);
     HistoryRecorder recorder(file, {});
-    CheckHistoryHook hook(recorder);
+    // The sink hands each published check to the recorder, as the outlet does.
+    struct RecordingSink : Sink {
+        HistoryRecorder* recorder = nullptr;
+        void checkDone(Epoch e, const CheckResult& check) override {
+            Sink::checkDone(e, check);
+            if (recorder) recorder->record(toCheckRecord(check));
+        }
+    } recordingSink;
     // Wall-clock rates swing with whatever else the machine runs, so each
     // round also takes the process's CPU time per check (monitor, kernel
     // echo work and the recorder's writing, flushed inside the round).
     std::vector<double> off, on, cpuOff, cpuOn;
     for (int round = 0; round < 20; ++round) {
         const bool recording = round % 2 == 1;
-        MonitorServices s{options, tree, sink, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
+        recordingSink.recorder = recording ? &recorder : nullptr;
+        MonitorServices s{options, tree, recordingSink, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
                           prompter, nullptr, nullptr, nullptr, timing};
-        s.checks = recording ? &hook : nullptr;
         MonitorControl control(s);
         const double cpu0 = cpuSeconds();
-        const long before = sink.rows;
+        const long before = recordingSink.rows;
         control.startPingAll();
         while (control.live().runners == 0) std::this_thread::yield();
-        const long started = sink.rows;
+        const long started = recordingSink.rows;
         const auto t0 = Steady::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const long checks = sink.rows - started;
+        const long checks = recordingSink.rows - started;
         const double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
         control.stopAll();
         while (control.live().runners) std::this_thread::yield();
         if (recording) recorder.flush();
         const double cpu = cpuSeconds() - cpu0;
         (recording ? on : off).push_back(checks / seconds);
-        (recording ? cpuOn : cpuOff).push_back(cpu / static_cast<double>(sink.rows - before) * 1e6);
+        (recording ? cpuOn : cpuOff).push_back(cpu / static_cast<double>(recordingSink.rows - before) * 1e6);
     }
     recorder.flush();
     const double rateOff = median(off), rateOn = median(on);

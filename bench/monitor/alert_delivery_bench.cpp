@@ -65,9 +65,9 @@ struct PacedOptions : Options {
     std::string msecText() override { return "5"; }
 };
 
-struct Counter : CheckObserver {
+struct Counter : Sink {
     std::atomic<long> checks{0};
-    void checked(const CheckOutcome&) noexcept override { ++checks; }
+    void checkDone(Epoch, const CheckResult&) override { ++checks; }
 };
 
 } // namespace
@@ -110,17 +110,16 @@ int main(int argc, char** argv) {
             saveChannels(settings, "127.0.0.9", hook);
         }
         PacedOptions options;
-        Sink sink;
         RunGate gate;
         Silent tone;
         RecordingPrompter prompter;
         SmtpAlertMailer mailer;
-        Counter counter;
+        Counter counter; // the sink, counting the published checks
         MonitorTiming timing;
         timing.startDelay = std::chrono::milliseconds(0);
         timing.positionPause = std::chrono::milliseconds(0);
-        MonitorServices s{options, tree, sink, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
-                          prompter, &settings, &mailer, vaultPasswords(settings), timing, &counter};
+        MonitorServices s{options, tree, counter, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
+                          prompter, &settings, &mailer, vaultPasswords(settings), timing};
         MonitorControl control(s);
         control.startPingAll();
         while (counter.checks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -19,7 +19,7 @@
 #include "all_port_page.h"
 #include "app_info.h"
 #include "coordinator/coordinator.h"
-#include "history/check_history_hook.h"
+#include "coordinator/history_subscription.h"
 #include "history_failure_notice.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "platform/clock.h"
@@ -63,13 +63,15 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timing)
     : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
-      historyHook_(context.history ? std::make_unique<CheckHistoryHook>(*context.history) : nullptr),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
           RealClock::instance(), context.tone, context.log, context.prompter, &context.settings, mailer_.get(),
-          vaultPasswords(context.settings), timing, &context.opener, historyHook_.get()})) {
+          vaultPasswords(context.settings), timing, &context.opener})) {
     pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
                            this);
-    if (context.history) reportHistoryFailures(*context.history, coordinator_->outlet());
+    if (context.history) {
+        recordChecks(coordinator_->outlet(), *context.history);
+        reportHistoryFailures(*context.history, coordinator_->outlet());
+    }
     setObjectName(QStringLiteral("PingFrm"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
     setWindowIcon(programIcon());

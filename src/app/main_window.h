@@ -21,7 +21,6 @@ namespace corvane {
 class AllPortPage;
 class Coordinator;
 class ReportPump;
-class CheckHistoryHook;
 class SmtpAlertMailer;
 struct Report;
 class HostTree;
@@ -121,7 +120,6 @@ private:
     AppContext& context_;
     TrayStatus* tray_ = nullptr;
     std::unique_ptr<SmtpAlertMailer> mailer_;
-    std::unique_ptr<CheckHistoryHook> historyHook_; // before the jobs that report to it
     std::unique_ptr<Coordinator> coordinator_;
     ReportPump* pump_ = nullptr;
     KeyRoutes* keyRoutes_ = nullptr;

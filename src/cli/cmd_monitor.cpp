@@ -13,11 +13,12 @@
 
 #include "cli_command.h"
 #include "platform/json_text.h"
+#include "outlet_pump.h"
 #include "signal_stop.h"
-#include "coordinator/host_list.h"
-#include "history/check_history_hook.h"
+#include "coordinator/coordinator.h"
+#include "coordinator/history_subscription.h"
+#include "history/history_recorder.h"
 #include "history/history_db.h"
-#include "monitor/monitor_control.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor/stored_host_list.h"
@@ -32,63 +33,6 @@ namespace {
 
 constexpr int kExitOtherMonitor = 3;
 
-// Ends the monitor: after the last pass, or on a signal.
-class Ending {
-public:
-    void finish() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        cv_.notify_all();
-    }
-    // Until finish() or a stop request.
-    void wait(std::stop_token stop) {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, stop, [this] { return done_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable_any cv_;
-    bool done_ = false;
-};
-
-// The Ping page's options as the command line gives them. The pass runner
-// asks whether to pause between passes once at the end of every pass, which
-// is where the passes are counted: after the last one it pauses (a wait that
-// the stop ends) until the command stops the run.
-class CommandLineOptions final : public MonitorOptions {
-public:
-    CommandLineOptions(long msec, long degree, long minutes, long passes, Ending& ending)
-        : msec_(std::to_string(msec)), degree_(std::to_string(degree)),
-          minutes_(minutes >= 0 ? std::to_string(minutes) : std::string("1")), timeOn_(minutes >= 0),
-          passes_(passes), ending_(ending) {}
-
-    bool lastPassEnded() const { return passes_ > 0 && ended_ >= passes_; }
-
-    std::string hostText() override { return {}; }
-    std::string msecText() override { return msec_; }
-    std::string degreeText() override { return degree_; }
-    bool timeChecked() override {
-        if (passes_ > 0 && ++ended_ >= passes_) {
-            ending_.finish();
-            return true;
-        }
-        return timeOn_;
-    }
-    std::string timeText() override { return lastPassEnded() ? "99999" : minutes_; }
-    bool soundChecked() override { return false; }
-    std::string soundText() override { return "not available"; }
-
-private:
-    std::string msec_, degree_, minutes_;
-    bool timeOn_;
-    long passes_;
-    std::atomic<long> ended_{0};
-    Ending& ending_;
-};
-
 // ISO 8601 local time with its offset, for --json.
 std::string isoTime(SystemTime when) {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
@@ -99,91 +43,52 @@ std::string isoTime(SystemTime when) {
     return text;
 }
 
-// What the monitor reports, printed; only while its run is current, so once
-// the run is stopped nothing more appears. Runs on the pass runner.
-class TerminalReports final : public MonitorSink {
+// The monitor's reports as the terminal shows them, on the command's own
+// thread: each check's "ping.log" line (or a JSON object) on stdout, the
+// "@" lines of notices that did not go out and the words of an operator
+// message on stderr.
+class MonitorPrinter {
 public:
-    TerminalReports(RunGate& gate, HostList& hosts, SettingsStore& store, const CommandLineOptions& options,
-                    Ending& ending, const ActivityLog& log, bool json)
-        : gate_(gate), hosts_(hosts), store_(store), options_(options), ending_(ending), log_(log), json_(json) {}
+    MonitorPrinter(const ActivityLog& log, bool json) : log_(log), json_(json) {}
 
-    void clearRows(Epoch epoch) override {
-        // A pass begins: it walks the stored list as it is now, so hosts
-        // added, removed, disabled or given another mode by the window or
-        // another command count from the next pass. None begins after the
-        // last, nor after the store could not be read.
-        if (!options_.lastPassEnded() && !storeError()) {
-            try {
-                hosts_.load(store_);
-                return;
-            } catch (const std::exception& e) {
-                {
-                    std::lock_guard lock(holdMutex_);
-                    storeError_ = e.what();
-                }
-                ending_.finish();
-            }
-        }
-        std::unique_lock lock(holdMutex_);
-        hold_.wait(lock, [&] { return !gate_.isCurrent(epoch); });
-    }
-    // Why the host list could not be read, once a pass met that.
-    std::optional<std::string> storeError() {
-        std::lock_guard lock(holdMutex_);
-        return storeError_;
-    }
-    void addRow(Epoch, const MonitorRow& row) override { lastRow_ = row; }
-    void setSystemLabel(Epoch, const std::string&) override {}
-    void insertTimeOutLine(Epoch epoch, const std::string&, const std::string& line, bool trim) override {
-        // The monitor's own lines come again with checkDone; an alert mail
-        // that did not go out is only told here, as its "@" log line.
-        if (!trim)
-            gate_.apply(epoch, [&] {
-                std::fprintf(stderr, "@%s\n", terminalText(line).c_str()); // holds the server's words
+    void apply(const Report& r) {
+        if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
+            print(done->check);
+        } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
+            // The monitor's own lines come again as checks; an alert that
+            // did not go out is only told here, as its "@" log line.
+            if (!line->trim) {
+                std::fprintf(stderr, "@%s\n", terminalText(line->line).c_str()); // holds the server's words
                 std::fflush(stderr);
-            });
-    }
-    void setAnimation(Epoch, bool) override {}
-    void setDeleteEnabled(Epoch, bool) override {}
-
-    void checkDone(Epoch epoch, const CheckResult& check) override {
-        const bool port = !check.mode.empty() && (check.mode[0] == 'S' || check.rtt.empty());
-        const Stamp stamp(check.when);
-        std::string line;
-        if (port) {
-            line = check.succeeded ? lines::portOpenLog(stamp, check.host, check.mode)
-                                   : lines::portClosedLog(stamp, check.host, check.mode);
-        } else if (check.succeeded) {
-            std::string size = lastRow_.reserved;
-            if (size.size() >= 5 && size.compare(size.size() - 5, 5, "Bytes") == 0) size.resize(size.size() - 5);
-            line = lines::replyLog(stamp, check.host, size, check.rtt, check.ttl);
-        } else {
-            line = lines::echoTimeOutLog(stamp, check.host);
+            }
+        } else if (auto* pass = std::get_if<event::PassEnded>(&r.event)) {
+            if (pass->last) lastPassEnded_ = true;
+        } else if (auto* unreadable = std::get_if<event::HostListUnreadable>(&r.event)) {
+            if (!storeError_) storeError_ = unreadable->error;
         }
-        gate_.apply(epoch, [&] {
-            if (json_)
-                std::printf("{\"time\":%s,\"host\":%s,\"mode\":%s,\"check\":%s,\"ok\":%s,\"rtt\":%s,\"ttl\":%s,"
-                            "\"line\":%s}\n",
-                            jsonString(isoTime(check.when)).c_str(), jsonString(check.host).c_str(),
-                            jsonString(check.mode).c_str(), port ? "\"port\"" : "\"ping\"",
-                            check.succeeded ? "true" : "false", jsonString(check.rtt).c_str(),
-                            jsonString(check.ttl).c_str(), jsonString(line).c_str());
-            else
-                std::printf("%s\n", terminalText(line, true).c_str()); // the host text may hold anything
-            // A check's line goes out at once, into a pipe or the journal too:
-            // a few lines a second at most, and a service is watched live.
-            std::fflush(stdout);
-            tellLogFailures();
-        });
     }
-
-    // The run was stopped: a runner held at the start of a pass may go.
-    void release() {
-        { std::lock_guard lock(holdMutex_); }
-        hold_.notify_all();
-    }
+    bool ended() const { return lastPassEnded_ || storeError_.has_value(); }
+    const std::optional<std::string>& storeError() const { return storeError_; }
 
 private:
+    void print(const CheckResult& check) {
+        if (json_) {
+            const bool port = check.kind == CheckMode::Port || (check.kind == CheckMode::PingOrPort && check.rtt.empty());
+            std::printf("{\"time\":%s,\"host\":%s,\"mode\":%s,\"check\":%s,\"ok\":%s,\"rtt\":%s,\"ttl\":%s,"
+                        "\"line\":%s}\n",
+                        jsonString(isoTime(check.when)).c_str(), jsonString(check.host).c_str(),
+                        jsonString(check.mode).c_str(), port ? "\"port\"" : "\"ping\"",
+                        check.succeeded ? "true" : "false", jsonString(check.rtt).c_str(),
+                        jsonString(check.ttl).c_str(), jsonString(check.logLine).c_str());
+        } else {
+            std::printf("%s\n", terminalText(check.logLine, true).c_str()); // the host text may hold anything
+        }
+        // A check's line goes out at once, into a pipe or the journal too:
+        // a few lines a second at most, and a service is watched live.
+        std::fflush(stdout);
+        tellLogFailures();
+    }
+
     // The first line ping.log could not take after good ones, once: the
     // monitor goes on, and the count comes again at the end.
     void tellLogFailures() {
@@ -195,33 +100,12 @@ private:
         logFailuresSeen_ = failed;
     }
 
-    RunGate& gate_;
-    HostList& hosts_;
-    SettingsStore& store_;
-    const CommandLineOptions& options_;
-    Ending& ending_;
     const ActivityLog log_; // shares its failure count with the pass's copy
     std::uint64_t logFailuresSeen_ = 0;
     bool loggingFails_ = false;
     bool json_;
-    MonitorRow lastRow_;
-    std::mutex holdMutex_;
-    std::condition_variable hold_;
+    bool lastPassEnded_ = false;
     std::optional<std::string> storeError_;
-};
-
-// "IP Error!" of a host text that is no valid address, on stderr, while the run is current.
-class RunPrompter final : public Prompter {
-public:
-    explicit RunPrompter(RunGate& gate) : gate_(gate), epoch_(gate.current()) {}
-    void showMessage(const std::string& text, const std::string&) override {
-        gate_.apply(epoch_, [&] { std::fprintf(stderr, "%s\n", text.c_str()); });
-    }
-    bool askYesNo(const std::string&, const std::string&) override { return false; }
-
-private:
-    RunGate& gate_;
-    Epoch epoch_;
 };
 
 class NoTone final : public Tone {
@@ -263,13 +147,7 @@ int runMonitor(const Args& args) {
     } catch (const std::exception&) {
     }
 
-    Ending ending;
-    CommandLineOptions options(msec, degree, minutes, passes, ending);
-    RunGate gate;
-    HostList hosts(gate); // the coordinator's host list model; no icons to show here
     const ActivityLog pingLog("ping.log");
-    TerminalReports reports(gate, hosts, store, options, ending, pingLog, opt.has("json"));
-    RunPrompter prompter(gate);
     NoTone tone;
     SmtpAlertMailer mailer;
     MonitorTiming timing;
@@ -281,22 +159,34 @@ int runMonitor(const Args& args) {
             std::fprintf(stderr, "corvane-cli: the check history could not be written (%s); the monitor goes on\n",
                          health.error.c_str());
     });
-    CheckHistoryHook historyHook(history);
-    MonitorServices services{options, hosts, reports, gate, RealClock::instance(), tone, pingLog,
-                             prompter, &store, &mailer, vaultPasswords(store), timing, &historyHook};
+    StderrPrompter prompter;
+    CoordinatorServices services{RealClock::instance(), tone, pingLog, prompter, &store, &mailer,
+                                 vaultPasswords(store), timing};
+    services.hostsFollowStore = true; // the window or another command may edit the list meanwhile
+    MonitorPrinter printer(pingLog, opt.has("json"));
     {
-        MonitorControl control(services);
-        control.startPingAll();
-        ending.wait(signals.token());
-        // After the last pass the notices still on their way are delivered
-        // (each channel has its own deadline); a signal cuts that short.
-        control.alerting().waitDelivered(std::chrono::minutes(5), signals.token());
-        control.stopAll(); // nothing of the run is reported after this
+        Coordinator jobs(services);
+        recordChecks(jobs.outlet(), history);
+        OutletPump pump(jobs.outlet(), [&printer](const Report& r) { printer.apply(r); });
+        PingOptions options;
+        options.msec = std::to_string(msec);
+        options.degree = std::to_string(degree);
+        options.timeOn = minutes >= 0;
+        options.time = minutes >= 0 ? std::to_string(minutes) : std::string("1");
+        jobs.setPingOptions(options);
+        jobs.pingAll(passes);
+        if (pump.runUntil([&printer] { return printer.ended(); }, signals.token()) && !printer.storeError()) {
+            // After the last pass the notices still on their way are
+            // delivered (each channel has its own deadline); a signal cuts
+            // that short.
+            jobs.alerting().waitDelivered(std::chrono::minutes(5), signals.token());
+            pump.drainWaiting(); // the "@" lines of notices that failed
+        }
+        jobs.stopAll(); // nothing of the run is reported after this
         ended = true;
-        reports.release();
     } // joins the run's threads
     int status = 0;
-    if (const auto error = reports.storeError()) {
+    if (const auto& error = printer.storeError()) {
         std::fprintf(stderr, "corvane-cli: the host list could not be read: %s\n", terminalText(*error).c_str());
         status = 1;
     }

@@ -9,7 +9,7 @@ namespace corvane {
 // The monitor engines' reports, as events of the monitor's current run.
 class Coordinator::MonitorReports final : public MonitorSink {
 public:
-    explicit MonitorReports(Outlet& outlet) : outlet_(outlet) {}
+    MonitorReports(Outlet& outlet, const RunGate& gate) : outlet_(outlet), gate_(gate) {}
     void clearRows(Epoch e) override { post(e, event::RowsCleared{}); }
     void addRow(Epoch e, const MonitorRow& row) override { post(e, event::RowAdded{row}); }
     void setSystemLabel(Epoch e, const std::string& text) override { post(e, event::SystemLabel{text}); }
@@ -18,11 +18,17 @@ public:
     }
     void setAnimation(Epoch e, bool running) override { post(e, event::PingAnimation{running}); }
     void setDeleteEnabled(Epoch e, bool enabled) override { post(e, event::DeleteEnabled{enabled}); }
-    void checkDone(Epoch e, const CheckResult& check) override { post(e, event::CheckDone{check}); }
+    void checkDone(Epoch e, const CheckResult& check) override {
+        // A stopped run's checks are not published: recorders see every
+        // post, and the run's log lines stopped with it too.
+        if (gate_.isCurrent(e)) post(e, event::CheckDone{check});
+    }
+    void passEnded(Epoch e, long passes, bool last) override { post(e, event::PassEnded{passes, last}); }
 
 private:
     void post(Epoch e, Event ev) { outlet_.post({Job::Monitor, e}, std::move(ev)); }
     Outlet& outlet_;
+    const RunGate& gate_;
 };
 
 // The all-port scans' reports, one event per port result.
@@ -68,17 +74,21 @@ Coordinator::Coordinator(CoordinatorServices s)
       hosts_(monitorGate_,
              [this](int position, int icon) { outlet_.post({Job::HostList, 0}, event::HostIcon{position, icon}); }), settings_(s.settings), prompter_(s.prompter),
       jobPrompter_(s.prompter, closing_.get_token()),
-      monitorReports_(std::make_unique<MonitorReports>(outlet_)),
+      monitorReports_(std::make_unique<MonitorReports>(outlet_, monitorGate_)),
       scanReports_(std::make_unique<ScanReports>(outlet_)),
       serviceReports_(std::make_unique<ServiceReports>(outlet_, serviceGate_)),
       monitorServices_{options_, hosts_, *monitorReports_, monitorGate_, s.clock, s.tone, s.log,
-                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing, s.checks},
+                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
       service_(std::make_unique<ServiceScanRunner>(*serviceReports_, s.opener)),
       clock_(s.clock),
       singlePort_(std::make_unique<SinglePortJob>(outlet_)),
       testMail_(std::make_unique<TestMailJob>(outlet_)) {
+    if (s.hostsFollowStore && s.settings)
+        hosts_.followStore(*s.settings, [this](Epoch epoch, const std::string& error) {
+            outlet_.post({Job::Monitor, epoch}, event::HostListUnreadable{error});
+        });
     runs_.track(Job::Monitor, [this] { return monitorGate_.current(); });
     runs_.track(Job::AllPortScan, [this] { return scan_->current(); });
     runs_.track(Job::ServiceScan, [this] { return serviceGate_.current(); });
@@ -119,9 +129,9 @@ PingStart Coordinator::ping(const std::string& hostBox) {
 
 void Coordinator::stop() { applyStops(Action::Stop); }
 
-void Coordinator::pingAll() {
+void Coordinator::pingAll(long passes) {
     applyStops(Action::PingAll);
-    monitor_->startPingAll();
+    monitor_->startPingAll(passes);
 }
 
 void Coordinator::stopAll() { applyStops(Action::StopAll); }

@@ -36,7 +36,10 @@ struct CoordinatorServices {
     PasswordLookup passwords;
     MonitorTiming timing{};
     Opener* opener = nullptr; // opens the service scan's log at its end; none: not opened
-    CheckObserver* checks = nullptr; // the check history's hook; none: checks are not recorded
+    // The monitor reads the stored host list anew at every pass (a monitor
+    // without a window, whose list others edit); an unreadable store comes
+    // as event::HostListUnreadable and ends that pass.
+    bool hostsFollowStore = false;
 };
 
 class Coordinator {
@@ -53,6 +56,9 @@ public:
     void setPingOptions(const PingOptions& options) { options_.set(options); }
     PingOptions pingOptions() const { return options_.get(); }
     FailureTally& failures() { return monitor_->alerting().tally(); }
+    // The monitor's alerting: its notices on their way (a terminal waits
+    // for them after its last pass).
+    HostAlerting& alerting() { return monitor_->alerting(); }
 
     // Rebuilds the host list from the store.
     void loadHosts();
@@ -62,7 +68,9 @@ public:
     // starts the single-host ping on it; it gives what the box shows now.
     PingStart ping(const std::string& hostBox);
     void stop();
-    void pingAll();
+    // `passes`: the run stops passing after that many (0: until Stop all);
+    // each pass's end comes as event::PassEnded.
+    void pingAll(long passes = 0);
     void stopAll();
     // A monitor run is active (from Ping all until Stop all).
     bool monitorActive() const { return monitor_->monitorActive(); }

@@ -1,17 +1,19 @@
 #include "host_list.h"
 
 #include <set>
+#include <stdexcept>
 
 #include "platform/settings_store.h"
 #include "probes/address.h"
 
 namespace corvane {
 
-void HostList::load(SettingsStore& store) {
+std::optional<std::string> HostList::load(SettingsStore& store) {
     std::vector<TreeNode> nodes{TreeNode{"IP", 0, kIconAvailable}};
     // A host whose last check failed keeps showing it through a rebuild
     // (another host deleted, options saved).
     std::set<std::string> failed;
+    std::optional<std::string> error;
     {
         std::lock_guard lock(mutex_);
         for (const TreeNode& n : nodes_)
@@ -28,11 +30,21 @@ void HostList::load(SettingsStore& store) {
             // A mode node shows its host's icon.
             if (!mode.empty()) nodes.push_back({mode, 2, icon});
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The list keeps what was read so far.
+        error = e.what();
     }
     std::lock_guard lock(mutex_);
     nodes_ = std::move(nodes);
+    return error;
+}
+
+void HostList::beginPass(Epoch epoch) {
+    if (!followed_) return;
+    if (const auto error = load(*followed_)) {
+        if (unreadable_) unreadable_(epoch, *error);
+        throw std::runtime_error(*error);
+    }
 }
 
 int HostList::append(const std::string& text) {

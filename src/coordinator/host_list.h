@@ -28,8 +28,16 @@ public:
         : gate_(gate), iconChanged_(std::move(iconChanged)) {}
 
     // Rebuilds from the store's host list key (created when missing). A
-    // failure ends the load quietly, keeping the nodes read so far.
-    void load(SettingsStore& store);
+    // failure ends the load, keeping the nodes read so far; it gives why.
+    std::optional<std::string> load(SettingsStore& store);
+    // The list reads `store` anew at the start of every monitor pass (a
+    // monitor without a window of its own); `unreadable` hears why a read
+    // failed, and that pass ends.
+    using Unreadable = std::function<void(Epoch epoch, const std::string& error)>;
+    void followStore(SettingsStore& store, Unreadable unreadable) {
+        followed_ = &store;
+        unreadable_ = std::move(unreadable);
+    }
     // Appends a host entry without a mode at the end; gives its position.
     int append(const std::string& text);
     // Changes the text of the node at `position`.
@@ -48,6 +56,7 @@ public:
     std::optional<std::string> modeText(int position) override;
     void setIcon(Epoch epoch, int position, int icon) override;
     void markHost(Epoch epoch, const std::string& host, int icon) override;
+    void beginPass(Epoch epoch) override;
 
 private:
     // With the lock held: the node's icon, and its mode node's for a host.
@@ -55,6 +64,8 @@ private:
 
     RunGate& gate_;
     IconChanged iconChanged_;
+    SettingsStore* followed_ = nullptr;
+    Unreadable unreadable_;
     mutable std::mutex mutex_;
     std::vector<TreeNode> nodes_{TreeNode{"IP", 0, kIconAvailable}};
 };

@@ -21,8 +21,13 @@ struct SystemLabel { std::string text; };
 struct TimeOutLine { std::string line; bool trim = false; std::string host; };
 struct PingAnimation { bool running = false; };
 struct DeleteEnabled { bool enabled = true; };
-// One check of a host has ended (single-host ping or monitor).
+// One check of a host has ended (single-host ping or monitor): its one record.
 struct CheckDone { CheckResult check; };
+// A monitor pass has ended, the `passes`th of the run; `last` when the run's
+// pass limit is reached.
+struct PassEnded { long passes = 0; bool last = false; };
+// The host list could not be read anew from the store at a pass's start.
+struct HostListUnreadable { std::string error; };
 
 // The host list model: the node at `position` has a new icon.
 struct HostIcon { int position = 0; int icon = 0; };
@@ -68,7 +73,7 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
                            event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
                            event::SinglePortBox, event::TestMailDone,
-                           event::HistoryNotWritten>;
+                           event::HistoryNotWritten, event::PassEnded, event::HostListUnreadable>;
 
 struct Report {
     RunTag run;

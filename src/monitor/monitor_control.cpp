@@ -52,9 +52,9 @@ MonitorControl::Job MonitorControl::spawn(std::atomic<int>& live, Body body) {
     return job;
 }
 
-MonitorControl::Job MonitorControl::spawnRunner(Epoch epoch) {
-    return spawn(liveRunners_, [this, epoch](std::stop_token stop) {
-        MonitorPassRunner runner(s_, alerting_, epoch);
+MonitorControl::Job MonitorControl::spawnRunner(Epoch epoch, std::shared_ptr<PassLimit> limit) {
+    return spawn(liveRunners_, [this, epoch, limit = std::move(limit)](std::stop_token stop) {
+        MonitorPassRunner runner(s_, alerting_, epoch, limit.get());
         runner.execute(stop);
     });
 }
@@ -63,7 +63,7 @@ MonitorControl::Job MonitorControl::spawnWatchdog() {
     return spawn(liveWatchdogs_, [this](std::stop_token stop) { watchdog(stop); });
 }
 
-// Check_PingAllTh: every period, the pass runner is replaced by a new one
+// The watchdog: every period, the pass runner is replaced by a new one
 // that starts over at the first host, whatever the old one was doing.
 void MonitorControl::watchdog(std::stop_token stop) {
     while (s_.clock.sleepFor(s_.timing.watchdogPeriod, stop)) {
@@ -79,7 +79,7 @@ void MonitorControl::watchdog(std::stop_token stop) {
         }
         std::lock_guard lock(mutex_);
         if (stop.stop_requested()) return;
-        runner_ = spawnRunner(s_.gate.current());
+        runner_ = spawnRunner(s_.gate.current(), passLimit_);
     }
 }
 
@@ -100,7 +100,7 @@ void MonitorControl::launch(Epoch epoch, bool monitor) {
         std::lock_guard lock(mutex_);
         if (stop.stop_requested()) return;
         if (monitor) {
-            runner_ = spawnRunner(epoch);
+            runner_ = spawnRunner(epoch, passLimit_);
             watchdog_ = spawnWatchdog();
         } else {
             pinger_ = spawn(livePingers_, [this, epoch](std::stop_token stop) {
@@ -137,12 +137,14 @@ void MonitorControl::stop() {
     s_.sink.setAnimation(epoch, false);
 }
 
-void MonitorControl::startPingAll() {
+void MonitorControl::startPingAll(long passes) {
     Epoch epoch;
     {
         std::lock_guard lock(mutex_);
         epoch = retireJobs(true);
         monitorRun_ = true;
+        passLimit_ = std::make_shared<PassLimit>();
+        passLimit_->passes = passes;
         launch(epoch, true);
     }
     s_.sink.setDeleteEnabled(epoch, false);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "monitor/host_alerting.h"
+#include "monitor/monitor_pass_runner.h"
 #include "monitor/monitor_services.h"
 
 namespace corvane {
@@ -44,7 +45,9 @@ public:
     // Ping all: disables "Delete", ends the single-host ping and any monitor
     // run, then after the start delay starts the ping animation, a pass runner and a
     // watchdog. The caller has stopped the all-port scans.
-    void startPingAll();
+    // `passes`: the run ends its passes after that many (0: until stopped);
+    // the sink hears of each pass's end.
+    void startPingAll(long passes = 0);
     // Stop all: ends the monitor run and the single-host ping, stops
     // the ping animation, enables "Delete". Once it returns, nothing of the old jobs
     // reaches the views, the log, the icons, the tally or a mail.
@@ -70,7 +73,7 @@ private:
     };
     template <class Body>
     Job spawn(std::atomic<int>& live, Body body);
-    Job spawnRunner(Epoch epoch);
+    Job spawnRunner(Epoch epoch, std::shared_ptr<PassLimit> limit);
     Job spawnWatchdog();
     void watchdog(std::stop_token stop);
     // With mutex_ held: ask the job to stop and keep it until it has ended.
@@ -87,6 +90,7 @@ private:
     std::vector<Job> retired_;
     std::atomic<int> livePingers_{0}, liveRunners_{0}, liveWatchdogs_{0}, liveLaunchers_{0};
     bool monitorRun_ = false; // from Ping all to Stop all, across watchdog restarts
+    std::shared_ptr<PassLimit> passLimit_; // of the monitor run under way
 };
 
 } // namespace corvane

@@ -18,7 +18,13 @@ int portOf(const std::string& mode) {
 } // namespace
 
 void MonitorPassRunner::execute(std::stop_token stop) {
+    const auto limitReached = [this] { return limit_ && limit_->passes > 0 && limit_->done >= limit_->passes; };
     while (!stop.stop_requested()) {
+        if (limitReached()) {
+            // The run's last pass is over: nothing more until the stop.
+            s_.clock.sleepFor(std::chrono::hours(24 * 365), stop);
+            return;
+        }
         pauses_ = 0;
         try {
             runPass(stop);
@@ -26,6 +32,11 @@ void MonitorPassRunner::execute(std::stop_token stop) {
             // The pass ends; the loop goes on with the pause between passes.
         }
         if (stop.stop_requested()) return;
+        if (limit_) {
+            const long done = ++limit_->done;
+            s_.sink.passEnded(epoch_, done, limitReached());
+            if (limitReached()) continue;
+        }
         try {
             if (s_.options.timeChecked()) {
                 const long minutes = wholeNumber(s_.options.timeText());
@@ -43,6 +54,7 @@ void MonitorPassRunner::execute(std::stop_token stop) {
 
 void MonitorPassRunner::runPass(std::stop_token stop) {
     s_.sink.clearRows(epoch_);
+    s_.tree.beginPass(epoch_);
     const int count = s_.tree.nodeCount(); // fixed for this pass
     for (int p = 1; p < count; ++p) {
         auto node = s_.tree.node(p);
@@ -105,10 +117,10 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
         row.date = now.date;
         s_.sink.addRow(epoch_, row);
         if (auto label = systemFamilyLabel(ttl)) s_.sink.setSystemLabel(epoch_, *label);
-        reportCheck(s_, epoch_, {at, host, fallbackMode ? CheckMode::PingOrPort : CheckMode::Ping,
-                                 fallbackMode ? portOf(*fallbackMode) : 0, true, rttUs, leadingNumber(ttl)});
-        log(lines::replyLog(now, host, size, rtt, ttl));
-        done(host, fallbackMode.value_or(std::string()), true, at, rtt, ttl);
+        CheckResult result{CheckResult::Monitor, at, host, fallbackMode ? CheckMode::PingOrPort : CheckMode::Ping,
+                           fallbackMode.value_or(std::string()), fallbackMode ? portOf(*fallbackMode) : 0, true,
+                           rtt, ttl, rttUs, leadingNumber(ttl), lines::replyLog(now, host, size, rtt, ttl)};
+        publish(result);
         return true;
     }
 
@@ -121,9 +133,8 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
     s_.sink.insertTimeOutLine(epoch_, host, lines::echoTimeOut(now, host), true);
-    reportCheck(s_, epoch_, {at, host, CheckMode::Ping, 0, false, std::nullopt, std::nullopt});
-    log(lines::echoTimeOutLog(now, host));
-    done(host, {}, false, at);
+    publish({CheckResult::Monitor, at, host, CheckMode::Ping, {}, 0, false, {}, {}, std::nullopt, std::nullopt,
+             lines::echoTimeOutLog(now, host)});
     beepFor(false);
     return false;
 }
@@ -140,22 +151,16 @@ void MonitorPassRunner::portCheck(std::stop_token stop, const std::string& host,
     alerting_.markHostStatus(epoch_, stop, host, connected, connected ? "" : "port " + mode + " closed");
     const SystemTime at = s_.clock.now();
     const Stamp now(at);
-    reportCheck(s_, epoch_, {at, host, modeOf(mode), static_cast<int>(port), connected,
-                             connected ? std::optional<std::int64_t>(connectUs.count()) : std::nullopt,
-                             std::nullopt});
-    if (connected) {
-        log(lines::portOpenLog(now, host, mode));
-    } else {
-        s_.sink.insertTimeOutLine(epoch_, host, lines::portFailure(now, host, mode), true);
-        log(lines::portClosedLog(now, host, mode));
-    }
-    done(host, mode, connected, at);
+    if (!connected) s_.sink.insertTimeOutLine(epoch_, host, lines::portFailure(now, host, mode), true);
+    publish({CheckResult::Monitor, at, host, modeOf(mode), mode, static_cast<int>(port), connected, {}, {},
+             connected ? std::optional<std::int64_t>(connectUs.count()) : std::nullopt, std::nullopt,
+             connected ? lines::portOpenLog(now, host, mode) : lines::portClosedLog(now, host, mode)});
     beepFor(connected);
 }
 
-void MonitorPassRunner::done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
-                     const std::string& rtt, const std::string& ttl) {
-    s_.sink.checkDone(epoch_, CheckResult{CheckResult::Monitor, when, host, mode, succeeded, rtt, ttl});
+void MonitorPassRunner::publish(const CheckResult& result) {
+    log(result.logLine);
+    s_.sink.checkDone(epoch_, result);
 }
 
 void MonitorPassRunner::beepFor(bool available) {

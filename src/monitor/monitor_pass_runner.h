@@ -1,6 +1,7 @@
 #pragma once
 // The monitor's pass runner: passes over the host tree, checking every
 // enabled host entry by its mode, with the pauses the options ask for.
+#include <atomic>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -10,12 +11,20 @@
 
 namespace corvane {
 
+// How many passes a monitor run makes (0: until stopped) and has made,
+// shared by the runners a watchdog restart puts in each other's place.
+struct PassLimit {
+    long passes = 0;
+    std::atomic<long> done{0};
+};
+
 class MonitorPassRunner {
 public:
-    MonitorPassRunner(const MonitorServices& services, HostAlerting& alerting, Epoch epoch)
-        : s_(services), alerting_(alerting), epoch_(epoch) {}
+    MonitorPassRunner(const MonitorServices& services, HostAlerting& alerting, Epoch epoch, PassLimit* limit = nullptr)
+        : s_(services), alerting_(alerting), epoch_(epoch), limit_(limit) {}
 
-    // Passes until stopped. An error inside a pass ends that pass; EdtTime
+    // Passes until stopped, or until the pass limit is reached (then it
+    // waits for the stop). An error inside a pass ends that pass; EdtTime
     // holding no number when the pause between passes is due ends the runner.
     void execute(std::stop_token stop);
 
@@ -28,8 +37,8 @@ private:
     // only as its row when there is a `fallbackMode` ("A:" and the port).
     bool pingCheck(std::stop_token stop, const std::string& host, const std::optional<std::string>& fallbackMode);
     void portCheck(std::stop_token stop, const std::string& host, const std::string& mode);
-    void done(const std::string& host, const std::string& mode, bool succeeded, SystemTime when,
-              const std::string& rtt = {}, const std::string& ttl = {});
+    // Writes the check's "ping.log" line and hands the check on, once.
+    void publish(const CheckResult& result);
     void beepFor(bool available);
     void log(const std::string& line);
     void pause(std::chrono::milliseconds duration, std::stop_token stop);
@@ -37,6 +46,7 @@ private:
     MonitorServices s_;
     HostAlerting& alerting_;
     Epoch epoch_;
+    PassLimit* limit_;
     int pauses_ = 0; // pauses taken in the current pass
 };
 

@@ -7,7 +7,7 @@
 
 #include "monitor/alert_mailer.h"
 #include "monitor/monitor_tree.h"
-#include "monitor/check_report.h"
+#include "monitor/check_result.h"
 #include "monitor/monitor_options.h"
 #include "monitor/monitor_sink.h"
 #include "monitor/run_gate.h"
@@ -43,7 +43,6 @@ struct MonitorServices {
     AlertMailer* mailer;     // none: alerts are counted but never mailed
     PasswordLookup passwords;
     MonitorTiming timing{};
-    CheckObserver* checks = nullptr; // none: checks are not recorded
 };
 
 // Thrown inside a job when a stop request arrived while a check was under

@@ -1,7 +1,7 @@
 #pragma once
-// What the ping and monitor jobs report to the Ping page. The GUI carries
-// each call to the UI thread, in order, and applies it only while its epoch
-// is current (RunGate); a terminal prints; tests record.
+// What the ping and monitor jobs report. The coordinator turns each call
+// into an outlet event of the job's run, which the window and the terminal
+// drain on their own threads; tests record the calls directly.
 #include <string>
 
 #include "monitor/check_result.h"
@@ -33,8 +33,11 @@ public:
     virtual void insertTimeOutLine(Epoch epoch, const std::string& host, const std::string& line, bool trim) = 0;
     virtual void setAnimation(Epoch epoch, bool running) = 0; // the ping animation
     virtual void setDeleteEnabled(Epoch epoch, bool enabled) = 0; // tree item "Delete"
-    // One check has ended, with its result (for a history of checks).
+    // One check has ended: its one record, published once.
     virtual void checkDone(Epoch epoch, const CheckResult& check) {}
+    // A monitor pass has ended, the `passes`th of the run; `last` when the
+    // run's pass limit is reached and no other pass follows.
+    virtual void passEnded(Epoch epoch, long passes, bool last) {}
 };
 
 } // namespace corvane

@@ -36,6 +36,10 @@ public:
     // except mode nodes and disabled entries. Applied only while `epoch`
     // is current.
     virtual void markHost(Epoch epoch, const std::string& host, int icon);
+    // A pass of `epoch` begins. A list that follows the settings store
+    // reads it anew here, so hosts added, removed or changed elsewhere
+    // count from the next pass; it throws when it cannot (the pass ends).
+    virtual void beginPass(Epoch epoch) {}
 };
 
 } // namespace corvane

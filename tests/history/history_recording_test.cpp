@@ -3,7 +3,8 @@
 // and a history that cannot be written is reported without stopping them.
 #include <sqlite3.h>
 
-#include "history/check_history_hook.h"
+#include "coordinator/history_subscription.h"
+#include "history/history_recorder.h"
 #include "history_fixture.h"
 #include "monitor/loopback.h"
 #include "monitor/monitor_control.h"
@@ -38,7 +39,6 @@ struct RecordingRig {
     std::mutex reportsMutex;
     std::vector<HistoryHealth> reports;
     HistoryRecorder recorder;
-    CheckHistoryHook hook{recorder};
     std::unique_ptr<MonitorControl> control;
 
     explicit RecordingRig(HistoryRecorder::Options options = fastOptions())
@@ -46,9 +46,9 @@ struct RecordingRig {
               std::lock_guard l(reportsMutex);
               reports.push_back(h);
           }) {
-        MonitorServices services = rig.services();
-        services.checks = &hook;
-        control = std::make_unique<MonitorControl>(services);
+        // As the coordinator's outlet hands each published check to the recorder.
+        rig.sink.onCheck = [this](const CheckResult& check) { recorder.record(toCheckRecord(check)); };
+        control = std::make_unique<MonitorControl>(rig.services());
     }
     static HistoryRecorder::Options fastOptions() {
         HistoryRecorder::Options o;

@@ -34,9 +34,8 @@ struct AnsweringPort {
     int port() const { return listener.port(); }
 };
 
-struct CheckCounter : CheckObserver {
+struct CheckCounter {
     std::atomic<long> checks{0};
-    void checked(const CheckOutcome&) noexcept override { ++checks; }
 };
 
 // 20 hosts whose port answers and one whose port is closed; with `alert`,
@@ -66,9 +65,9 @@ long checksIn(std::chrono::milliseconds span, bool alert) {
     rig.options.set([](TestOptions& o) { o.msec = "5"; });
     SmtpAlertMailer smtp;
     CheckCounter counter;
-    MonitorServices base = rig.services();
-    MonitorServices s{base.options, base.tree, base.sink, base.gate, base.clock, base.tone, base.log,
-                      base.prompter, base.settings, &smtp, base.passwords, base.timing, &counter};
+    rig.sink.onCheck = [&counter](const CheckResult&) { ++counter.checks; };
+    MonitorServices s = rig.services();
+    s.mailer = &smtp;
     MonitorControl control(s);
     control.startPingAll();
     // Counted from the first check on, so thread start-up is no part of it.

@@ -185,6 +185,11 @@ public:
     void setDeleteEnabled(Epoch e, bool enabled) override {
         apply(e, [&] { deleteEnabled = enabled; events.push_back(enabled ? "delete on" : "delete off"); });
     }
+    // Each check's record while its run is current, on the job's thread.
+    std::function<void(const CheckResult&)> onCheck;
+    void checkDone(Epoch e, const CheckResult& check) override {
+        if (onCheck) gate_.apply(e, [&] { onCheck(check); });
+    }
 
     // Reads the views consistently with the workers.
     template <class F> auto read(F f) {

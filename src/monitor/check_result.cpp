@@ -1,15 +1,8 @@
-#include "check_report.h"
+#include "check_result.h"
 
 #include <cctype>
 
-#include "monitor/monitor_services.h"
-
 namespace corvane {
-
-void reportCheck(const MonitorServices& services, Epoch epoch, const CheckOutcome& outcome) {
-    if (!services.checks) return;
-    services.gate.apply(epoch, [&] { services.checks->checked(outcome); });
-}
 
 std::optional<int> leadingNumber(const std::string& text) {
     size_t i = 0;
