@@ -1,17 +1,15 @@
 // scan and port-desc: the all-port scans and the port description tables
 // from a terminal.
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "cli_command.h"
 #include "cli_output.h"
 #include "platform/json_text.h"
-#include "platform/prompter.h"
+#include "outlet_pump.h"
 #include "probes/tcp_probe.h"
-#include "scan/all_port_scan.h"
+#include "terminal_jobs.h"
 #include "scan/port_list.h"
 #include "scan/port_scan_lists.h"
 #include "scan/port_tables.h"
@@ -20,53 +18,37 @@
 namespace corvane::cli {
 namespace {
 
-// Prints the rows as the page's lists would show them, one line each. With
-// closed ports listed, a TCP port that never answered shows as "Filtered"
-// (something drops the attempts) instead of "Close" (refused), and a port
-// that could not be probed at all as "Unprobed".
-class PrintingSink : public PortScanSink {
+// Prints the rows as the page's lists would show them, one line each, as
+// the scan's reports come through the outlet. With closed ports listed, a
+// TCP port that never answered shows as "Filtered" (something drops the
+// attempts) instead of "Close" (refused), and a port that could not be
+// probed at all as "Unprobed".
+class ScanPrinter {
 public:
-    PrintingSink(bool listClosed, bool json) : json_(json) { lists_.listClosed = listClosed; }
-
-    void tcpResults(std::uint64_t, const std::vector<PortResult>& batch) override {
-        std::lock_guard lock(mutex_);
-        for (const PortResult& r : batch)
-            if (const PortRow* row = lists_.showTcpResult(r.port, r.code)) print("tcp", *row, stateOf(r, true));
-        flushForTerminal();
+    ScanPrinter(bool tcp, bool udp, bool listClosed, bool json) : tcpDone_(!tcp), udpDone_(!udp), json_(json) {
+        lists_.listClosed = listClosed;
     }
-    void tcpLastPortHandedOut(std::uint64_t) override {}
-    void tcpFinished(std::uint64_t, bool) override { done(tcpDone_); }
 
-    void udpResult(std::uint64_t, PortResult r) override {
-        std::lock_guard lock(mutex_);
-        if (const PortRow* row = lists_.showUdpResult(r.port, r.code)) {
-            print("udp", *row, stateOf(r, false));
-            flushForTerminal();
+    void apply(const Report& r) {
+        if (auto* scanned = std::get_if<event::PortScanned>(&r.event)) {
+            const PortResult& p = scanned->result;
+            const PortRow* row = scanned->tcp ? lists_.showTcpResult(p.port, p.code) : lists_.showUdpResult(p.port, p.code);
+            if (row) {
+                print(scanned->tcp ? "tcp" : "udp", *row, stateOf(p, scanned->tcp));
+                flushForTerminal();
+            }
+        } else if (auto* finished = std::get_if<event::ScanFinished>(&r.event)) {
+            (finished->tcp ? tcpDone_ : udpDone_) = true;
         }
     }
-    void udpCompleted(std::uint64_t) override {}
-    void udpFinished(std::uint64_t, bool) override { done(udpDone_); }
-
-    void begin(bool tcp, bool udp) {
-        tcpDone_ = !tcp;
-        udpDone_ = !udp;
-    }
-    // False when the stop (Ctrl-C) came first.
-    bool waitUntilDone(std::stop_token stop) {
-        std::unique_lock lock(mutex_);
-        return finished_.wait(lock, stop, [this] { return tcpDone_ && udpDone_; });
-    }
+    bool done() const { return tcpDone_ && udpDone_; }
     // Closes the JSON list and hands everything printed to the terminal or pipe.
     void end() {
-        std::lock_guard lock(mutex_);
         if (json_) std::printf("%s]\n", first_ ? "[" : "\n");
         std::fflush(stdout);
     }
     // Empty, or the line saying how many probes could not be made and why.
-    std::string unprobed() {
-        std::lock_guard lock(mutex_);
-        return unprobedMessage(lists_);
-    }
+    std::string unprobed() const { return unprobedMessage(lists_); }
 
 private:
     // The list's word for the row, except for what the list cannot tell
@@ -88,17 +70,11 @@ private:
             std::printf("%s %d %s\n", proto, row.port, state);
         }
     }
-    void done(bool& flag) {
-        std::lock_guard lock(mutex_);
-        flag = true;
-        finished_.notify_all();
-    }
 
-    const bool json_;
-    std::mutex mutex_;
-    std::condition_variable_any finished_;
     PortScanLists lists_;
-    bool tcpDone_ = true, udpDone_ = true, first_ = true;
+    bool tcpDone_, udpDone_;
+    const bool json_;
+    bool first_ = true;
 };
 
 int runScan(const Args& args) {
@@ -115,18 +91,17 @@ int runScan(const Args& args) {
     }
     // A fixed connect time-out, one attempt per port; the default adapts.
     request.tcpOptions.connectTimeout = std::chrono::milliseconds(opt.number("timeout", 0, 1, 21000));
-    PrintingSink sink(opt.has("closed"), opt.has("json"));
-    sink.begin(request.tcp, request.udp);
-    StderrPrompter prompter;
-    AllPortScan scan(sink);
+    ScanPrinter printer(request.tcp, request.udp, opt.has("closed"), opt.has("json"));
+    TerminalJobs terminal;
+    OutletPump pump(terminal.jobs.outlet(), [&printer](const Report& r) { printer.apply(r); });
     SignalStop signals;
-    if (scan.start(request, prompter) == 0) return 1;
-    const bool completed = sink.waitUntilDone(signals.token());
-    if (!completed) scan.CancelPortScan();
-    sink.end();
+    if (terminal.jobs.startAllPortScan(request) == 0) return 1;
+    const bool completed = pump.runUntil([&printer] { return printer.done(); }, signals.token());
+    if (!completed) terminal.jobs.cancelAllPortScan();
+    printer.end();
     if (!completed) return 130;
     // Probes that were never made are no closed ports: a failure, not a result.
-    if (const std::string unprobed = sink.unprobed(); !unprobed.empty()) {
+    if (const std::string unprobed = printer.unprobed(); !unprobed.empty()) {
         std::fprintf(stderr, "corvane-cli: %s\n", unprobed.c_str());
         return 1;
     }

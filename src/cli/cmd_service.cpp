@@ -1,12 +1,14 @@
 // service-scan and connect: the service scan and the single-port client.
 #include <algorithm>
+#include <optional>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
 
 #include "cli_command.h"
+#include "outlet_pump.h"
 #include "signal_stop.h"
-#include "platform/prompter.h"
+#include "terminal_jobs.h"
 #include "platform/terminal_text.h"
 #include "probes/address.h"
 #include "probes/tcp_probe.h"
@@ -87,17 +89,28 @@ int runServiceScan(const Args& args) {
     }
     ServiceGrid grid;
     grid.setServices(services);
-    // Counts the probes that could not be made: those are no closed services.
-    struct CountingSink : ServiceGridSink {
-        using ServiceGridSink::ServiceGridSink;
-        int notMade = 0;
-        void probeNotMade() override { ++notMade; }
-    } sink(grid);
+    ServiceGridSink gridView(grid);
+    int notMade = 0; // probes that could not be made: those are no closed services
+    std::optional<ServiceScanEnd> ended;
     ServiceScanJob job{check.range, services};
     // A fixed connect time-out, one attempt per service; the default adapts.
     job.connectTimeout = std::chrono::milliseconds(opt.number("timeout", 0, 1, 21000));
+    TerminalJobs terminal;
+    OutletPump pump(terminal.jobs.outlet(), [&](const Report& r) {
+        if (auto* rows = std::get_if<event::ServiceRows>(&r.event)) gridView.setRowCount(rows->rows);
+        else if (auto* cell = std::get_if<event::ServiceCell>(&r.event)) gridView.setCell(cell->row, cell->column, cell->text);
+        else if (std::holds_alternative<event::ServiceProbeNotMade>(r.event)) ++notMade;
+        else if (auto* end = std::get_if<event::ServiceScanEnded>(&r.event)) ended = end->end;
+    });
     SignalStop signals;
-    const ServiceScanEnd end = runServiceScan(job, sink, nullptr, signals.token());
+    terminal.jobs.newServiceRun();
+    terminal.jobs.startServiceScan(job);
+    if (!pump.runUntil([&ended] { return ended.has_value(); }, signals.token())) {
+        // Ctrl-C: the scan stops and says how it ended.
+        terminal.jobs.stopServiceScan();
+        pump.runUntil([&ended] { return ended.has_value(); }, {});
+    }
+    const ServiceScanEnd end = ended.value_or(ServiceScanEnd::Stopped);
     printGrid(grid);
     if (end == ServiceScanEnd::LogNotCreated) {
         std::fprintf(stderr, "corvane-cli: service.log could not be created\n");
@@ -108,44 +121,39 @@ int runServiceScan(const Args& args) {
         return 1;
     }
     if (end == ServiceScanEnd::Stopped) return 130;
-    if (sink.notMade > 0) {
-        std::fprintf(stderr, "corvane-cli: %s\n", probesNotMadeMessage(sink.notMade).c_str());
+    if (notMade > 0) {
+        std::fprintf(stderr, "corvane-cli: %s\n", probesNotMadeMessage(notMade).c_str());
         return 1;
     }
     return 0;
 }
-
-// Prints each line as it comes, so the oldest is first.
-class PrintingView : public SinglePortView {
-public:
-    explicit PrintingView(std::string port) : port_(std::move(port)) {}
-    // The peer's data is among the lines: never raw to the terminal.
-    void insertLine(const std::string& text) override { std::printf("%s\n", terminalText(text).c_str()); }
-    std::string portText() const override { return port_; }
-    void setPortText(const std::string& text) override { port_ = text; }
-
-private:
-    std::string port_;
-};
 
 int runConnect(const Args& args) {
     Options opt(args, {});
     if (opt.positional().size() != 2) throw UsageError("expected HOST and PORT");
     const std::string host = opt.positional()[0];
     if (const auto error = portBoxError(opt.positional()[1])) throw UsageError(*error);
-    StderrPrompter prompter;
-    if (resolveAddress(host, prompter) == kAddressError) {
-        prompter.showMessage("Input error!");
-        return 1;
-    }
-    PrintingView view(opt.positional()[1]);
-    SinglePortClient client(view);
+    // Each line as it comes, so the oldest is first; the connection is over
+    // once it is neither opening nor open.
+    using State = SinglePortClient::State;
+    State state = State::Inactive;
+    TerminalJobs terminal;
+    OutletPump pump(terminal.jobs.outlet(), [&state](const Report& r) {
+        if (auto* line = std::get_if<event::SinglePortLine>(&r.event)) {
+            // The peer's data is among the lines: never raw to the terminal.
+            std::printf("%s\n", terminalText(line->text).c_str());
+            state = line->state;
+        } else if (auto* moved = std::get_if<event::SinglePortState>(&r.event)) {
+            state = moved->state;
+        }
+    });
     SignalStop signals; // Ctrl-C ends a silent connection with what was printed kept
-    client.connect(host, std::chrono::system_clock::now());
-    runSinglePortClient(client, signals.token());
+    if (!terminal.jobs.singlePortConnect(host, opt.positional()[1])) return 1;
+    const bool over = pump.runUntil([&] { return !terminal.jobs.singlePortWatching() && state != State::Connecting; },
+                                    signals.token());
     std::fflush(stdout);
-    if (signals.token().stop_requested()) return 130;
-    return client.state() == SinglePortClient::State::Failed ? 1 : 0;
+    if (!over) return 130;
+    return state == State::Failed ? 1 : 0;
 }
 
 Registration serviceScan({"service-scan", "FROM TO [--services NAME,...] [--timeout MS]",

@@ -60,6 +60,7 @@ public:
     }
     void scanCompleted() override { post(event::ServiceCompleted{}); }
     void probeNotMade() override { post(event::ServiceProbeNotMade{}); }
+    void scanEnded(ServiceScanEnd end) override { post(event::ServiceScanEnded{end}); }
 
 private:
     // The scan's thread belongs to the run current when it started; a new

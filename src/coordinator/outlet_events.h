@@ -10,6 +10,7 @@
 #include "monitor/check_result.h"
 #include "monitor/monitor_sink.h"
 #include "scan/port_scan_sink.h"
+#include "scan/service_scan.h"
 #include "scan/single_port_client.h"
 
 namespace corvane::event {
@@ -47,6 +48,8 @@ struct ServiceCell { int row = 0; int column = 0; std::string text; };
 struct ServiceCompleted {};
 // A probe of the service scan could not be made.
 struct ServiceProbeNotMade {};
+// The service scan's thread is done with the scan, however it ended.
+struct ServiceScanEnded { ServiceScanEnd end = ServiceScanEnd::Completed; };
 
 // The single-port connection. A new entry for the top of the memo, with
 // the connection's state once the line is said.
@@ -73,7 +76,8 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
                            event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
                            event::SinglePortBox, event::TestMailDone,
-                           event::HistoryNotWritten, event::PassEnded, event::HostListUnreadable>;
+                           event::HistoryNotWritten, event::PassEnded, event::HostListUnreadable,
+                           event::ServiceScanEnded>;
 
 struct Report {
     RunTag run;

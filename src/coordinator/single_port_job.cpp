@@ -35,6 +35,9 @@ void SinglePortJob::connect(const std::string& hostText, SystemTime now) {
     worker_ = std::jthread([this](std::stop_token stop) {
         runSinglePortClient(client_, stop, [this] { reportState(); });
         watching_ = false;
+        // The connection's course is over until the next Connect: said
+        // even without a new state, so a front end waiting for it hears.
+        post(event::SinglePortState{client_.state()});
     });
 }
 

@@ -135,6 +135,7 @@ void ServiceScanRunner::start(ServiceScanJob job) {
         }
         lastEnd_ = end;
         running_ = false;
+        sink_.scanEnded(end);
     });
 }
 

@@ -19,10 +19,16 @@ namespace corvane {
 
 class Opener;
 
-// Reports of a running scan, in the order the scan makes them. Called on the
-// scan's thread; a GUI carries them to its UI thread in that order. A call
-// must not wait for the UI thread without giving up once the scan is asked
-// to stop (ServiceScanRunner::stopRequested), or Start and close could deadlock.
+enum class ServiceScanEnd {
+    Completed,      // "End." written, log opened
+    Stopped,        // log left unfinished, opened
+    LogNotCreated,  // nothing written, nothing opened
+    LogWriteFailed, // log closed with what it holds, opened
+};
+
+// Reports of a running scan, in the order the scan makes them, on the
+// scan's thread. The coordinator posts each as an outlet event; a call must
+// never wait for a front end.
 class ServiceScanSink {
 public:
     virtual ~ServiceScanSink() = default;
@@ -35,6 +41,8 @@ public:
     // A probe could not be made at all (no socket). Its cell shows "-" as
     // the grid always has; the front end says so when the scan ends.
     virtual void probeNotMade() {}
+    // The scan's thread is done with this scan, however it ended.
+    virtual void scanEnded(ServiceScanEnd end) {}
 };
 
 struct ServiceScanJob {
@@ -43,13 +51,6 @@ struct ServiceScanJob {
     std::filesystem::path logPath = "service.log";
     // kAdaptiveTimeout, or a fixed time-out (see connect_timeout.h).
     std::chrono::milliseconds connectTimeout = kAdaptiveTimeout;
-};
-
-enum class ServiceScanEnd {
-    Completed,      // "End." written, log opened
-    Stopped,        // log left unfinished, opened
-    LogNotCreated,  // nothing written, nothing opened
-    LogWriteFailed, // log closed with what it holds, opened
 };
 
 // The scan itself, on the calling thread. `opener` (may be null) is asked
