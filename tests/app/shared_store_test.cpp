@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "cli/headless_cli.h"
+#include "support/cli_runner.h"
 #include "gui_fixture.h"
 #include "host_tree.h"
 
@@ -26,7 +26,7 @@ private slots:
         std::vector<std::string> failures;
         std::thread terminal([&] {
             for (int i = 1; i <= kEach; ++i) {
-                const CliOutcome r = runCli({"hosts", "add", "127.0.2." + std::to_string(i)}, home);
+                const CliResult r = runCli({"hosts", "add", "127.0.2." + std::to_string(i)}, isolatedIn(home));
                 if (r.status != 0) failures.push_back(r.err);
             }
         });

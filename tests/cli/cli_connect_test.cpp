@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#include "cli/headless_cli.h"
+#include "support/cli_runner.h"
 #include "loopback.h"
 #include "support/temp_dir.h"
 
@@ -36,7 +36,7 @@ TEST(CliPorts, ArgumentsOutsideTheirRangeAreRefused) {
         {{"port-desc", "tcp", "x"}, 2, "PORT must be a whole number"},
     };
     for (const Case& c : cases) {
-        const CliOutcome r = runCli(c.args, dir.path());
+        const CliResult r = runCli(c.args, isolatedIn(dir.path()));
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << ": " << r.err;
         if (c.errHas.empty()) EXPECT_EQ(r.err, "") << c.args.back();
         else EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
@@ -52,14 +52,14 @@ TEST(CliConnect, ASignalKeepsWhatWasPrinted) {
     TempDir dir;
     Listener silent; // accepts in the kernel's backlog, never says a word
     for (int sig : {SIGINT, SIGTERM}) {
-        HeadlessCli cli({"connect", "127.0.0.1", std::to_string(silent.port())}, dir.path());
+        RunningCli cli({"connect", "127.0.0.1", std::to_string(silent.port())}, isolatedIn(dir.path()));
         pollfd pending{silent.fd(), POLLIN, 0};
         ASSERT_EQ(::poll(&pending, 1, 10000), 1) << "the connection arrives";
         const int accepted = ::accept(silent.fd(), nullptr, nullptr);
         // Connected (or about to see it); it then waits for data that never comes.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         cli.signal(sig);
-        const CliOutcome r = cli.finish();
+        const CliResult r = cli.finish();
         EXPECT_EQ(r.status, 130) << sig;
         const auto lines = splitLines(r.out);
         ASSERT_GE(lines.size(), 2u) << sig << ": " << r.out;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/headless_cli.h"
+#include "support/cli_runner.h"
 #include "monitor/alert_settings.h"
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
@@ -60,10 +60,10 @@ TEST(CliHosts, CommandsFollowTheWindowsRules) {
     for (const Step& s : steps) {
         std::string shown;
         for (auto& a : s.args) shown += a + " ";
-        const CliOutcome r = runCli(s.args, dir.path());
+        const CliResult r = runCli(s.args, isolatedIn(dir.path()));
         EXPECT_EQ(r.status, s.status) << shown << r.err;
         EXPECT_EQ(r.err, s.err) << shown;
-        EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, s.list) << shown;
+        EXPECT_EQ(runCli({"hosts", "list"}, isolatedIn(dir.path())).out, s.list) << shown;
     }
 }
 
@@ -81,27 +81,29 @@ TEST(CliHosts, BadArgumentsAreUsageErrors) {
         {"alert", "127.0.0.1"},
     };
     for (const auto& args : cases) {
-        const CliOutcome r = runCli(args, dir.path());
+        const CliResult r = runCli(args, isolatedIn(dir.path()));
         EXPECT_EQ(r.status, 2) << args.back() << r.err;
         EXPECT_NE(r.err.find("usage: corvane-cli"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, "");
+    EXPECT_EQ(runCli({"hosts", "list"}, isolatedIn(dir.path())).out, "");
 }
 
 TEST(CliHosts, RenameTakesAlertSettingsAndStoredPasswordAlong) {
     TempDir dir;
-    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1", "--mode", "port:25"}, dir.path()).status, 0);
-    ASSERT_EQ(runCli({"hosts", "disable", "127.0.0.1"}, dir.path()).status, 0);
-    const CliOutcome set = runCli({"alert", "127.0.0.1", "set", "1", "--threshold", "3", "--smtp-host", "127.0.0.1",
-                                   "--smtp-port", "2525", "--security", "starttls", "--user", "ops@corvane.test",
-                                   "--subject", "down", "--message", "host down", "--password-file", "-"},
-                                  dir.path(), "s3cret\n");
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1", "--mode", "port:25"}, isolatedIn(dir.path())).status, 0);
+    ASSERT_EQ(runCli({"hosts", "disable", "127.0.0.1"}, isolatedIn(dir.path())).status, 0);
+    const CliResult set = runCli({"alert", "127.0.0.1", "set", "1", "--threshold", "3", "--smtp-host", "127.0.0.1",
+                                  "--smtp-port", "2525", "--security", "starttls", "--user", "ops@corvane.test",
+                                  "--subject", "down", "--message", "host down", "--password-file", "-"},
+                                 isolatedIn(dir.path(), "s3cret\n"));
     ASSERT_EQ(set.status, 0) << set.err;
-    ASSERT_EQ(runCli({"alert", "127.0.0.1", "set", "--recovery-mail", "on", "--min-interval", "15"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"alert", "127.0.0.1", "set", "--recovery-mail", "on", "--min-interval", "15"},
+                     isolatedIn(dir.path())).status,
+              0);
 
-    const CliOutcome renamed = runCli({"hosts", "rename", "127.0.0.1", "127.0.0.7"}, dir.path());
+    const CliResult renamed = runCli({"hosts", "rename", "127.0.0.1", "127.0.0.7"}, isolatedIn(dir.path()));
     ASSERT_EQ(renamed.status, 0) << renamed.err;
-    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out,
+    EXPECT_EQ(runCli({"hosts", "list"}, isolatedIn(dir.path())).out,
               "127.0.0.7                      port:25      disabled  mail 1\n");
 
     // The store as the window reads it: the new name's key, the password behind it.
@@ -119,22 +121,22 @@ TEST(CliHosts, RenameTakesAlertSettingsAndStoredPasswordAlong) {
     EXPECT_EQ(moved.choices().minInterval, "15");
     // The password is never in the key itself, nor shown.
     EXPECT_EQ(store.readString(hostAlertKey("127.0.0.7"), "Password_1").find("s3cret"), std::string::npos);
-    const CliOutcome shown = runCli({"alert", "127.0.0.7", "show"}, dir.path());
+    const CliResult shown = runCli({"alert", "127.0.0.7", "show"}, isolatedIn(dir.path()));
     EXPECT_EQ(shown.out.find("s3cret"), std::string::npos);
     EXPECT_NE(shown.out.find("  password   stored\n"), std::string::npos) << shown.out;
 
-    ASSERT_EQ(runCli({"hosts", "remove", "127.0.0.7"}, dir.path()).status, 0);
-    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, "");
+    ASSERT_EQ(runCli({"hosts", "remove", "127.0.0.7"}, isolatedIn(dir.path())).status, 0);
+    EXPECT_EQ(runCli({"hosts", "list"}, isolatedIn(dir.path())).out, "");
 }
 
 // An address a server would refuse is refused when stored, not at the
 // first alert after the login has sent the password.
 TEST(CliAlert, AddressAServerWouldRefuseIsNotStored) {
     TempDir dir;
-    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
-    const CliOutcome r = runCli({"alert", "127.0.0.1", "set", "1", "--threshold", "2", "--smtp-host", "127.0.0.1",
-                                 "--user", "a@corvane.test", "--to", "x>y@d.test", "--subject", "s", "--message", "m"},
-                                dir.path());
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, isolatedIn(dir.path())).status, 0);
+    const CliResult r = runCli({"alert", "127.0.0.1", "set", "1", "--threshold", "2", "--smtp-host", "127.0.0.1",
+                                "--user", "a@corvane.test", "--to", "x>y@d.test", "--subject", "s", "--message", "m"},
+                               isolatedIn(dir.path()));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Input error\ncorvane-cli: Send To: the address holds \">\", which no plain address has\n");
     SettingsStore store(dir / "settings.db");
@@ -143,11 +145,11 @@ TEST(CliAlert, AddressAServerWouldRefuseIsNotStored) {
 
 TEST(CliAlert, BlankFieldIsTheDialogsInputErrorAndWritesNothing) {
     TempDir dir;
-    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, isolatedIn(dir.path())).status, 0);
     // The dialog's order: Failure, Smtp Host, Smtp Port, UserID, Send To, Subject, Message.
-    const CliOutcome r = runCli({"alert", "127.0.0.1", "set", "2", "--threshold", "2", "--user", "a@corvane.test",
-                                 "--subject", "down"},
-                                dir.path());
+    const CliResult r = runCli({"alert", "127.0.0.1", "set", "2", "--threshold", "2", "--user", "a@corvane.test",
+                                "--subject", "down"},
+                               isolatedIn(dir.path()));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "Input error\ncorvane-cli: --smtp-host is blank\n");
     SettingsStore store(dir / "settings.db");
@@ -157,13 +159,13 @@ TEST(CliAlert, BlankFieldIsTheDialogsInputErrorAndWritesNothing) {
     for (const char* n : {"1", "2"})
         ASSERT_EQ(runCli({"alert", "127.0.0.1", "set", n, "--threshold", n, "--smtp-host", "127.0.0.1", "--user",
                           "a@corvane.test", "--subject", "s", "--message", "m"},
-                         dir.path()).status, 0);
+                         isolatedIn(dir.path())).status, 0);
     EXPECT_EQ(store.readString(hostAlertKey("127.0.0.1"), "Failure_1"), "2");
     EXPECT_EQ(store.readString(hostAlertKey("127.0.0.1"), "Failure_2"), "2");
-    ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "1"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "1"}, isolatedIn(dir.path())).status, 0);
     EXPECT_EQ(store.readString(hostAlertKey("127.0.0.1"), "UserID_1"), "");
     EXPECT_TRUE(store.keyExists(hostAlertKey("127.0.0.1")));
-    ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "2"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"alert", "127.0.0.1", "clear", "2"}, isolatedIn(dir.path())).status, 0);
     EXPECT_FALSE(store.keyExists(hostAlertKey("127.0.0.1")));
 }
 
@@ -184,7 +186,7 @@ TEST(CliHosts, JsonListParsesWhateverTheHostTextHolds) {
     // As an older version or another program may have stored it: quote,
     // tab, a Latin-1 byte, UTF-8.
     SettingsStore(dir / "settings.db").writeValue(hostListKey(), "a\"b\tc\xe9 \xc3\xa9", "");
-    const CliOutcome r = runCli({"hosts", "list", "--json"}, dir.path());
+    const CliResult r = runCli({"hosts", "list", "--json"}, isolatedIn(dir.path()));
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(pythonReads(dir.path(), r.out),
               "[{'host': 'a\"b\\tc\xef\xbf\xbd \xc3\xa9', 'mode': 'ping', 'stored_mode': '', 'enabled': True, "
@@ -194,8 +196,8 @@ TEST(CliHosts, JsonListParsesWhateverTheHostTextHolds) {
 // A rename's new text passes add's checks; nothing refused reaches the store.
 TEST(CliHosts, RenameGetsTheChecksOfAdd) {
     TempDir dir;
-    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, dir.path()).status, 0);
-    ASSERT_EQ(runCli({"hosts", "add", "localhost", "--mode", "port:25"}, dir.path()).status, 0);
+    ASSERT_EQ(runCli({"hosts", "add", "127.0.0.1"}, isolatedIn(dir.path())).status, 0);
+    ASSERT_EQ(runCli({"hosts", "add", "localhost", "--mode", "port:25"}, isolatedIn(dir.path())).status, 0);
     const std::string list = "127.0.0.1                      ping         enabled   -\n"
                              "localhost                      port:25      enabled   -\n";
     struct Case {
@@ -214,17 +216,17 @@ TEST(CliHosts, RenameGetsTheChecksOfAdd) {
     };
     for (const Case& c : cases) {
         const auto outcome = inNetworkNamespace([&] {
-            const CliOutcome r = runCli({"hosts", "rename", "127.0.0.1", c.newText}, dir.path());
+            const CliResult r = runCli({"hosts", "rename", "127.0.0.1", c.newText}, isolatedIn(dir.path()));
             return std::to_string(r.status) + "|" + (c.status == 2 ? "" : r.err);
         });
         if (!outcome) GTEST_SKIP() << "no network namespace (needs root)";
         EXPECT_EQ(*outcome, std::to_string(c.status) + "|" + c.err) << c.newText;
-        EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out, list) << c.newText;
+        EXPECT_EQ(runCli({"hosts", "list"}, isolatedIn(dir.path())).out, list) << c.newText;
     }
     // A name that resolves is taken (a renamed host moves to the end).
-    const CliOutcome renamed = runCli({"hosts", "rename", "127.0.0.1", "127.0.0.9"}, dir.path());
+    const CliResult renamed = runCli({"hosts", "rename", "127.0.0.1", "127.0.0.9"}, isolatedIn(dir.path()));
     EXPECT_EQ(renamed.status, 0) << renamed.err;
-    EXPECT_EQ(runCli({"hosts", "list"}, dir.path()).out,
+    EXPECT_EQ(runCli({"hosts", "list"}, isolatedIn(dir.path())).out,
               "localhost                      port:25      enabled   -\n"
               "127.0.0.9                      ping         enabled   -\n");
 }
@@ -239,7 +241,7 @@ TEST(CliHosts, ListPrintsStoredHostTextsEscaped) {
         store.writeValue(hostListKey(), "\x1b]0;owned\x07x", "");
         store.writeValue(hostListKey(), "txt\xe2\x80\xae" "exe", "");
     }
-    const CliOutcome r = runCli({"hosts", "list"}, dir.path());
+    const CliResult r = runCli({"hosts", "list"}, isolatedIn(dir.path()));
     ASSERT_EQ(r.status, 0) << r.err;
     std::string expected;
     for (const char* shown : {"a\\x0ab", "\\x1b]0;owned\\x07x", "txt\\xe2\\x80\\xaeexe"}) {
@@ -248,7 +250,7 @@ TEST(CliHosts, ListPrintsStoredHostTextsEscaped) {
         expected += line;
     }
     EXPECT_EQ(r.out, expected);
-    const CliOutcome missing = runCli({"hosts", "disable", "x\x1b[2J"}, dir.path());
+    const CliResult missing = runCli({"hosts", "disable", "x\x1b[2J"}, isolatedIn(dir.path()));
     EXPECT_EQ(missing.err, "corvane-cli: x\\x1b[2J is not in the host list\n");
 }
 

@@ -14,7 +14,7 @@
 #include <regex>
 #include <thread>
 
-#include "cli/headless_cli.h"
+#include "support/cli_runner.h"
 #include "loopback.h"
 #include "smtp_sink.h"
 #include "support/temp_dir.h"
@@ -30,7 +30,7 @@ std::vector<std::string> fileLines(const std::filesystem::path& file) {
 }
 
 void cli(const std::vector<std::string>& args, const std::filesystem::path& dir, const std::string& input = {}) {
-    const CliOutcome r = runCli(args, dir, input);
+    const CliResult r = runCli(args, isolatedIn(dir, input));
     ASSERT_EQ(r.status, 0) << args[0] << " " << args[1] << ": " << r.err;
 }
 
@@ -68,7 +68,7 @@ TEST(CliMonitor, TwoPassesWriteTheLinesOfPingLogAndSendTheAlert) {
          "port down", "--message", "127.0.0.3 refuses", "--password-file", "-"},
         dir.path(), "pw-123\n");
 
-    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0"}, dir.path());
+    const CliResult r = runCli({"monitor", "--passes", "2", "--msec", "0"}, isolatedIn(dir.path()));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
 
@@ -81,7 +81,7 @@ TEST(CliMonitor, TwoPassesWriteTheLinesOfPingLogAndSendTheAlert) {
     EXPECT_EQ(splitLines(r.out), log);
 
     // The checks are in the check history too, as the window's are.
-    const CliOutcome history = runCli({"history", "127.0.0.3", "--json"}, dir.path());
+    const CliResult history = runCli({"history", "127.0.0.3", "--json"}, isolatedIn(dir.path()));
     EXPECT_EQ(history.status, 0) << history.err;
     EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '{'), 2) << history.out;
 
@@ -97,7 +97,7 @@ TEST(CliMonitor, TwoPassesWriteTheLinesOfPingLogAndSendTheAlert) {
 TEST(CliMonitor, JsonIsOneObjectPerCheck) {
     TempDir dir;
     LoopbackTree tree(dir.path());
-    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0", "--json"}, dir.path());
+    const CliResult r = runCli({"monitor", "--passes", "2", "--msec", "0", "--json"}, isolatedIn(dir.path()));
     ASSERT_EQ(r.status, 0) << r.err;
     std::ofstream(dir / "out.jsonl") << r.out;
     // Debian's Python parses every line on its own and says what it found.
@@ -135,13 +135,13 @@ TEST(CliMonitor, SignalDuringACheckStopsAtOnceWithNothingAfter) {
         cli({"alert", "127.0.0.3", "set", "1", "--threshold", "1", "--smtp-host", "127.0.0.1", "--smtp-port",
              std::to_string(silent.port()), "--user", "monitor@corvane.test", "--subject", "down", "--message", "m"},
             dir.path());
-        HeadlessCli monitor({"monitor", "--msec", "0"}, dir.path());
+        RunningCli monitor({"monitor", "--msec", "0"}, isolatedIn(dir.path()));
         pollfd pending{silent.fd(), POLLIN, 0};
         ASSERT_EQ(::poll(&pending, 1, 30000), 1) << "the alert session never connected";
         std::this_thread::sleep_for(std::chrono::milliseconds(200)); // well inside the session's wait
         const auto signalled = std::chrono::steady_clock::now();
         monitor.signal(sig);
-        const CliOutcome r = monitor.finish(std::chrono::seconds(60));
+        const CliResult r = monitor.finish(std::chrono::seconds(60));
         // The session's own time-out is 60 s: ending far sooner means the stop closed it.
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(20));
         EXPECT_EQ(r.status, 0) << sig;
@@ -155,11 +155,11 @@ TEST(CliMonitor, SignalDuringACheckStopsAtOnceWithNothingAfter) {
 TEST(CliMonitor, SecondMonitorOnTheSameStoreRefuses) {
     TempDir dir;
     cli({"hosts", "add", "127.0.0.1"}, dir.path());
-    HeadlessCli first({"monitor", "--msec", "50"}, dir.path());
+    RunningCli first({"monitor", "--msec", "50"}, isolatedIn(dir.path()));
     for (int i = 0; i < 600 && first.outSoFar().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_FALSE(first.outSoFar().empty());
 
-    const CliOutcome second = runCli({"monitor", "--passes", "1"}, dir.path());
+    const CliResult second = runCli({"monitor", "--passes", "1"}, isolatedIn(dir.path()));
     EXPECT_EQ(second.status, 3);
     EXPECT_EQ(second.err, "corvane-cli: another monitor is running on " + (dir / "settings.db").string() + "\n");
     EXPECT_EQ(second.out, "");
@@ -167,7 +167,7 @@ TEST(CliMonitor, SecondMonitorOnTheSameStoreRefuses) {
     first.signal(SIGTERM);
     EXPECT_EQ(first.finish().status, 0);
     // Its lock went with it.
-    EXPECT_EQ(runCli({"monitor", "--passes", "1", "--msec", "0"}, dir.path()).status, 0);
+    EXPECT_EQ(runCli({"monitor", "--passes", "1", "--msec", "0"}, isolatedIn(dir.path())).status, 0);
 }
 
 } // namespace
@@ -183,14 +183,14 @@ TEST(CliAlert, TestMailGoesOutAsTheDialogsTestButtonSendsIt) {
          std::to_string(sink.port()), "--user", "monitor@corvane.test", "--subject", "just a test", "--message",
          "hello", "--password-file", "-"},
         dir.path(), "pw-123\n");
-    const CliOutcome r = runCli({"alert", "127.0.0.1", "test", "2"}, dir.path());
+    const CliResult r = runCli({"alert", "127.0.0.1", "test", "2"}, isolatedIn(dir.path()));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex("Reply:.* Code:250\n"))) << r.out;
     const std::string mail = sink.mail(1, std::chrono::seconds(10));
     // The subject as typed: no date, time or host before it.
     EXPECT_NE(mail.find("auth monitor@corvane.test\nsubject just a test\n\nhello"), std::string::npos) << mail;
 
-    const CliOutcome off = runCli({"alert", "127.0.0.1", "test", "1"}, dir.path());
+    const CliResult off = runCli({"alert", "127.0.0.1", "test", "1"}, isolatedIn(dir.path()));
     EXPECT_EQ(off.status, 1);
     EXPECT_EQ(off.err, "corvane-cli: alert 1 of 127.0.0.1 is off\n");
 }
@@ -204,7 +204,7 @@ namespace {
 TEST(CliMonitor, ChangesToTheStoreCountFromTheNextPass) {
     TempDir dir;
     cli({"hosts", "add", "127.0.0.1"}, dir.path());
-    HeadlessCli monitor({"monitor", "--msec", "100"}, dir.path());
+    RunningCli monitor({"monitor", "--msec", "100"}, isolatedIn(dir.path()));
     auto waitFor = [&](const std::string& text) {
         for (int i = 0; i < 600; ++i) {
             if (monitor.outSoFar().find(text) != std::string::npos) return true;
@@ -226,7 +226,7 @@ TEST(CliMonitor, ChangesToTheStoreCountFromTheNextPass) {
     for (int i = 0; i < 600 && splitLines(monitor.outSoFar().substr(seen)).size() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     monitor.signal(SIGINT);
-    const CliOutcome r = monitor.finish();
+    const CliResult r = monitor.finish();
     EXPECT_EQ(r.status, 0);
     const auto later = splitLines(r.out.substr(seen));
     ASSERT_GE(later.size(), 2u) << r.out;
@@ -250,7 +250,7 @@ TEST(CliMonitor, RefusedAlertMailIsToldAsItsAtLine) {
          std::to_string(sink.port()), "--user", "monitor@corvane.test", "--to", "nobody@refused.test", "--subject",
          "down", "--message", "m", "--password-file", "-"},
         dir.path(), "pw-123\n");
-    const CliOutcome r = runCli({"monitor", "--passes", "1", "--msec", "0"}, dir.path());
+    const CliResult r = runCli({"monitor", "--passes", "1", "--msec", "0"}, isolatedIn(dir.path()));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto log = fileLines(dir / "ping.log");
     ASSERT_EQ(log.size(), 2u);
@@ -276,7 +276,7 @@ TEST(CliMonitor, AStoreItCannotReadEndsWithAnError) {
     sqlite3_close(db);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"monitor", "--passes", "1"},
                                                  std::vector<std::string>{"hosts", "list"}}) {
-        const CliOutcome r = runCli(args, dir.path());
+        const CliResult r = runCli(args, isolatedIn(dir.path()));
         EXPECT_EQ(r.status, 1) << args[0] << r.out;
         EXPECT_EQ(r.out, "") << args[0];
         EXPECT_NE(r.err.find("no such column"), std::string::npos) << args[0] << ": " << r.err;
@@ -319,11 +319,11 @@ TEST(CliMonitor, ChecksTheHistoryCouldNotKeepAreToldAndFailTheRun) {
     Listener open("127.0.0.2");
     cli({"hosts", "add", "127.0.0.2", "--mode", "port:" + std::to_string(open.port())}, dir.path());
     // A first run makes the history file while there is room.
-    const CliOutcome first = runCli({"monitor", "--passes", "1", "--msec", "0"}, dir.path());
+    const CliResult first = runCli({"monitor", "--passes", "1", "--msec", "0"}, isolatedIn(dir.path()));
     ASSERT_EQ(first.status, 0) << first.err;
     SmallDisk::fill(dir / "small" / "filler");
 
-    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0"}, dir.path());
+    const CliResult r = runCli({"monitor", "--passes", "2", "--msec", "0"}, isolatedIn(dir.path()));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(splitLines(r.out).size(), 2u) << "the checks themselves went on: " << r.out;
     EXPECT_TRUE(std::regex_search(r.err, std::regex("corvane-cli: 2 checks were not recorded in the check history "
@@ -331,7 +331,7 @@ TEST(CliMonitor, ChecksTheHistoryCouldNotKeepAreToldAndFailTheRun) {
         << r.err;
     // What was written before stays readable.
     std::filesystem::remove(dir / "small" / "filler");
-    const CliOutcome history = runCli({"history", "127.0.0.2"}, dir.path());
+    const CliResult history = runCli({"history", "127.0.0.2"}, isolatedIn(dir.path()));
     EXPECT_EQ(history.status, 0) << history.err;
     EXPECT_EQ(splitLines(history.out).size(), 2u) << "the header and the first run's check: " << history.out;
 }
@@ -349,14 +349,14 @@ TEST(CliMonitor, LinesPingLogCannotTakeAreToldAndTheChecksGoOn) {
     cli({"hosts", "add", "127.0.0.3", "--mode", "port:" + std::to_string(closedPort())}, run);
     SmallDisk::fill(run / "filler");
 
-    const CliOutcome r = runCli({"monitor", "--passes", "2", "--msec", "0"}, run);
+    const CliResult r = runCli({"monitor", "--passes", "2", "--msec", "0"}, isolatedIn(run));
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(splitLines(r.out).size(), 4u) << "every check of both passes: " << r.out;
     EXPECT_EQ(splitLines(r.err),
               (std::vector<std::string>{"corvane-cli: ping.log could not be written (No space left on device); the "
                                         "monitor goes on",
                                         "corvane-cli: 4 lines were not written to ping.log (No space left on device)"}));
-    const CliOutcome history = runCli({"history", "127.0.0.3"}, run);
+    const CliResult history = runCli({"history", "127.0.0.3"}, isolatedIn(run));
     EXPECT_EQ(splitLines(history.out).size(), 3u) << "the header and both checks: " << history.out;
 }
 

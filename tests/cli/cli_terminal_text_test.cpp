@@ -8,7 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cli/cli_run.h"
+#include "support/cli_runner.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "cli/cli_run.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace corvane {
@@ -24,21 +24,21 @@ TEST(CliUnprobedScan, OutOfDescriptorsIsAnErrorNotClosedPorts) {
     SKIP_UNDER_SANITIZER();
     // Four descriptors: standard input, output and error, and the one the
     // TCP scan's event loop takes. Not one is left for a socket.
-    const auto tcp = test::runCli({"scan", "127.0.0.1", "--tcp"}, 4u);
+    const auto tcp = test::runCli({"scan", "127.0.0.1", "--tcp"}, {.openFiles = 4u});
     EXPECT_EQ(tcp.status, 1) << tcp.out << tcp.err;
     EXPECT_EQ(tcp.out, "") << "no port may be listed";
     EXPECT_EQ(tcp.err, "corvane-cli: 65536 of the probes could not be made (65536 TCP, 0 UDP): no socket could be "
                        "opened (Too many open files)\n");
 
     // With closed ports listed the rows are there as the lists count them, and still the error.
-    const auto listed = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed"}, 4u);
+    const auto listed = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed"}, {.openFiles = 4u});
     EXPECT_EQ(listed.status, 1);
     EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 65536);
     EXPECT_NE(listed.err.find("65536 of the probes could not be made"), std::string::npos) << listed.err;
 
     // Both scans with a few descriptors to share: some probes may be made,
     // but not all, and that is one line on standard error and a failure.
-    const auto both = test::runCli({"scan", "127.0.0.1"}, 8u);
+    const auto both = test::runCli({"scan", "127.0.0.1"}, {.openFiles = 8u});
     EXPECT_EQ(both.status, 1) << both.err;
     EXPECT_TRUE(std::regex_match(both.err, std::regex("corvane-cli: [0-9]+ of the probes could not be made "
                                                       "\\([0-9]+ TCP, [0-9]+ UDP\\): no socket could be opened "
@@ -50,7 +50,8 @@ TEST(CliUnprobedScan, AServiceScanOutOfDescriptorsSaysSo) {
     SKIP_UNDER_SANITIZER();
     test::TempDir dir;
     // Standard input, output and error and service.log: not one left for a socket.
-    const auto r = test::runCli({"service-scan", "127.0.0.1", "2", "--services", "FTP,Telnet"}, 4u, dir.path());
+    const auto r = test::runCli({"service-scan", "127.0.0.1", "2", "--services", "FTP,Telnet"},
+                                {.folder = dir.path(), .openFiles = 4u});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.err, "corvane-cli: 4 of the probes could not be made: no socket could be opened (Too many open files)\n");
     // The grid as the page shows it: each probe not made counts as "-".
@@ -60,13 +61,14 @@ TEST(CliUnprobedScan, AServiceScanOutOfDescriptorsSaysSo) {
 // A port no probe was made for is not a closed port: it has a state of its own.
 TEST(CliUnprobedScan, PortsNeverProbedAreUnprobedNotClose) {
     SKIP_UNDER_SANITIZER();
-    const auto json = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--ports", "20-23", "--json"}, 4u);
+    const auto json =
+        test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--ports", "20-23", "--json"}, {.openFiles = 4u});
     EXPECT_EQ(json.status, 1) << json.err;
     EXPECT_EQ(json.out, "[\n{\"proto\":\"tcp\",\"port\":20,\"state\":\"Unprobed\",\"desc\":\"\"},"
                         "\n{\"proto\":\"tcp\",\"port\":21,\"state\":\"Unprobed\",\"desc\":\"\"},"
                         "\n{\"proto\":\"tcp\",\"port\":22,\"state\":\"Unprobed\",\"desc\":\"\"},"
                         "\n{\"proto\":\"tcp\",\"port\":23,\"state\":\"Unprobed\",\"desc\":\"\"}\n]\n");
-    const auto text = test::runCli({"scan", "127.0.0.1", "--udp", "--closed", "--ports", "53,54"}, 4u);
+    const auto text = test::runCli({"scan", "127.0.0.1", "--udp", "--closed", "--ports", "53,54"}, {.openFiles = 4u});
     EXPECT_EQ(text.status, 1) << text.err;
     EXPECT_EQ(text.out, "udp 53 Unprobed\nudp 54 Unprobed\n");
 }

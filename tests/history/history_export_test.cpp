@@ -14,7 +14,7 @@
 #include "history/history_writer.h"
 #include "platform/settings_store.h"
 #include "history_fixture.h"
-#include "support/shell_output.h"
+#include "support/cli_runner.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -120,44 +120,54 @@ TEST(HistoryTimeText, ReadsIsoTimesLocalUtcAndWithOffsets) {
     EXPECT_EQ(isoUtc(kT0 + 61'001), "2026-12-01T00:01:01.001Z");
 }
 
-std::string run(const std::string& command, int& status) { return shellOutput(command, &status); }
+// corvane-cli on the store in `home`, in a time zone of UTC+9.
+CliOptions storeIn(const std::filesystem::path& home) {
+    return {.env = {{"CORVANE_HOME", home.string()}, {"TZ", "XST-9"}}};
+}
+
+std::string shown(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& a : args) text += a + " ";
+    return text;
+}
 
 TEST(HistoryCli, ExportsTheRecordedChecksOfOneHost) {
     HistoryFile f;
     f.writer.append(smallSeries());
-    const std::string cli = "CORVANE_HOME='" + f.dir.path().string() + "' TZ=XST-9 '" CORVANE_CLI_PATH "' history ";
     struct Case {
-        std::string args, out;
+        std::vector<std::string> args;
+        std::string out;
         int exit;
     };
     const std::vector<Case> cases = {
-        {"10.0.0.1", kCsv, 0},
-        {"10.0.0.1 --csv", kCsv, 0},
+        {{"history", "10.0.0.1"}, kCsv, 0},
+        {{"history", "10.0.0.1", "--csv"}, kCsv, 0},
         // Local start (09:00:02.500 at UTC+9), UTC end: the end is excluded.
-        {"10.0.0.1 --json --since 2026-12-01T09:00:02.500 --until 2026-12-01T00:00:07.250Z", kJsonMiddle, 0},
-        {"nobody --json", "[]\n", 0},
+        {{"history", "10.0.0.1", "--json", "--since", "2026-12-01T09:00:02.500", "--until", "2026-12-01T00:00:07.250Z"},
+         kJsonMiddle, 0},
+        {{"history", "nobody", "--json"}, "[]\n", 0},
     };
     for (const Case& c : cases) {
-        int status = -1;
-        EXPECT_EQ(run(cli + c.args, status), c.out) << c.args;
-        EXPECT_EQ(WEXITSTATUS(status), c.exit) << c.args;
+        const CliResult r = runCli(c.args, storeIn(f.dir.path()));
+        EXPECT_EQ(r.out, c.out) << shown(c.args);
+        EXPECT_EQ(r.status, c.exit) << shown(c.args);
     }
-    for (const char* bad : {"", "10.0.0.1 --csv --json", "10.0.0.1 --since tomorrow", "a b"}) {
-        int status = -1;
-        const std::string out = run(cli + bad + " 2>&1", status);
-        EXPECT_EQ(WEXITSTATUS(status), 2) << bad;
-        EXPECT_NE(out.find("usage: corvane-cli history"), std::string::npos) << out;
+    const std::vector<std::vector<std::string>> bad = {
+        {"history"}, {"history", "10.0.0.1", "--csv", "--json"}, {"history", "10.0.0.1", "--since", "tomorrow"},
+        {"history", "a", "b"}};
+    for (const auto& args : bad) {
+        const CliResult r = runCli(args, storeIn(f.dir.path()));
+        EXPECT_EQ(r.status, 2) << shown(args);
+        EXPECT_NE(r.printed().find("usage: corvane-cli history"), std::string::npos) << r.out << r.err;
     }
-    int status = -1;
-    EXPECT_NE(run("'" CORVANE_CLI_PATH "' --help", status).find("T is ISO 8601"), std::string::npos);
+    EXPECT_NE(runCli({"--help"}).out.find("T is ISO 8601"), std::string::npos);
 }
 
 TEST(HistoryCli, NoHistoryYetIsAnEmptyExport) {
     TempDir dir;
-    int status = -1;
-    EXPECT_EQ(run("CORVANE_HOME='" + dir.path().string() + "' '" CORVANE_CLI_PATH "' history h", status),
-              "time,host,mode,port,success,rtt_ms,ttl\n");
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const CliResult r = runCli({"history", "h"}, {.env = {{"CORVANE_HOME", dir.path().string()}}});
+    EXPECT_EQ(r.out, "time,host,mode,port,success,rtt_ms,ttl\n");
+    EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "history.db"));
 }
 
@@ -182,27 +192,30 @@ TEST(HistoryCli, ReadingCommandsChangeNothingOnDisk) {
         HistoryWriter(db).append(smallSeries());
         SettingsStore(dir / "settings.db").writeValue(hostListKey(), "10.0.0.1", "");
     }
-    const std::string cli = "env CORVANE_HOME='" + dir.path().string() + "' TZ=XST-9 '" CORVANE_CLI_PATH "' ";
     const char* hostsList = "10.0.0.1                       ping         enabled   -\n";
     struct Case {
         std::string name;
         mode_t mode;
-        std::string runAs; // a command before the command line
+        std::vector<std::string> runAs; // a command the command runs under
     };
-    std::vector<Case> cases{{"read-only for all", 0444, ""}, {"owner only", 0600, ""}};
+    std::vector<Case> cases{{"read-only for all", 0444, {}}, {"owner only", 0600, {}}};
     // Another user: a folder it may not write, so SQLite cannot leave a lock file beside.
     const bool root = ::geteuid() == 0;
-    if (root) cases.push_back({"another user", 0444, "setpriv --reuid=65534 --regid=65534 --clear-groups "});
+    if (root) cases.push_back({"another user", 0444, {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}});
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     for (const Case& c : cases) {
         for (const char* file : {"history.db", "settings.db"}) ASSERT_EQ(::chmod((dir / file).c_str(), c.mode), 0);
         const auto before = namesIn(dir.path());
         const struct stat history = statOf(dir / "history.db"), settings = statOf(dir / "settings.db");
-        int status = -1;
-        EXPECT_EQ(run(c.runAs + cli + "history 10.0.0.1 2>&1", status), kCsv) << c.name;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
-        EXPECT_EQ(run(c.runAs + cli + "hosts list 2>&1", status), hostsList) << c.name;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        CliOptions options = storeIn(dir.path());
+        options.launcher = c.runAs;
+        for (auto [args, out] : {std::pair{std::vector<std::string>{"history", "10.0.0.1"}, std::string(kCsv)},
+                                 std::pair{std::vector<std::string>{"hosts", "list"}, std::string(hostsList)}}) {
+            const CliResult r = runCli(args, options);
+            EXPECT_EQ(r.out, out) << c.name;
+            EXPECT_EQ(r.err, "") << c.name;
+            EXPECT_EQ(r.status, 0) << c.name;
+        }
         for (auto [file, was] : {std::pair{"history.db", history}, std::pair{"settings.db", settings}}) {
             const struct stat now = statOf(dir / file);
             EXPECT_EQ(now.st_mode, was.st_mode) << c.name << " " << file;
@@ -219,15 +232,18 @@ TEST(HistoryCli, ReadingCommandsChangeNothingOnDisk) {
         ASSERT_EQ(::chmod((dir / file).c_str(), 0640), 0);
         std::filesystem::create_symlink(dir / file, linked / file);
     }
-    const std::string viaLinks = "CORVANE_HOME='" + linked.path().string() + "' TZ=XST-9 '" CORVANE_CLI_PATH "' ";
-    int status = -1;
-    EXPECT_EQ(run(viaLinks + "history 10.0.0.1 2>&1", status), kCsv);
-    EXPECT_EQ(run(viaLinks + "hosts list 2>&1", status), hostsList);
+    for (auto [args, out] : {std::pair{std::vector<std::string>{"history", "10.0.0.1"}, std::string(kCsv)},
+                             std::pair{std::vector<std::string>{"hosts", "list"}, std::string(hostsList)}}) {
+        const CliResult r = runCli(args, storeIn(linked.path()));
+        EXPECT_EQ(r.out, out);
+        EXPECT_EQ(r.err, "");
+    }
     for (const char* file : {"history.db", "settings.db"}) EXPECT_EQ(statOf(dir / file).st_mode & 0777, 0640u) << file;
     // A missing store lists nothing and makes nothing.
     TempDir empty;
-    EXPECT_EQ(run("CORVANE_HOME='" + empty.path().string() + "' '" CORVANE_CLI_PATH "' hosts list", status), "");
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const CliResult listed = runCli({"hosts", "list"}, {.env = {{"CORVANE_HOME", empty.path().string()}}});
+    EXPECT_EQ(listed.out, "");
+    EXPECT_EQ(listed.status, 0);
     EXPECT_TRUE(namesIn(empty.path()).empty());
 }
 

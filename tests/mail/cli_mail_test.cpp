@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "cli_run.h"
+#include "support/cli_runner.h"
 #include "support/temp_dir.h"
 
 namespace corvane {
@@ -85,9 +85,9 @@ TEST(MailCli, EveryFieldIsCheckedBeforeConnecting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QuietListener server;
-        auto r = test::runCorvaneCli(c.args(server.port()));
-        EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        auto r = test::runCli(c.args(server.port()));
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_NE(r.printed().find(c.says), std::string::npos) << r.out << r.err;
         EXPECT_FALSE(server.connectedTo()) << "refused before any connection";
     }
 }
@@ -97,11 +97,11 @@ TEST(MailCli, PasswordFileGivesABoundedFirstLineOnly) {
     auto args = mailArgs(server.port(), "a@x.org");
     args.insert(args.end(), {"--password-file", "/dev/zero"});
     const auto start = std::chrono::steady_clock::now();
-    auto r = test::runCorvaneCli(args);
+    auto r = test::runCli(args);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("the first line of the password file is longer than 1024 bytes"), std::string::npos)
-        << r.output;
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.printed().find("the first line of the password file is longer than 1024 bytes"), std::string::npos)
+        << r.out << r.err;
     EXPECT_FALSE(server.connectedTo());
 }
 
@@ -112,29 +112,28 @@ TEST(MailCli, CtrlCEndsTheWaitForAPasswordFifo) {
     QuietListener server;
     auto args = mailArgs(server.port(), "a@x.org");
     args.insert(args.end(), {"--password-file", fifo});
-    auto running = test::startCorvaneCli(args);
-    ASSERT_GT(running.pid, 0);
+    test::RunningCli running(args);
+    ASSERT_GT(running.pid(), 0);
     // Once the command holds the FIFO open it waits on it; then SIGINT, as
     // Ctrl-C sends it.
     const auto opened = [&] {
         std::error_code ec;
-        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(running.pid) + "/fd", ec))
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(running.pid()) + "/fd", ec))
             if (std::filesystem::read_symlink(fd.path(), ec) == fifo) return true;
         return false;
     };
     for (int i = 0; i < 200 && !opened(); ++i) std::this_thread::sleep_for(50ms);
     if (!opened()) {
-        ::kill(running.pid, SIGKILL);
-        test::finishCorvaneCli(running);
+        running.finish(0ms);
         FAIL() << "the command never opened the password FIFO";
     }
     std::this_thread::sleep_for(100ms);
     const auto start = std::chrono::steady_clock::now();
-    ::kill(running.pid, SIGINT);
-    auto r = test::finishCorvaneCli(running);
+    running.signal(SIGINT);
+    auto r = running.finish();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("stopped while reading the password file"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.printed().find("stopped while reading the password file"), std::string::npos) << r.out << r.err;
     EXPECT_FALSE(server.connectedTo());
 }
 

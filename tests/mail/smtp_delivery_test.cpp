@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
 
 #include "mail/mail_errors.h"
 #include "mail/smtp_client.h"
 #include "real_smtp_server.h"
+#include "support/cli_runner.h"
 
 namespace corvane {
 namespace {
@@ -206,33 +206,16 @@ TEST_F(MailSmtpDelivery, WrongPasswordIsRefusedAtMailFrom) {
     EXPECT_EQ(server_->count(), 0);
 }
 
-// Runs corvane-cli with arguments; returns the exit status and output.
-int runCli(const std::vector<std::string>& args, std::string& out) {
-    std::string command = CORVANE_CLI_PATH;
-    for (auto& a : args) {
-        command += " '";
-        for (char c : a) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += "'";
-    }
-    command += " 2>&1";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return -1;
-    char buf[512];
-    out.clear();
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(MailSmtpDelivery, CliSendsATestMail) {
     TempFile pw("mail-pw-");
     std::ofstream(pw.path) << kPassword << "\n";
-    std::string out;
     const std::vector<std::string> base = {"mail", "--host", "127.0.0.1", "--port", std::to_string(server_->port()),
                                            "--user", kUser, "--password-file", pw.path.string(), "--to",
                                            "admin@example.org", "--subject", "test subject", "--message", "test body"};
-    EXPECT_EQ(runCli(base, out), 0) << out;
-    EXPECT_EQ(out, "Reply:OK Code:250\n");
+    test::CliResult r = test::runCli(base);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Reply:OK Code:250\n");
+    EXPECT_EQ(r.err, "");
     ReceivedMail got;
     ASSERT_TRUE(server_->mail(1, got, 20s));
     EXPECT_EQ(got.envelope, (Lines{"from ops@example.org", "to admin@example.org", "auth ops@example.org"}));
@@ -240,9 +223,10 @@ TEST_F(MailSmtpDelivery, CliSendsATestMail) {
     EXPECT_EQ(got.text, "test body\r\n\r\n");
 
     std::ofstream(pw.path) << "wrong\n";
-    EXPECT_EQ(runCli(base, out), 1) << out;
-    EXPECT_NE(out.find("Code:530"), std::string::npos) << out;
-    EXPECT_EQ(out.find("wrong"), std::string::npos) << out;
+    r = test::runCli(base);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.printed().find("Code:530"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.printed().find("wrong"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(server_->count(), 1);
 }
 

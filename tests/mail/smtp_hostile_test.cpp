@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cli_run.h"
+#include "support/cli_runner.h"
 
 namespace corvane {
 namespace {
@@ -96,13 +96,13 @@ TEST(MailHostileServer, ReplyTimeOutEndsTheCommandHoweverTheServerSends) {
         SCOPED_TRACE(c.name);
         HostileServer server(c.before, c.after, c.chunk, c.pause);
         const auto start = Clock::now();
-        auto r = test::runCorvaneCli({"mail", "--host", "127.0.0.1", "--port", std::to_string(server.port()), "--user",
+        auto r = test::runCli({"mail", "--host", "127.0.0.1", "--port", std::to_string(server.port()), "--user",
                                       "ops@example.org", "--to", "admin@example.org", "--timeout", "2000"});
         const auto took = Clock::now() - start;
-        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
         EXPECT_LT(took, 3s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_GE(took, 1900ms) << "the whole reply time was given";
-        EXPECT_NE(r.output.find("No reply from the server within 2000 ms."), std::string::npos) << r.output;
+        EXPECT_NE(r.printed().find("No reply from the server within 2000 ms."), std::string::npos) << r.out << r.err;
     }
 }
 

@@ -16,7 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "cli_run.h"
+#include "support/cli_runner.h"
 #include "mail/mail_errors.h"
 #include "mail/smtp_client.h"
 #include "real_smtp_server.h"
@@ -220,23 +220,25 @@ TEST_F(MailSmtpTls, CliSendsOverStartTlsWithTheTrustStoreFromTheEnvironment) {
                                            "--tls", "starttls", "--user", kUser, "--password-file",
                                            (dir / "pw").string(), "--to", "admin@example.org", "--subject", "cli",
                                            "--message", "over starttls"};
-    auto r = test::runCorvaneCli(args, {{"SSL_CERT_FILE", ca_->certificate().string()}});
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output, "Reply:OK Code:250\n");
+    auto r = test::runCli(args, {.env = {{"SSL_CERT_FILE", ca_->certificate().string()}}});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "Reply:OK Code:250\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(s->events(), (Lines{"auth LOGIN ops@example.org tls=1", "mail ops@example.org tls=1"}));
 
     // Without the test's CA in the trust store the same command refuses.
     std::ofstream(dir / "none.pem").close();
-    r = test::runCorvaneCli(args, {{"SSL_CERT_FILE", (dir / "none.pem").string()}, {"SSL_CERT_DIR", dir.path().string()}});
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("certificate was not accepted"), std::string::npos) << r.output;
+    r = test::runCli(args,
+                     {.env = {{"SSL_CERT_FILE", (dir / "none.pem").string()}, {"SSL_CERT_DIR", dir.path().string()}}});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.printed().find("certificate was not accepted"), std::string::npos) << r.out << r.err;
     EXPECT_EQ(s->count(), 1);
 
     std::vector<std::string> bad = args;
     bad[6] = "ssl";
-    r = test::runCorvaneCli(bad);
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("--tls takes none, starttls or tls"), std::string::npos) << r.output;
+    r = test::runCli(bad);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.printed().find("--tls takes none, starttls or tls"), std::string::npos) << r.out << r.err;
 }
 
 // A TLS server that, once the handshake is done, sends session tickets

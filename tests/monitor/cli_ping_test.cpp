@@ -6,20 +6,17 @@
 #include <regex>
 
 #include "monitor_rig.h"
-#include "support/shell_output.h"
+#include "support/cli_runner.h"
 
 using namespace corvane::test;
 
 namespace {
 
-std::string run(const std::string& command, int& status) { return shellOutput(command, &status); }
-
 TEST(CliPing, NameIsResolvedAndEachEchoIsARowAndALogLine) {
     TempDir dir;
-    int status = -1;
-    const std::string out =
-        run("cd '" + dir.path().string() + "' && '" CORVANE_CLI_PATH "' ping localhost --count 3 --msec 10 2>&1", status);
-    EXPECT_EQ(status, 0) << out;
+    const CliResult r = runCli({"ping", "localhost", "--count", "3", "--msec", "10"}, {.folder = dir.path()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string& out = r.out;
     const std::regex row("\\+ 127\\.0\\.0\\.1 +17Bytes +\\d+ms +64 +\\S+ +\\S+");
     int rows = 0;
     for (std::sregex_iterator it(out.begin(), out.end(), row), end; it != end; ++it) ++rows;
@@ -31,10 +28,9 @@ TEST(CliPing, NameIsResolvedAndEachEchoIsARowAndALogLine) {
 
 TEST(CliPing, InvalidAddressStartsNothing) {
     TempDir dir;
-    int status = -1;
-    const std::string out = run("cd '" + dir.path().string() + "' && '" CORVANE_CLI_PATH "' ping 127.0.0.255 2>&1", status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("IP Error!"), std::string::npos) << out;
+    const CliResult r = runCli({"ping", "127.0.0.255"}, {.folder = dir.path()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.printed().find("IP Error!"), std::string::npos) << r.out << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "ping.log"));
 }
 

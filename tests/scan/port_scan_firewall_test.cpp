@@ -4,11 +4,6 @@
 // terminal shows the difference and scans only the ports asked for.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -21,43 +16,14 @@
 #include "scan/port_tables.h"
 #include "scan/tcp_port_scan.h"
 #include "scan_recorder.h"
+#include "support/cli_runner.h"
+#include "support/shell_output.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Spawned {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a program without a shell; its standard output is captured.
-Spawned spawn(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    Spawned run;
-    char buf[4096];
-    ssize_t n;
-    while (rc == 0 && (n = ::read(out[0], buf, sizeof buf)) > 0) run.out.append(buf, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    if (rc == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    return run;
-}
 
 constexpr int kRefused = 7100, kDropped = 7101, kFirstSynLost = 7102;
 
@@ -82,11 +48,13 @@ public:
                      "}\n",
                      kDropped, kFirstSynLost);
         std::fclose(f);
-        loaded_ = spawn({"nft", "-f", path}).status == 0;
+        int status = -1;
+        test::shellOutput("nft -f '" + path + "'", &status);
+        loaded_ = status == 0;
         return loaded_;
     }
     void unload() {
-        if (loaded_) spawn({"nft", "delete", "table", "inet", "corvane_scan_test"});
+        if (loaded_) test::shellOutput("nft delete table inet corvane_scan_test");
         loaded_ = false;
     }
     ~Firewall() { unload(); }
@@ -143,15 +111,15 @@ TEST(TcpScanFirewall, TerminalTellsFilteredFromClosedOverTheChosenPorts) {
     test::TcpListener open(kFirstSynLost);
     const std::string ports = std::to_string(kRefused) + "-" + std::to_string(kFirstSynLost);
     const std::string desc = trimBlanks(std::string(TcpPortDesc(kFirstSynLost)));
-    Spawned run = spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--tcp", "--closed", "--ports", ports});
+    test::CliResult run = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--ports", ports});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(lines(run.out), (std::set<std::string>{"tcp 7100 Close", "tcp 7101 Filtered",
                                                      "tcp 7102 Open " + desc}));
     ASSERT_TRUE(firewall.load());
-    run = spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--tcp", "--closed", "--json", "--ports", "7101"});
+    run = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--json", "--ports", "7101"});
     EXPECT_EQ(run.out, "[\n{\"proto\":\"tcp\",\"port\":7101,\"state\":\"Filtered\",\"desc\":\"\"}\n]\n");
     // Without --closed only open ports are listed, silent or not.
-    run = spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--tcp", "--ports", "7100,7101", "--timeout", "200"});
+    run = test::runCli({"scan", "127.0.0.1", "--tcp", "--ports", "7100,7101", "--timeout", "200"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
 }
@@ -160,13 +128,13 @@ TEST(TcpScanFirewall, TerminalTellsFilteredFromClosedOverTheChosenPorts) {
 // cannot use: the scan is refused before it starts, and no port is listed.
 TEST(TcpScanFirewall, HostTextWithATailIsRefusedInTheTerminal) {
     for (const char* host : {"127.0.0.1/x", "localhost/abc"}) {
-        Spawned run = spawn({CORVANE_CLI_PATH, "scan", host, "--closed", "--ports", "1-2,7"});
+        test::CliResult run = test::runCli({"scan", host, "--closed", "--ports", "1-2,7"});
         EXPECT_EQ(run.status, 1) << host;
         EXPECT_EQ(run.out, "") << host;
     }
-    EXPECT_EQ(spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--ports", "9-8"}).status, 2);
-    EXPECT_EQ(spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--ports", "1,,2"}).status, 2);
-    EXPECT_EQ(spawn({CORVANE_CLI_PATH, "scan", "127.0.0.1", "--ports", "65536"}).status, 2);
+    EXPECT_EQ(test::runCli({"scan", "127.0.0.1", "--ports", "9-8"}).status, 2);
+    EXPECT_EQ(test::runCli({"scan", "127.0.0.1", "--ports", "1,,2"}).status, 2);
+    EXPECT_EQ(test::runCli({"scan", "127.0.0.1", "--ports", "65536"}).status, 2);
 }
 
 } // namespace
