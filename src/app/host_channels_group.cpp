@@ -15,6 +15,7 @@
 #include "image_button_row.h"
 #include "monitor/alert_channels.h"
 #include "monitor/alert_settings.h"
+#include "monitor/alert_validation.h"
 #include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "skin_picture.h"
@@ -110,30 +111,30 @@ void HostChannelsGroup::load(SettingsStore& store, const std::string& host) {
     ChkNotify->setChecked(c.notify);
 }
 
-bool HostChannelsGroup::check(Prompter& prompter) {
+AlertGroupValues HostChannelsGroup::values() const {
+    AlertGroupValues v;
     const std::string url = EdtWebhook->text().trimmed().toStdString();
-    if (!url.empty())
-        if (auto problem = webhookProblem(url)) {
-            EdtWebhook->setFocus(Qt::OtherFocusReason);
-            prompter.showMessage("Webhook: " + *problem + ".", "Input error");
-            return false;
-        }
-    if (!EdtCommand->text().trimmed().isEmpty())
-        if (auto problem = commandProblem(split(EdtCommand->text()))) {
-            EdtCommand->setFocus(Qt::OtherFocusReason);
-            prompter.showMessage("Program: " + *problem + ".", "Input error");
-            return false;
-        }
-    return true;
+    if (!blankBox(url)) v.webhook = url;
+    if (!blankBox(EdtCommand->text().toStdString())) v.program = split(EdtCommand->text());
+    return v;
+}
+
+bool HostChannelsGroup::check(Prompter& prompter) {
+    const auto problem = alertGroupProblem(values());
+    if (!problem) return true;
+    (problem->box == AlertBox::Webhook ? EdtWebhook : EdtCommand)->setFocus(Qt::OtherFocusReason);
+    prompter.showMessage(problem->text + ".", "Input error");
+    return false;
 }
 
 void HostChannelsGroup::save(SettingsStore& store, const std::string& host, bool recovery,
                              const std::string& minInterval) {
+    const AlertGroupValues v = values();
     HostChannels c;
-    c.webhook = EdtWebhook->text().trimmed().toStdString();
+    c.webhook = v.webhook.value_or("");
     c.webhookFormat = parseWebhookFormat(CboWebhookFormat->currentData().toString().toStdString())
                           .value_or(WebhookFormat::Json);
-    if (!EdtCommand->text().trimmed().isEmpty()) c.command = split(EdtCommand->text());
+    c.command = v.program.value_or(std::vector<std::string>{});
     c.notify = ChkNotify->isChecked();
     HostAlertSettings settings(store, host);
     if (!c.any() && !settings.exists()) return;

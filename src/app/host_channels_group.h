@@ -14,6 +14,7 @@ class QLineEdit;
 
 namespace corvane {
 
+struct AlertGroupValues;
 struct HostOptionsLayout;
 class Prompter;
 class SettingsStore;
@@ -24,8 +25,11 @@ public:
     // rows below it (and the frame's lower edge) down by its height.
     void build(QDialog* dialog, HostOptionsLayout& layout);
     void load(SettingsStore& store, const std::string& host);
-    // A webhook URL or command line that cannot be stored: its box gets
-    // the focus and the reason shows.
+    // The webhook and the program as they would be stored; a blank box is
+    // off.
+    AlertGroupValues values() const;
+    // The one alert check's answer on them: the box it names gets the
+    // focus and the reason shows.
     bool check(Prompter& prompter);
     // Writes the channels; a host with channels but no mail still gets
     // its choices (`recovery`, `minInterval`) stored with them.

@@ -134,7 +134,7 @@ void HostOptionsDialog::showTestUnderWay(int index, bool underWay) {
 
 void HostOptionsDialog::sendTestMail(int index) {
     if (testGroup_ == index + 1) return cancelTestMail();
-    if (testGroup_ != 0 || !form_.checkGroup(index)) return;
+    if (testGroup_ != 0 || !form_.checkGroup(index, true)) return;
     testGroup_ = index + 1;
     showTestUnderWay(index, true);
     // The subject as typed, the password as in its box.

@@ -18,8 +18,6 @@
 namespace corvane {
 
 namespace {
-bool blank(const QString& text) { return text.trimmed().isEmpty(); }
-
 std::string str(const QLineEdit* edit) { return edit->text().toStdString(); }
 } // namespace
 
@@ -100,7 +98,7 @@ bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
                 continue;
             }
             // What an earlier group wrote stays written.
-            if (!checkGroup(i) || !checkFields(i)) return false;
+            if (!checkGroup(i)) return false;
             settings.save(i + 1, values(i));
         }
         const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
@@ -135,7 +133,7 @@ void HostOptionsForm::switchGroup(int index, bool on) {
 void HostOptionsForm::mirrorFailure(int from) {
     const QString text = w_.groups[from].EdtFailure->text();
     QLineEdit* other = w_.groups[1 - from].EdtFailure;
-    if (!blank(text) && other->text() != text) other->setText(text);
+    if (!blankBox(text.toStdString()) && other->text() != text) other->setText(text);
 }
 
 void HostOptionsForm::copyUserToSendTo(int index) {
@@ -151,36 +149,29 @@ QString HostOptionsForm::blankBoxMessage(const QString& box, const QString& grou
     return QStringLiteral("Input error: %1 (%2) is blank.").arg(box, group);
 }
 
-bool HostOptionsForm::checkGroup(int index) {
-    const HostOptionsLayout::Group& g = w_.groups[index];
-    for (QLineEdit* e : {g.EdtFailure, g.EdtSmtpHost, g.EdtSmtpPort, g.EdtUserID, g.EdtSendTo, g.EdtSubject,
-                         g.EdtMessage}) {
-        if (blank(e->text())) {
-            e->setFocus(Qt::OtherFocusReason);
-            prompter_.showMessage(blankBoxMessage(e->accessibleName(), g.ChkEmail->text()).toStdString());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool HostOptionsForm::checkFields(int index) {
-    const auto problem = alertFieldProblem(values(index));
-    if (!problem) return true;
+bool HostOptionsForm::checkGroup(int index, bool requiredOnly) {
+    const auto problem = alertGroupProblem({.mail = values(index)});
+    if (!problem || (requiredOnly && !problem->blank)) return true;
     const HostOptionsLayout::Group& g = w_.groups[index];
     QWidget* box = nullptr;
-    switch (problem->field) {
-    case AlertField::Failure: box = g.EdtFailure; break;
-    case AlertField::SmtpHost: box = g.EdtSmtpHost; break;
-    case AlertField::SmtpPort: box = g.EdtSmtpPort; break;
-    case AlertField::UserId: box = g.EdtUserID; break;
-    case AlertField::SendTo: box = g.EdtSendTo; break;
-    case AlertField::Subject: box = g.EdtSubject; break;
-    case AlertField::Message: box = g.EdtMessage; break;
-    case AlertField::Security: box = g.CboSecurity; break;
+    switch (problem->box) {
+    case AlertBox::Failure: box = g.EdtFailure; break;
+    case AlertBox::SmtpHost: box = g.EdtSmtpHost; break;
+    case AlertBox::SmtpPort: box = g.EdtSmtpPort; break;
+    case AlertBox::UserId: box = g.EdtUserID; break;
+    case AlertBox::SendTo: box = g.EdtSendTo; break;
+    case AlertBox::Subject: box = g.EdtSubject; break;
+    case AlertBox::Message: box = g.EdtMessage; break;
+    case AlertBox::Security: box = g.CboSecurity; break;
+    case AlertBox::Webhook:
+    case AlertBox::Program: break; // not boxes of a mail group
     }
     if (box) box->setFocus(Qt::OtherFocusReason);
-    prompter_.showMessage(problem->text + ".", "Input error");
+    if (problem->blank)
+        prompter_.showMessage(
+            blankBoxMessage(QString::fromLatin1(alertBoxLabel(problem->box)), g.ChkEmail->text()).toStdString());
+    else
+        prompter_.showMessage(problem->text + ".", "Input error");
     return false;
 }
 

@@ -44,13 +44,13 @@ public:
     // UserID changed: Send To follows while it is empty or still holds
     // what UserID held before.
     void copyUserToSendTo(int index);
-    // The first blank required box gets the focus and "Input error" shows.
-    bool checkGroup(int index);
+    // The group's answer from the one alert check (monitor/alert_validation.h):
+    // its box gets the focus and "Input error" shows. `requiredOnly` (the
+    // test button) stops at a blank box alone; the mail's own check names
+    // the rest.
+    bool checkGroup(int index, bool requiredOnly = false);
     // "Input error: Smtp Host (Email alert 1) is blank."
     static QString blankBoxMessage(const QString& box, const QString& group);
-    // A filled box that a server would refuse (an address, the port) gets
-    // the focus and its reason shows; nothing is stored then.
-    bool checkFields(int index);
     // The group's values as typed (the password as in its box).
     AlertConfiguration values(int index) const;
 

@@ -20,31 +20,32 @@
 #include "monitor/stored_host_list.h"
 #include "platform/settings_store.h"
 #include "platform/terminal_text.h"
-#include "probes/address.h"
 
 namespace corvane::cli {
 namespace {
 
-bool blank(const std::string& s) { return trimBlanks(s).empty() || s.find_first_not_of(" \t") == std::string::npos; }
-
-bool hasControl(const std::string& s, bool tabAllowed) {
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && !(tabAllowed && c == '\t')) || u == 0x7f) return true;
+// The option that sets a box of a mail configuration.
+const char* optionOf(AlertBox box) {
+    switch (box) {
+    case AlertBox::Failure: return "--threshold";
+    case AlertBox::SmtpHost: return "--smtp-host";
+    case AlertBox::SmtpPort: return "--smtp-port";
+    case AlertBox::UserId: return "--user";
+    case AlertBox::SendTo: return "--to";
+    case AlertBox::Subject: return "--subject";
+    case AlertBox::Message: return "--message";
+    case AlertBox::Security: return "--security";
+    case AlertBox::Webhook: return "webhook";
+    case AlertBox::Program: return "command";
     }
-    return false;
+    return "";
 }
 
-// The dialog's check of a group: the first blank box, in the dialog's order,
-// is named; the password may be empty.
-std::optional<std::string> firstBlank(const AlertConfiguration& c) {
-    const std::pair<const char*, const std::string*> boxes[] = {
-        {"--threshold", &c.failure}, {"--smtp-host", &c.smtpHost}, {"--smtp-port", &c.smtpPort},
-        {"--user", &c.userId},       {"--to", &c.sendTo},          {"--subject", &c.subject},
-        {"--message", &c.message}};
-    for (auto& [option, text] : boxes)
-        if (blank(*text)) return option;
-    return std::nullopt;
+// The dialog's "Input error" for a problem of a mail configuration.
+int inputError(const AlertProblem& problem) {
+    if (problem.blank) std::fprintf(stderr, "Input error\ncorvane-cli: %s is blank\n", optionOf(problem.box));
+    else std::fprintf(stderr, "Input error\ncorvane-cli: %s\n", terminalText(problem.text).c_str());
+    return 1;
 }
 
 int configurationNumber(const std::string& text) {
@@ -169,18 +170,13 @@ int set(SettingsStore& store, const std::string& host, const Options& opt) {
         if (opt.has("subject")) c.subject = opt.value("subject");
         if (opt.has("message")) c.message = opt.value("message");
         for (const std::string* field : {&c.smtpHost, &c.userId, &c.sendTo})
-            if (hasControl(*field, false)) throw UsageError("a mail address or host holds a control character");
+            if (holdsControl(*field, false)) throw UsageError("a mail address or host holds a control character");
         for (const std::string* field : {&c.subject, &c.message})
-            if (hasControl(*field, true)) throw UsageError("--subject and --message hold no line break or control character");
-        if (auto missing = firstBlank(c)) {
-            std::fprintf(stderr, "Input error\ncorvane-cli: %s is blank\n", missing->c_str());
-            return 1;
-        }
-        // What a server would refuse is refused here, not at the first alert.
-        if (auto problem = alertFieldProblem(c)) {
-            std::fprintf(stderr, "Input error\ncorvane-cli: %s\n", terminalText(problem->text).c_str());
-            return 1;
-        }
+            if (holdsControl(*field, true))
+                throw UsageError("--subject and --message hold no line break or control character");
+        // A blank box, and what a server would refuse, is refused here, not
+        // at the first alert.
+        if (auto problem = alertGroupProblem({.mail = c})) return inputError(*problem);
         if (opt.has("password-file")) {
             SignalStop signals;
             c.password = readPassword(opt.value("password-file"), signals.token());
@@ -249,7 +245,7 @@ int setWebhook(SettingsStore& store, const std::string& host, const Options& opt
         if (opt.has("format")) throw UsageError("--format goes with a URL");
         c.webhook.clear();
     } else {
-        if (auto problem = webhookProblem(pos[2])) throw UsageError(*problem);
+        if (auto problem = alertGroupProblem({.webhook = pos[2]})) throw UsageError(problem->reason);
         const auto format = parseWebhookFormat(opt.value("format", "json"));
         if (!format || opt.value("format", "json").empty()) throw UsageError("--format takes json, ntfy or slack");
         c.webhook = pos[2];
@@ -271,7 +267,7 @@ int setCommand(SettingsStore& store, const std::string& host, const std::vector<
     if (argv.size() == 1 && argv[0] == "off") {
         c.command.clear();
     } else {
-        if (auto problem = commandProblem(argv)) throw UsageError(*problem);
+        if (auto problem = alertGroupProblem({.program = argv})) throw UsageError(problem->reason);
         c.command = argv;
     }
     const bool fresh = !alerts.exists();
@@ -329,10 +325,9 @@ int test(SettingsStore& store, const std::string& host, const Options& opt) {
         std::fprintf(stderr, "corvane-cli: alert %d of %s is off\n", n, terminalText(host, true).c_str());
         return 1;
     }
-    if (auto missing = firstBlank(c)) {
-        std::fprintf(stderr, "Input error\ncorvane-cli: %s is blank\n", missing->c_str());
-        return 1;
-    }
+    // As the dialog's test button: a blank box stops it; the mail's own
+    // check names what a server would refuse.
+    if (auto problem = alertGroupProblem({.mail = c}); problem && problem->blank) return inputError(*problem);
     SignalStop signals;
     const AlertMailResult r = sendAlertMail(mailOf(c), signals.token());
     switch (r.kind) {

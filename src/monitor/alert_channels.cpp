@@ -1,19 +1,12 @@
 #include "alert_channels.h"
 
+#include "monitor/alert_validation.h"
 #include "platform/settings_store.h"
 
 namespace corvane {
 
 namespace {
 constexpr char kSeparator = '\x1f';
-
-bool hasControl(const std::string& s) {
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return true;
-    }
-    return false;
-}
 } // namespace
 
 std::optional<WebhookFormat> parseWebhookFormat(const std::string& name) {
@@ -78,7 +71,7 @@ std::optional<std::string> webhookProblem(const std::string& url) {
 std::optional<std::string> commandProblem(const std::vector<std::string>& argv) {
     if (argv.empty() || argv[0].empty()) return "the command names no program";
     for (const std::string& a : argv)
-        if (hasControl(a)) return "a command argument holds a control character";
+        if (holdsControl(a, false)) return "a command argument holds a control character";
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "monitor/alert_choices.h"
+#include "monitor/alert_validation.h"
 #include "monitor/monitor_options.h"
 #include "probes/address.h"
 #include "platform/password_vault.h"
@@ -30,9 +31,7 @@ HostAlertSettings::HostAlertSettings(SettingsStore& store, std::string host)
 
 bool HostAlertSettings::exists() { return store_.keyExists(hostAlertKey(host_)); }
 
-bool HostAlertSettings::blank(const std::string& text) { return trimBlanks(text).empty(); }
-
-bool HostAlertSettings::isOn(int n) { return !blank(store_.readString(hostAlertKey(host_), name("UserID", n))); }
+bool HostAlertSettings::isOn(int n) { return !blankBox(store_.readString(hostAlertKey(host_), name("UserID", n))); }
 
 int HostAlertSettings::threshold() {
     for (int n : {2, 1}) {

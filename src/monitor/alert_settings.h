@@ -32,9 +32,7 @@ public:
 
     // Whether the host has an alert key at all.
     bool exists();
-    // A configuration is on when its UserID is not blank (blanks and
-    // control characters only).
-    static bool blank(const std::string& text);
+    // A configuration is on when its UserID is not blank (blankBox).
     bool isOn(int n);
     // The failure count that sends the alert: Failure_2, else Failure_1, as
     // a whole number; 0 when both are blank. Throws std::invalid_argument
