@@ -1,8 +1,9 @@
 #pragma once
 // What the all-port scans report, and to whom. The engines call a sink from
-// their own threads; a front end's sink carries the reports to its view
-// (the window posts them to its UI thread and drops those of an old run by
-// the run number, the terminal prints them).
+// their own threads; the coordinator's sink posts each report, with its run
+// number, as an event on the coordinator's outlet, from which both front
+// ends take them (the outlet leaves out those of an old run). A call must
+// never wait for a front end.
 #include <cstdint>
 #include <vector>
 

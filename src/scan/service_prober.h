@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stop_wait.h"
+#include "probes/connect_engine.h"
 #include "scan/connect_timeout.h"
 
 namespace corvane {
@@ -47,30 +47,15 @@ public:
 
 private:
     enum class Host : std::uint8_t { Unknown, Scouting, Known, Unreachable };
-    struct Attempt {
-        std::uint32_t pair = 0;
-        std::uint64_t seq = 0; // 0: no attempt on this descriptor
-        int tryNo = 1;
-        std::chrono::steady_clock::time_point started;
-    };
-    struct Started {
-        std::chrono::steady_clock::time_point when;
-        int fd;
-        std::uint64_t seq;
-    };
     static constexpr int kNotYet = 0;  // result_ of a pair not settled
     static constexpr int kRunning = 2; // in flight (not a probe code)
 
     size_t pairOf(size_t address, size_t service) const { return address * services_ + service; }
     void fill(size_t fromAddress);
     bool launch(size_t pair, int tryNo); // false: out of descriptors, try later
-    void complete(int fd);
-    void expire();
-    void settle(size_t pair, int code);
-    void endAttempt(int fd);
+    void reported(ConnectEngine::Report& r);
     void unreachable(size_t address);
-    int waitMs() const;
-    bool live(const Started& s) const;
+    int waitMs();
 
     size_t services_;
     std::vector<unsigned> addresses_; // network order
@@ -81,19 +66,14 @@ private:
     std::vector<Host> host_;
     std::vector<size_t> nextService_; // per address: first service not yet started
     std::deque<size_t> retries_;      // pairs awaiting their second try
-    std::vector<Attempt> attempts_;   // by descriptor
-    std::deque<Started> started_;
     ConnectTimeout adaptive_;
     std::unique_ptr<ConnectTimeout> fixed_;
     ConnectTimeout& timeout_;
     int maxTries_;
     int maxInFlight_;
-    int inFlight_ = 0;
-    std::uint64_t seq_ = 0;
     bool waitingForDescriptor_ = false;
     std::stop_token stop_;
-    StopEvent wake_;
-    int epoll_ = -1;
+    ConnectEngine engine_; // tags: pair numbers
 };
 
 } // namespace corvane

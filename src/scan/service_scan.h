@@ -1,8 +1,9 @@
 #pragma once
 // The service scan: every address of the range in ascending order, every
 // chosen service in turn. The connects run many at once (service_prober.h),
-// but the results go out strictly in that order, to a sink (the page's
-// grid) and, piece by piece, to the log file "service.log".
+// but the results go out strictly in that order, to a sink (the
+// coordinator's, which posts them on its outlet to both front ends' grids)
+// and, piece by piece, to the log file "service.log".
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,7 +37,7 @@ public:
     virtual void setRowCount(int rows) = 0;
     // Column 0: the address; column k+1: service k's name, or "-" when its probe failed.
     virtual void setCell(int row, int column, const std::string& text) = 0;
-    // The scan went through the whole range (stop the page's animation).
+    // The scan went through the whole range (a front end ends its animation).
     virtual void scanCompleted() = 0;
     // A probe could not be made at all (no socket). Its cell shows "-" as
     // the grid always has; the front end says so when the scan ends.

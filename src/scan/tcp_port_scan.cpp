@@ -5,15 +5,13 @@
 #include <deque>
 #include <mutex>
 #include <netinet/in.h>
-#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/stop_wait.h"
 #include "probes/address.h"
-#include "probes/nonblocking_connect.h"
+#include "probes/connect_engine.h"
 #include "scan/connect_timeout.h"
 #include "scan/port_list.h"
 
@@ -31,8 +29,9 @@ struct TcpPortScan::Shared {
 
     std::atomic<size_t> nextIndex{0}; // into ports
     std::atomic<int> reserved{0}; // attempts in flight, counted before the socket opens
-    std::atomic<int> sockets{0};  // of those, the ones holding a socket
+    std::atomic<int> sockets{0};  // of those, the ones holding a socket (every loop's engine)
     std::atomic<bool> handedOut{false};
+    std::atomic<bool> finishing{false}; // no new port goes out; those in flight end as usual
     // Scanning this machine: the local ports our own probes were given. Two
     // probes can meet each other (one's port is the other's target, both
     // connecting at once) and connect without any listener.
@@ -46,7 +45,6 @@ struct TcpPortScan::Shared {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint64_t kWakeTag = ~std::uint64_t{0};
 constexpr int kPortsPerRound = 256;
 
 // The loops run one step below normal priority, like the scan driver, so
@@ -58,61 +56,48 @@ void lowerPriority() {
     if (errno == 0) ::setpriority(PRIO_PROCESS, tid, nice + 1);
 }
 
-bool outOfDescriptors(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
-}
+// An attempt's tag: its port, and which try it is.
+std::uint64_t tagOf(int port, int tryNo) { return static_cast<std::uint64_t>(port) | std::uint64_t(tryNo) << 32; }
+int portOf(std::uint64_t tag) { return static_cast<int>(tag & 0xffffffffu); }
+int tryOf(std::uint64_t tag) { return static_cast<int>(tag >> 32); }
 
 class Loop {
 public:
-    Loop(TcpPortScan::Shared& s, std::stop_token stop) : s_(s), stop_(std::move(stop)) {}
+    // The loop's connect engine is made here, on the thread that starts the
+    // scan; none for an address that is not one.
+    explicit Loop(TcpPortScan::Shared& s) : s_(s) {
+        if (!s_.badAddress)
+            engine_ = std::make_unique<ConnectEngine>([this](ConnectEngine::Report& r) { reported(r); }, &s_.sockets);
+        if (s_.targetIsLocal) beforeConnect_ = [this](int fd) { noteLocalPort(fd); };
+    }
 
-    // `epoll` is the loop's own epoll descriptor (it closes it), or -1 when
-    // none could be made: then no socket can be watched and every port this
+    // False when the engine has no epoll set; its errno in setupError().
+    bool usable() const { return engine_ && engine_->usable(); }
+    int setupError() const { return engine_ ? engine_->setupError() : 0; }
+
+    // Without a usable engine no socket can be watched, and every port this
     // loop takes counts as unopenable.
-    void run(int epoll) {
+    void run(std::stop_token stop) {
         lowerPriority();
-        epoll_ = epoll;
-        if (epoll_ >= 0) {
-            StopEvent wake(stop_);
-            if (wake.fd() >= 0) {
-                epoll_event ev{};
-                ev.events = EPOLLIN;
-                ev.data.u64 = kWakeTag;
-                ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake.fd(), &ev);
-            } else {
-                wakeless_ = true; // look at the stop request between short waits
-            }
+        stop_ = std::move(stop);
+        if (usable()) {
+            engine_->wakeOn(stop_);
             work();
         } else {
             settleAll(s_.badAddress ? kProbeBadAddress : kProbeNoSocket);
         }
         abandon();
-        if (epoll_ >= 0) ::close(epoll_);
+        engine_.reset(); // every descriptor of the loop closed before the last report
         finish();
     }
 
 private:
-    struct Attempt {
-        int port = -1;
-        std::uint64_t seq = 0;
-        int tryNo = 1;
-        Clock::time_point started;
-    };
-    // Attempts in the order they started. Every attempt waits the same
-    // time-out, which moves as answers come in, so this is also the order
-    // of their deadlines.
-    struct Started {
-        Clock::time_point when;
-        int fd;
-        std::uint64_t seq;
-    };
     struct Pending {
         int port = -1;
         int tryNo = 1;
     };
 
     void work() {
-        epoll_event events[256];
         while (!stop_.stop_requested()) {
             const Fill filled = fill();
             if (stop_.stop_requested()) break;
@@ -122,18 +107,14 @@ private:
             }
             const int timeout = filled == Fill::BudgetUsedUp ? 0 : waitMs(filled == Fill::NoDescriptor);
             flush();
-            int n = ::epoll_wait(epoll_, events, 256, timeout);
-            if (n < 0 && errno != EINTR) break;
-            for (int i = 0; i < n; ++i) {
-                if (events[i].data.u64 == kWakeTag) continue;
-                complete(static_cast<int>(events[i].data.u64));
-            }
-            expire();
+            if (!engine_->poll(timeout)) break;
+            engine_->expire(s_.timeout->current());
         }
     }
 
     enum class Fill {
-        Waiting,       // the cap is reached or every port is handed out
+        Waiting,       // the cap is reached, every port is handed out, or
+                       // the scan is finishing
         BudgetUsedUp,  // more ports could go out at once
         NoDescriptor,  // a socket could not be opened while others are in
                        // flight: the port is kept and tried again shortly
@@ -143,16 +124,21 @@ private:
     // inside connect, so the cap alone would let one round hand out every
     // port; a budget per round keeps the results flowing out in batches.
     // A port's second try keeps the slot of its first, and goes out before
-    // any new port.
+    // any new port. Once the scan is finishing no new port goes out, but a
+    // port in flight still gets its second try.
     Fill fill() {
         for (int budget = kPortsPerRound; budget > 0; --budget) {
             if (stop_.stop_requested()) return Fill::Waiting;
+            if (pending_.port >= 0 && pending_.tryNo == 1 && s_.finishing.load()) {
+                s_.reserved.fetch_sub(1); // taken, never started
+                pending_ = {};
+            }
             if (pending_.port < 0 && !retries_.empty()) {
                 pending_ = {retries_.front(), 2};
                 retries_.pop_front();
             }
             if (pending_.port < 0) {
-                if (!reserveSlot()) return Fill::Waiting;
+                if (s_.finishing.load() || !reserveSlot()) return Fill::Waiting;
                 const size_t index = s_.nextIndex.fetch_add(1);
                 if (index >= s_.ports.size()) {
                     s_.reserved.fetch_sub(1);
@@ -183,50 +169,27 @@ private:
 
     // Starts the attempt; false when it must wait for a descriptor.
     bool launch(Pending attempt) {
-        const int port = attempt.port;
-        const ConnectStart start = startConnect(s_.address, static_cast<unsigned short>(port), [this](int fd) {
-            s_.sockets.fetch_add(1);
-            if (s_.targetIsLocal) noteLocalPort(fd);
-        });
-        if (start.state == ConnectStart::State::NoSocket) {
-            if (outOfDescriptors(start.error) && s_.sockets.load() > 0) return false;
-            noteNoSocket(start.error);
+        return engine_->start(s_.address, static_cast<std::uint16_t>(attempt.port), tagOf(attempt.port, attempt.tryNo),
+                              beforeConnect_) != ConnectEngine::Start::Deferred;
+    }
+
+    // How an attempt ended, at once or later: its port's result, or its
+    // second try when the first went unanswered and the rule allows one.
+    void reported(ConnectEngine::Report& r) {
+        const int port = portOf(r.tag);
+        if (r.answered()) answered(r.began);
+        switch (r.outcome) {
+        case ConnectEngine::Outcome::Connected: settle(port, connectedCode(port)); break;
+        case ConnectEngine::Outcome::NoSocket:
+            noteNoSocket(r.error);
             settle(port, kProbeNoSocket);
-            return true;
+            break;
+        case ConnectEngine::Outcome::TimedOut:
+            if (tryOf(r.tag) < s_.tries) retries_.push_back(port); // keeps its slot
+            else settle(port, kProbeFailed, true);
+            break;
+        default: settle(port, kProbeFailed); break;
         }
-        const int fd = start.fd;
-        if (start.state == ConnectStart::State::Connected) {
-            answered(start.began);
-            const int code = connectedCode(port);
-            closeSocket(fd);
-            settle(port, code);
-            return true;
-        }
-        // On loopback the refusal has usually arrived before connect returns;
-        // settle it here and spare the epoll round trip.
-        const int error = start.state == ConnectStart::State::Failed ? start.error : socketError(fd);
-        if (error != 0) {
-            if (error == ECONNREFUSED) answered(start.began);
-            closeSocket(fd);
-            settle(port, kProbeFailed);
-            return true;
-        }
-        epoll_event ev{};
-        ev.events = EPOLLOUT;
-        ev.data.u64 = static_cast<std::uint64_t>(fd);
-        if (::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
-            const int error = errno;
-            closeSocket(fd);
-            if (outOfDescriptors(error) && s_.sockets.load() > 0) return false;
-            settle(port, kProbeFailed);
-            return true;
-        }
-        if (static_cast<size_t>(fd) >= attempts_.size()) attempts_.resize(static_cast<size_t>(fd) + 64);
-        const auto now = Clock::now();
-        attempts_[fd] = Attempt{port, ++seq_, attempt.tryNo, now};
-        started_.push_back({now, fd, seq_});
-        ++own_;
-        return true;
     }
 
     // The port is taken before the connect, so a probe that meets it
@@ -248,53 +211,9 @@ private:
         return kProbeOpen;
     }
 
-    void complete(int fd) {
-        if (fd < 0 || static_cast<size_t>(fd) >= attempts_.size() || attempts_[fd].port < 0) return;
-        const int error = connectError(fd);
-        if (error == 0 || error == ECONNREFUSED) answered(attempts_[fd].started);
-        end(fd, error == 0 ? connectedCode(attempts_[fd].port) : kProbeFailed);
-    }
-
     // A SYN-ACK or a refusal took one round trip: the time-out learns from it.
     void answered(Clock::time_point began) {
         s_.timeout->sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - began));
-    }
-
-    bool live(const Started& a) const {
-        return static_cast<size_t>(a.fd) < attempts_.size() && attempts_[a.fd].seq == a.seq && attempts_[a.fd].port >= 0;
-    }
-
-    // Attempts that waited the current time-out: tried again once when the
-    // rule allows, else closed and reported as silent.
-    void expire() {
-        const auto now = Clock::now();
-        const auto timeout = s_.timeout->current();
-        while (!started_.empty() && (!live(started_.front()) || started_.front().when + timeout <= now)) {
-            const Started a = started_.front();
-            started_.pop_front();
-            if (!live(a)) continue;
-            if (attempts_[a.fd].tryNo < s_.tries) {
-                retries_.push_back(attempts_[a.fd].port); // keeps its slot
-                attempts_[a.fd].port = -1;
-                --own_;
-                closeSocket(a.fd);
-            } else {
-                end(a.fd, kProbeFailed, true);
-            }
-        }
-    }
-
-    void end(int fd, int code, bool silent = false) {
-        const int port = attempts_[fd].port;
-        attempts_[fd].port = -1;
-        --own_;
-        closeSocket(fd); // also leaves the epoll set
-        settle(port, code, silent);
-    }
-
-    void closeSocket(int fd) {
-        ::close(fd);
-        s_.sockets.fetch_sub(1);
     }
 
     void settle(int port, int code, bool silent = false) {
@@ -307,18 +226,16 @@ private:
     }
 
     bool done() const {
-        return pending_.port < 0 && own_ == 0 && retries_.empty() && s_.nextIndex.load() >= s_.ports.size();
+        return pending_.port < 0 && engine_->inFlight() == 0 && retries_.empty() &&
+               (s_.finishing.load() || s_.nextIndex.load() >= s_.ports.size());
     }
 
     int waitMs(bool waitingForSocket) const {
         // Nothing of our own to wait for: the cap is held by the other loops
         // or a descriptor is awaited; look again shortly.
         if (!retries_.empty()) return 0;
-        if (waitingForSocket || own_ == 0 || started_.empty()) return 1;
-        const long long cap = wakeless_ ? 50 : 100;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started_.front().when + s_.timeout->current() -
-                                                                          Clock::now()).count();
-        return static_cast<int>(std::clamp<long long>(left + 1, 0, cap));
+        if (waitingForSocket) return 1;
+        return engine_->waitMs(s_.timeout->current());
     }
 
     void flush() {
@@ -334,7 +251,7 @@ private:
     // Every port the same result without a probe: the address is not one,
     // or no socket can be watched.
     void settleAll(int code) {
-        while (!stop_.stop_requested()) {
+        while (!stop_.stop_requested() && !s_.finishing.load()) {
             const size_t index = s_.nextIndex.fetch_add(1);
             if (index >= s_.ports.size()) break;
             const int port = s_.ports[index];
@@ -347,13 +264,7 @@ private:
 
     // On a stop: every attempt still in flight is dropped unreported.
     void abandon() {
-        for (size_t fd = 0; fd < attempts_.size(); ++fd) {
-            if (attempts_[fd].port < 0) continue;
-            attempts_[fd].port = -1;
-            closeSocket(static_cast<int>(fd));
-            s_.reserved.fetch_sub(1);
-        }
-        own_ = 0;
+        if (engine_) s_.reserved.fetch_sub(engine_->dropAll());
         s_.reserved.fetch_sub(static_cast<int>(retries_.size()));
         retries_.clear();
         if (pending_.port >= 0) {
@@ -366,20 +277,16 @@ private:
         if (s_.loopsLeft.fetch_sub(1) != 1) return;
         std::lock_guard lock(s_.reportMutex);
         s_.finished.store(true);
-        s_.sink->tcpFinished(s_.run, stop_.stop_requested());
+        s_.sink->tcpFinished(s_.run, stop_.stop_requested() || s_.finishing.load());
     }
 
     TcpPortScan::Shared& s_;
     std::stop_token stop_;
-    int epoll_ = -1;
+    std::unique_ptr<ConnectEngine> engine_;
+    std::function<void(int fd)> beforeConnect_;
     Pending pending_;
     std::deque<int> retries_; // ports awaiting their second try, slots held
-    int own_ = 0;
-    std::uint64_t seq_ = 0;
     bool announceLast_ = false;
-    bool wakeless_ = false;
-    std::vector<Attempt> attempts_;
-    std::deque<Started> started_;
     std::vector<PortResult> batch_;
 };
 
@@ -439,20 +346,24 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     if (shared->targetIsLocal) shared->usedLocalPort = std::make_unique<std::atomic<bool>[]>(65536);
     shared->finished = false;
     shared_ = shared;
-    // Each loop gets its epoll descriptor here, so a process short of
+    // Each loop gets its connect engine here, so a process short of
     // descriptors runs fewer loops rather than loops that cannot work.
-    std::vector<int> epolls;
+    std::vector<std::unique_ptr<Loop>> made;
     for (unsigned i = 0; i < loops && !badAddress; ++i) {
-        int fd = ::epoll_create1(EPOLL_CLOEXEC);
-        if (fd < 0 && i > 0) break;
-        if (fd < 0) noteNoSocket(errno); // the loop's ports all go unprobed
-        epolls.push_back(fd);
+        auto loop = std::make_unique<Loop>(*shared);
+        if (!loop->usable() && i > 0) break;
+        if (!loop->usable()) noteNoSocket(loop->setupError()); // the loop's ports all go unprobed
+        made.push_back(std::move(loop));
     }
-    if (badAddress) epolls.push_back(-1); // one loop hands out the -2 results
-    shared->loopsLeft = static_cast<unsigned>(epolls.size());
-    for (int fd : epolls)
-        loops_.emplace_back([shared, fd](std::stop_token stop) { Loop(*shared, std::move(stop)).run(fd); });
+    if (badAddress) made.push_back(std::make_unique<Loop>(*shared)); // one loop hands out the -2 results
+    shared->loopsLeft = static_cast<unsigned>(made.size());
+    for (auto& loop : made)
+        loops_.emplace_back([shared, loop = std::move(loop)](std::stop_token stop) { loop->run(std::move(stop)); });
     return true;
+}
+
+void TcpPortScan::finish() {
+    if (shared_) shared_->finishing.store(true);
 }
 
 void TcpPortScan::stop() {

@@ -54,7 +54,12 @@ public:
     // loop has ended and every socket is closed. The last report of the run
     // is tcpFinished(run, true); nothing follows the return.
     void stop();
-    // Waits until the scan has ended by itself.
+    // Hands out no more ports and returns at once. The attempts in flight
+    // end as usual (a silent port still gets its second try) and are
+    // reported; then the run ends with tcpFinished(run, true). wait()
+    // joins it. From the thread that starts and stops the scan.
+    void finish();
+    // Waits until the scan has ended by itself (or finished).
     void wait();
     bool running() const;
 

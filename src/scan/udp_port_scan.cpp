@@ -164,14 +164,16 @@ bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpS
         ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
     }
     auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto finishing = std::make_shared<std::atomic<bool>>(false);
     finished_ = finished;
+    finishing_ = finishing;
     thread_ = std::jthread([=, &sink, ports = std::move(ports)](std::stop_token stop) {
         StopEvent wake(stop); // one wake-up descriptor for the whole run
         bool completed = false;
         {
             UdpProber prober;
             for (size_t i = 0; i < ports.size(); ++i) {
-                if (stop.stop_requested()) break;
+                if (stop.stop_requested() || finishing->load()) break;
                 const int port = ports[i];
                 // Not an address: nothing is sent, as the probe itself would refuse it.
                 const int code = badAddress ? kProbeBadAddress
@@ -183,9 +185,13 @@ bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpS
         }
         if (completed) sink.udpCompleted(run);
         finished->store(true);
-        sink.udpFinished(run, !completed);
+        sink.udpFinished(run, !completed || finishing->load());
     });
     return true;
+}
+
+void UdpPortScan::finish() {
+    if (finishing_) finishing_->store(true);
 }
 
 void UdpPortScan::stop() {

@@ -3,6 +3,7 @@
 // thread, and a port counts as open when anything comes back within the
 // reply wait. A closed port's refusal (the kernel's ICMP answer) ends the
 // wait at once.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -47,11 +48,17 @@ public:
     // Abandons the probe in flight and returns once the thread has ended;
     // the last report is udpFinished(run, true).
     void stop();
+    // Probes no further port and returns at once. The probe in flight waits
+    // its usual reply window and is reported; then the run ends with
+    // udpFinished(run, true). wait() joins it. From the thread that starts
+    // and stops the scan.
+    void finish();
     void wait();
     bool running() const;
 
 private:
     std::shared_ptr<std::atomic<bool>> finished_;
+    std::shared_ptr<std::atomic<bool>> finishing_;
     std::jthread thread_;
 };
 

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <set>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +35,7 @@ public:
             std::lock_guard lock(mutex_);
             for (const PortResult& r : batch) tcp.push_back({run, r});
             ++tcpBatches;
+            order.push_back("tcp rows");
             hook = onTcpBatch;
         }
         if (hook) hook(batch);
@@ -41,10 +43,12 @@ public:
     void tcpLastPortHandedOut(std::uint64_t run) override {
         std::lock_guard lock(mutex_);
         tcpLastRuns.push_back(run);
+        order.push_back("tcp last port");
     }
     void tcpFinished(std::uint64_t run, bool stopped) override {
         std::lock_guard lock(mutex_);
         tcpDone.push_back({run, stopped});
+        order.push_back("tcp finished");
         changed_.notify_all();
     }
     void udpResult(std::uint64_t run, PortResult r) override {
@@ -52,6 +56,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             udp.push_back({run, r});
+            order.push_back("udp row");
             hook = onUdpResult;
         }
         if (hook) hook(r);
@@ -59,10 +64,12 @@ public:
     void udpCompleted(std::uint64_t run) override {
         std::lock_guard lock(mutex_);
         udpCompletedRuns.push_back(run);
+        order.push_back("udp completed");
     }
     void udpFinished(std::uint64_t run, bool stopped) override {
         std::lock_guard lock(mutex_);
         udpDone.push_back({run, stopped});
+        order.push_back("udp finished");
         changed_.notify_all();
     }
 
@@ -83,6 +90,7 @@ public:
     size_t tcpBatches = 0;
     std::vector<std::uint64_t> tcpLastRuns, udpCompletedRuns;
     std::vector<std::pair<std::uint64_t, bool>> tcpDone, udpDone;
+    std::vector<std::string> order; // every report's kind, in the order they came
 
 private:
     static std::set<int> open(const std::vector<Report>& reports, std::uint64_t run) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "loopback_namespace.h"
 #include "scan/tcp_port_scan.h"
@@ -126,6 +128,41 @@ TEST(TcpPortScan, ScansTheChosenPortsOnly) {
     EXPECT_EQ(sink.tcp.size(), 3u);
     EXPECT_EQ(sink.openTcpPorts(1), (std::set<int>{1000, 8080}));
     EXPECT_EQ(sink.tcpLastRuns, std::vector<std::uint64_t>{1});
+}
+
+// finish(): no port goes out after it, but the attempt in flight ends as it
+// would have (here silent: its time-out, and with the adaptive one its
+// second try) and is reported before the run's last report.
+TEST(TcpPortScan, FinishLetsTheAttemptInFlightEndAndReportsIt) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    for (const std::chrono::milliseconds timeout : {300ms, kAdaptiveTimeout}) {
+        SCOPED_TRACE(timeout.count());
+        SilentPort silent;
+        const int port = silent.port();
+        RecordingSink sink;
+        std::atomic<bool> firstRows{false};
+        sink.onTcpBatch = [&](const std::vector<PortResult>&) { firstRows = true; };
+        TcpPortScan scan;
+        TcpScanOptions options;
+        // One at a time: the refused port first, then the silent one holds the only slot.
+        options.ports = {port - 1, port, port + 1, port + 2};
+        options.maxInFlight = 1;
+        options.loops = 1;
+        options.connectTimeout = timeout;
+        ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 4));
+        for (int i = 0; i < 500 && !firstRows; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(firstRows);
+        scan.finish();
+        ASSERT_TRUE(sink.waitFinished(1, 0, 10s));
+        scan.wait();
+        EXPECT_FALSE(scan.running());
+        std::vector<PortResult> rows;
+        for (const auto& r : sink.tcp) rows.push_back(r.result);
+        EXPECT_EQ(rows, (std::vector<PortResult>{{port - 1, kProbeFailed, false}, {port, kProbeFailed, true}}));
+        EXPECT_EQ(sink.tcpDone, (std::vector<std::pair<std::uint64_t, bool>>{{4, true}}));
+        EXPECT_TRUE(sink.tcpLastRuns.empty()) << "the last port was never handed out";
+        EXPECT_EQ(sink.order.back(), "tcp finished") << "nothing after the last report";
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "loopback_namespace.h"
 #include "probes/tcp_probe.h"
@@ -71,6 +73,32 @@ TEST(UdpPortScan, LateDatagramsCountForNoOtherPort) {
         EXPECT_EQ(sink.openUdpPorts(1), expected) << replies << " replies after " << delay.count() << " ms";
         EXPECT_EQ(sink.udp.size(), static_cast<size_t>(options.lastPort - first + 1));
     }
+}
+
+// finish(): no port is probed after it, but the probe in flight waits its
+// usual reply window, here for a late answer, and is reported before the
+// run's last report.
+TEST(UdpPortScan, FinishLetsTheProbeInFlightWaitForItsReply) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    UdpResponder slow(0, 1, 1, 300ms);
+    const int first = slow.port();
+    test::RecordingSink sink;
+    UdpPortScan scan;
+    UdpScanOptions options;
+    options.ports = {first, first + 1, first + 2};
+    options.replyWait = 2000ms;
+    ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 6));
+    for (int i = 0; i < 500 && slow.received == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(slow.received, 1);
+    scan.finish();
+    ASSERT_TRUE(sink.waitFinished(0, 1, 10s));
+    scan.wait();
+    EXPECT_FALSE(scan.running());
+    ASSERT_EQ(sink.udp.size(), 1u);
+    EXPECT_EQ(sink.udp[0].result, (PortResult{first, kProbeOpen}));
+    EXPECT_EQ(sink.udpDone, (std::vector<std::pair<std::uint64_t, bool>>{{6, true}}));
+    EXPECT_TRUE(sink.udpCompletedRuns.empty());
+    EXPECT_EQ(sink.order.back(), "udp finished") << "nothing after the last report";
 }
 
 } // namespace
