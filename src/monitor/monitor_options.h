@@ -1,7 +1,8 @@
 #pragma once
-// The option controls of the Ping page as the engines read them: at the
-// moment each value is needed, so a change takes effect during a run. The
-// GUI answers on the UI thread; texts come back as the boxes hold them.
+// The Ping page's options as the engines read them: at the moment each
+// value is needed, so a change takes effect during a run. The coordinator
+// answers from the snapshot a front end last wrote (PingOptionBoard);
+// texts come back as the boxes held them.
 #include <string>
 
 namespace corvane {
