@@ -134,7 +134,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) tree.nodes.push_back({"127.0.0.1", 1, 0});
     RunGate gate;
     Silent tone;
-    RecordingPrompter prompter;
     MonitorTiming timing;
     timing.startDelay = std::chrono::milliseconds(0);
     timing.positionPause = std::chrono::milliseconds(0);
@@ -155,7 +154,7 @@ int main(int argc, char** argv) {
         const bool recording = round % 2 == 1;
         recordingSink.recorder = recording ? &recorder : nullptr;
         MonitorServices s{options, tree, recordingSink, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
-                          prompter, nullptr, nullptr, nullptr, timing};
+                          nullptr, nullptr, nullptr, timing};
         MonitorControl control(s);
         const double cpu0 = cpuSeconds();
         const long before = recordingSink.rows;

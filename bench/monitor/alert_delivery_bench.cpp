@@ -112,14 +112,13 @@ int main(int argc, char** argv) {
         PacedOptions options;
         RunGate gate;
         Silent tone;
-        RecordingPrompter prompter;
         SmtpAlertMailer mailer;
         Counter counter; // the sink, counting the published checks
         MonitorTiming timing;
         timing.startDelay = std::chrono::milliseconds(0);
         timing.positionPause = std::chrono::milliseconds(0);
         MonitorServices s{options, tree, counter, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
-                          prompter, &settings, &mailer, vaultPasswords(settings), timing};
+                          &settings, &mailer, vaultPasswords(settings), timing};
         MonitorControl control(s);
         control.startPingAll();
         while (counter.checks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -41,12 +41,11 @@ int main(int argc, char** argv) {
     Sink sink;
     RunGate gate;
     Silent tone;
-    RecordingPrompter prompter;
     MonitorTiming timing;
     timing.startDelay = std::chrono::milliseconds(0);
     timing.positionPause = std::chrono::milliseconds(0);
     MonitorServices s{options, tree, sink, gate, RealClock::instance(), tone, ActivityLog(dir / "ping.log"),
-                      prompter, nullptr, nullptr, nullptr, timing};
+                      nullptr, nullptr, nullptr, timing};
 
     std::vector<double> peer, startAll, stopOne, stopAll, ended;
     long checks = 0;

@@ -174,7 +174,7 @@ void AllPortPage::onAllPortScanStopPressed() {
     if (coordinator_) coordinator_->stopAllPortScan();
 }
 
-void AllPortPage::CancelPortScan() {
+void AllPortPage::cancel() {
     if (coordinator_) coordinator_->cancelAllPortScan();
 }
 
@@ -218,6 +218,8 @@ void AllPortPage::applyReports(const std::vector<Report>& reports) {
             newUdp.clear();
             tcpActive_ = started->tcp;
             udpActive_ = started->udp;
+        } else if (std::holds_alternative<event::ScanStopping>(r.event)) {
+            AniScanPort->stop(); // the rows in flight still come, then each scan's end
         } else if (auto* cancelled = std::get_if<event::ScanCancelled>(&r.event)) {
             if (cancelled->animation) AniScanPort->stop();
             tcpActive_ = false;

@@ -54,7 +54,9 @@ public:
 
     // Ends a running all-port scan (TCP and UDP), leaving the animation;
     // returns once its workers have ended.
-    void CancelPortScan();
+    void cancel();
+    // Closing: the scans are cancelled while the page still hears of it.
+    void stopJobs() override { cancel(); }
 
     // Where Save writes; empty: cancelled. Tests answer without a dialog.
     void setSaveAsker(std::function<QString(const QString& suggested)> ask);

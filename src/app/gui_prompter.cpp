@@ -64,10 +64,6 @@ void GuiPrompter::showInformation(const std::string& text, const std::string& ca
     showBox(false, text, caption, {});
 }
 
-void GuiPrompter::showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) {
-    showBox(true, text, caption, std::move(stop));
-}
-
 void GuiPrompter::showBox(bool warning, const std::string& text, const std::string& caption, std::stop_token stop) {
     onUiThread(
         [warning, text, caption] {

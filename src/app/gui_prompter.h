@@ -1,8 +1,6 @@
 #pragma once
-// Operator messages as message boxes. Called on the UI thread the box
-// shows at once. A job's box (showMessageFromJob) is shown on the UI thread
-// while the job waits for it, giving up when the job's stop token fires,
-// so stopping a job never hangs on a box.
+// Operator messages as message boxes, shown on the UI thread; a call from
+// another thread waits for the UI thread to show and close the box.
 #include <functional>
 #include <stop_token>
 
@@ -24,7 +22,6 @@ public:
     void showMessage(const std::string& text, const std::string& caption = {}) override;
     void showInformation(const std::string& text, const std::string& caption = {}) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
-    void showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) override;
 
     // Widens `box` so the window manager can show its caption whole; the
     // width a caption needs, with the icon and buttons beside it.

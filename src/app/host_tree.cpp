@@ -8,7 +8,10 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
+#include "coordinator/coordinator.h"
 #include "coordinator/host_list.h"
+#include "platform/clock.h"
+#include "report_pump.h"
 #include "history/history_db.h"
 #include "history/history_hosts.h"
 #include "history/history_recorder.h"
@@ -30,13 +33,16 @@ constexpr int kAddBarHeight = 30;
 constexpr int kPositionRole = Qt::UserRole + 2;
 } // namespace
 
-HostTree::HostTree(AppContext& context, QWidget* parent, HostList* model)
-    : QWidget(parent), context_(context), model_(model) {
-    if (!model_) {
-        ownGate_ = std::make_unique<RunGate>();
-        ownModel_ = std::make_unique<HostList>(*ownGate_);
-        model_ = ownModel_.get();
+HostTree::HostTree(AppContext& context, QWidget* parent, Coordinator* coordinator)
+    : QWidget(parent), context_(context), coordinator_(coordinator) {
+    if (!coordinator_) {
+        ownCoordinator_ = std::make_unique<Coordinator>(CoordinatorServices{
+            RealClock::instance(), context.tone, context.log, &context.settings, nullptr, nullptr});
+        coordinator_ = ownCoordinator_.get();
+        ownPump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& r) { applyReports(r); },
+                                  this);
     }
+    model_ = &coordinator_->hosts();
     setObjectName(QStringLiteral("Panel2"));
     resize(208, 362);
     buildAddBar();
@@ -126,6 +132,11 @@ void HostTree::applyReports(const std::vector<Report>& reports) {
                 showHostIcon(items_[static_cast<size_t>(icon->position)], node->icon);
         } else if (auto* del = std::get_if<event::DeleteEnabled>(&r.event)) {
             Delete1->setEnabled(del->enabled);
+        } else if (auto* changed = std::get_if<event::HostsChanged>(&r.event)) {
+            render();
+            if (!changed->added.empty() && Edit1->text().toStdString() == changed->added) Edit1->clear();
+        } else if (auto* refused = std::get_if<event::InputRefused>(&r.event); refused && ownCoordinator_) {
+            context_.prompter.showMessage(refused->message); // the window shows them for a tree of its own
         }
     }
 }
@@ -162,31 +173,14 @@ QTreeWidgetItem* HostTree::nodeAt(int position) const {
 }
 
 void HostTree::LoadHostTree() {
-    model_->load(context_.settings);
+    coordinator_->loadHosts();
     render();
 }
 
 void HostTree::AddHost() {
-    const std::string text = Edit1->text().toStdString();
-    if (resolveAddress(text, context_.prompter) == kAddressError) {
-        context_.prompter.showMessage("Input error!");
-        return;
-    }
-    if (model_->findHost(text)) {
-        context_.prompter.showMessage("Error Record.");
-        return;
-    }
-    if (items_.empty()) addNode(nullptr, QStringLiteral("IP"), kBallGreen);
-    model_->append(text);
-    addNode(items_.front(), Edit1->text(), kBallGreen);
-    try {
-        context_.settings.writeValue(hostListKey(), text, "");
-        // A new host starts enabled, whatever an earlier host of that name was.
-        context_.settings.deleteValue(hostStateKey(), text);
-    } catch (const std::exception& e) {
-        context_.prompter.showMessage(e.what());
-    }
-    Edit1->clear();
+    // The store's rules decide, as for `corvane-cli hosts add`; the tree
+    // shows the host once the store has it (event::HostsChanged).
+    coordinator_->addHost(Edit1->text().toStdString());
 }
 
 void HostTree::onTreeClicked() {
@@ -246,29 +240,14 @@ void HostTree::TreeView1DblClick() {
     if (nodeLevel(item) == 1) emit hostOptionsRequested(item);
 }
 
-void HostTree::onDisableChosen() {
-    for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
-        model_->setIconNow(positionOf(item), kBallYellow);
-        showHostIcon(item, kBallYellow);
-        storeEnabled(item, false);
-    }
-}
+void HostTree::onDisableChosen() { setSelectedEnabled(false); }
 
-void HostTree::onEnableChosen() {
-    for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
-        model_->setIconNow(positionOf(item), kBallGreen);
-        showHostIcon(item, kBallGreen);
-        storeEnabled(item, true);
-    }
-}
+void HostTree::onEnableChosen() { setSelectedEnabled(true); }
 
-void HostTree::storeEnabled(const QTreeWidgetItem* item, bool enabled) {
-    if (nodeLevel(item) != 1) return;
-    const std::string host = item->text(0).toStdString();
-    try {
-        StoredHostList(context_.settings).setEnabled(host, enabled);
-    } catch (const std::exception&) {
-        // The tree shows the state all the same; only the next start loses it.
+void HostTree::setSelectedEnabled(bool enabled) {
+    for (QTreeWidgetItem* item : TreeView1->selectedItems()) {
+        coordinator_->setHostEnabled(positionOf(item), enabled);
+        showHostIcon(item, enabled ? kBallGreen : kBallYellow);
     }
 }
 
@@ -278,17 +257,17 @@ void HostTree::onEditChosen() {
     const QString old = item->text(0);
     const QString answer = context_.askText(QStringLiteral("Edit"), QStringLiteral("IP:"), old);
     if (answer.trimmed().isEmpty()) return;
-    try {
-        // Moves only when the old name exists and the new one does not; the
-        // host's alert settings, passwords and enabled state go with it, and
-        // so does its check history.
-        if (StoredHostList(context_.settings).rename(old.toStdString(), answer.toStdString()) ==
-            StoredHostList::Rename::Renamed)
+    // Moves only when the old name exists and the new one does not; the
+    // host's alert settings, passwords and enabled state go with it, and so
+    // does its check history. A name the list already has is refused
+    // ("Error Record.") and nothing changes.
+    if (coordinator_->renameHost(positionOf(item), answer.toStdString()) == StoredHostList::Rename::Renamed) {
+        try {
             renameHistoryHost(historyFile(), old.toStdString(), answer.toStdString());
-    } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            context_.prompter.showMessage(e.what());
+        }
     }
-    model_->rename(positionOf(item), answer.toStdString());
-    item->setText(0, answer);
 }
 
 void HostTree::onDeleteChosen() {
@@ -296,15 +275,9 @@ void HostTree::onDeleteChosen() {
     const QStringList hosts = selectedHosts();
     if (hosts.isEmpty()) return;
     if (!context_.prompter.askYesNo(deleteQuestion(hosts).toStdString(), "Delete")) return;
-    try {
-        for (int p = nodeCount() - 1; p >= 1; --p) {
-            QTreeWidgetItem* item = nodeAt(p);
-            if (item->isSelected() && nodeLevel(item) == 1)
-                StoredHostList(context_.settings).remove(item->text(0).toStdString());
-        }
-    } catch (const std::exception&) {
-    }
-    LoadHostTree();
+    std::vector<std::string> gone;
+    for (const QString& h : hosts) gone.push_back(h.toStdString());
+    coordinator_->removeHosts(gone);
     Edit1->clear();
     offerHistoryRemoval(hosts);
 }

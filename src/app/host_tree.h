@@ -4,7 +4,9 @@
 // store under the host list key, one value per host named by the host
 // text and holding its mode text ("S:80", "A:25", or empty for ping).
 //
-// The tree renders the coordinator's host list model: the root "IP" at
+// The tree renders the coordinator's host list model and sends the host
+// list's commands (add, rename, delete, enable) to the coordinator, which
+// keeps store and model together. The model: the root "IP" at
 // position 0, one level-1 node per host in the store's order, and under a
 // host at most one mode node. Other code addresses nodes by position (root
 // 0, then every node in display order). Icons 0/1/2 (available, failed,
@@ -26,9 +28,10 @@ class QTreeWidgetItem;
 
 namespace corvane {
 
+class Coordinator;
 class HostList;
 class HostTreeView;
-class RunGate;
+class ReportPump;
 struct Report;
 class ImageButton;
 class ImageButtonRow;
@@ -37,8 +40,9 @@ class KeyRoutes;
 class HostTree : public QWidget {
     Q_OBJECT
 public:
-    // Renders `model`; without one (a tree on its own) it keeps a model of its own.
-    explicit HostTree(AppContext& context, QWidget* parent = nullptr, HostList* model = nullptr);
+    // Works through `coordinator`; without one (a tree on its own) it keeps
+    // a coordinator of its own and shows its refusals itself.
+    explicit HostTree(AppContext& context, QWidget* parent = nullptr, Coordinator* coordinator = nullptr);
     ~HostTree() override;
 
     QWidget* Panel3;
@@ -116,12 +120,12 @@ private:
     // After a delete: asks whether the deleted hosts' check history goes too.
     void offerHistoryRemoval(const QStringList& hosts);
     std::filesystem::path historyFile() const;
-    // Keeps a host entry's enabled state in the store (disabled: a value).
-    void storeEnabled(const QTreeWidgetItem* item, bool enabled);
+    void setSelectedEnabled(bool enabled);
 
     AppContext& context_;
-    std::unique_ptr<RunGate> ownGate_;
-    std::unique_ptr<HostList> ownModel_;
+    std::unique_ptr<Coordinator> ownCoordinator_;
+    Coordinator* coordinator_;
+    ReportPump* ownPump_ = nullptr;
     HostList* model_;
     std::vector<QTreeWidgetItem*> items_; // by position
     // Enter went down in Edit1 and has not come up yet.

@@ -64,7 +64,7 @@ QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px 
 MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timing)
     : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
-          RealClock::instance(), context.tone, context.log, context.prompter, &context.settings, mailer_.get(),
+          RealClock::instance(), context.tone, context.log, &context.settings, mailer_.get(),
           vaultPasswords(context.settings), timing, &context.opener})) {
     pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
                            this);
@@ -146,7 +146,7 @@ void MainWindow::buildFrame(QWidget* client) {
 void MainWindow::buildPages(QWidget* client) {
     const int innerHeight = kClientHeight - kTitleHeight - kBottomStrip;
     keyRoutes_ = new KeyRoutes(this);
-    Panel2 = new HostTree(context_, client, &coordinator_->hosts());
+    Panel2 = new HostTree(context_, client, coordinator_.get());
     Panel2->routeKeys(*keyRoutes_);
     Panel2->setGeometry(kSideStrip, kTitleHeight, kHostPanelWidth, innerHeight);
     connect(Panel2, &HostTree::hostChosen, this, &MainWindow::copyHostToPages);
@@ -310,6 +310,10 @@ void MainWindow::applyReports(const std::vector<Report>& reports) {
                 [this, text = historyFailureMessage(history->error)] {
                     context_.prompter.showMessage(text, "History");
                 },
+                Qt::QueuedConnection);
+        } else if (auto* refused = std::get_if<event::InputRefused>(&r.event)) {
+            QMetaObject::invokeMethod(
+                this, [this, text = refused->message] { context_.prompter.showMessage(text); },
                 Qt::QueuedConnection);
         }
     }

@@ -191,17 +191,9 @@ void PingPage::pushOptions() {
 void PingPage::onPingPressed() {
     if (!coordinator_) return;
     try {
-        // A name becomes its address (empty when it does not resolve); an
-        // invalid address has shown "IP Error!".
-        const PingStart start = coordinator_->ping(edtHost->text().toStdString());
-        const QString box = QString::fromStdString(start.hostBox);
-        if (box.isEmpty() && !edtHost->text().trimmed().isEmpty()) {
-            // A name that does not resolve stays in the box, and the operator
-            // hears of it, as with the add box and the single-port box.
-            context_.prompter.showMessage("Input error!");
-            return;
-        }
-        if (box != edtHost->text()) edtHost->setText(box);
+        // A name becomes its address (the box shows it once the ping
+        // starts); a text without one is refused in a box.
+        coordinator_->ping(edtHost->text().toStdString());
     } catch (const std::exception&) {
         // A start that fails ends quietly.
     }
@@ -233,6 +225,9 @@ void PingPage::applyReports(const std::vector<Report>& reports) {
             insertTimeOutLine(QString::fromStdString(line->line), line->trim, QString::fromStdString(line->host));
         } else if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {
             ani->running ? AniPing->start() : AniPing->stop();
+        } else if (auto* box = std::get_if<event::PingBox>(&r.event)) {
+            const QString text = QString::fromStdString(box->text);
+            if (text != edtHost->text()) edtHost->setText(text);
         }
     }
 }

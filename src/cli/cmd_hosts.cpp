@@ -12,13 +12,19 @@
 #include "platform/json_text.h"
 #include "monitor/alert_settings.h"
 #include "monitor/stored_host_list.h"
-#include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "platform/terminal_text.h"
 #include "probes/address.h"
 
 namespace corvane::cli {
 namespace {
+
+// The words of a refused host text on stderr, as the window shows them in
+// boxes; the command fails.
+int tell(const StoredHostList::Refusal& refusal) {
+    for (const std::string& words : refusal) std::fprintf(stderr, "%s\n", words.c_str());
+    return 1;
+}
 
 std::string alertList(SettingsStore& store, const std::string& host, bool json) {
     HostAlertSettings alerts(store, host);
@@ -92,8 +98,8 @@ int runHosts(const Args& args) {
         const std::string mode = opt.has("mode") ? storedMode(opt.value("mode")) : std::string();
         SettingsStore store;
         StoredHostList hosts(store);
-        StderrPrompter prompter;
-        if (!hosts.add(pos[1], prompter)) return 1;
+        StoredHostList::Refusal refusal;
+        if (!hosts.add(pos[1], refusal)) return tell(refusal);
         if (!mode.empty()) hosts.setMode(pos[1], mode);
         return 0;
     }
@@ -126,8 +132,8 @@ int runHosts(const Args& args) {
         auto name = known(hosts, pos[1]);
         if (!name) return 1;
         // The new text passes what an added host must pass.
-        StderrPrompter prompter;
-        if (hosts.renameChecked(*name, pos[2], prompter) != StoredHostList::CheckedRename::Renamed) return 1;
+        StoredHostList::Refusal refusal;
+        if (hosts.renameChecked(*name, pos[2], refusal) != StoredHostList::CheckedRename::Renamed) return tell(refusal);
         // The host's check history goes along, as in the window.
         try {
             renameHistoryHost(HistoryDb::defaultPath(), *name, pos[2]);

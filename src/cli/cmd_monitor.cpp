@@ -15,6 +15,7 @@
 #include "platform/json_text.h"
 #include "outlet_pump.h"
 #include "signal_stop.h"
+#include "terminal_jobs.h"
 #include "coordinator/coordinator.h"
 #include "coordinator/history_subscription.h"
 #include "history/history_recorder.h"
@@ -108,11 +109,6 @@ private:
     std::optional<std::string> storeError_;
 };
 
-class NoTone final : public Tone {
-public:
-    void beep() override {}
-};
-
 // The lock that keeps a second monitor off the same store, named after the store's file.
 std::string lockName(const std::filesystem::path& store) {
     std::error_code ec;
@@ -159,8 +155,7 @@ int runMonitor(const Args& args) {
             std::fprintf(stderr, "corvane-cli: the check history could not be written (%s); the monitor goes on\n",
                          health.error.c_str());
     });
-    StderrPrompter prompter;
-    CoordinatorServices services{RealClock::instance(), tone, pingLog, prompter, &store, &mailer,
+    CoordinatorServices services{RealClock::instance(), tone, pingLog, &store, &mailer,
                                  vaultPasswords(store), timing};
     services.hostsFollowStore = true; // the window or another command may edit the list meanwhile
     MonitorPrinter printer(pingLog, opt.has("json"));

@@ -11,7 +11,6 @@
 #include "signal_stop.h"
 #include "coordinator/coordinator.h"
 #include "platform/clock.h"
-#include "platform/prompter.h"
 
 namespace corvane::cli {
 namespace {
@@ -47,15 +46,15 @@ int runPing(const Args& args) {
     const long count = opt.number("count", 0, 1, 1000000); // 0: until Ctrl-C
     const long msec = opt.number("msec", 2000, 0, 99999);    // EdtMsec, the form's default
 
-    StderrPrompter prompter;
-    const PingStart start = preparePingHost(opt.positional()[0], prompter);
+    const PingStart start = preparePingHost(opt.positional()[0]);
+    if (start.fault == HostTextFault::IpError) std::fprintf(stderr, "%s\n", kIpErrorMessage);
     if (!start.start) {
         if (start.hostBox.empty()) std::fprintf(stderr, "corvane-cli: %s does not resolve\n", terminalText(opt.positional()[0], true).c_str());
         return 1;
     }
 
     SoundTone tone;
-    Coordinator jobs(CoordinatorServices{RealClock::instance(), tone, ActivityLog("ping.log"), prompter, nullptr,
+    Coordinator jobs(CoordinatorServices{RealClock::instance(), tone, ActivityLog("ping.log"), nullptr,
                                          nullptr, nullptr});
     PingOptions options;
     options.msec = std::to_string(msec);

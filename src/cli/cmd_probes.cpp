@@ -5,7 +5,6 @@
 #include "probes/address.h"
 #include "probes/icmp_echo.h"
 #include "probes/tcp_probe.h"
-#include "platform/prompter.h"
 
 namespace corvane::cli {
 namespace {
@@ -13,10 +12,10 @@ namespace {
 int runResolve(const Args& args) {
     Options opt(args, {});
     if (opt.positional().size() != 1) throw UsageError("expected one host text");
-    StderrPrompter prompter;
-    std::string answer = resolveAddress(opt.positional()[0], prompter);
-    std::printf("%s\n", answer.c_str());
-    return answer == kAddressError ? 1 : 0;
+    const HostAddress answer = resolveHost(opt.positional()[0]);
+    if (answer.fault == HostTextFault::IpError) std::fprintf(stderr, "%s\n", kIpErrorMessage);
+    std::printf("%s\n", answer.ok() ? answer.text.c_str() : kAddressError.c_str());
+    return answer.ok() ? 0 : 1;
 }
 
 int runEcho(const Args& args) {

@@ -39,9 +39,12 @@ public:
             }
         } else if (auto* finished = std::get_if<event::ScanFinished>(&r.event)) {
             (finished->tcp ? tcpDone_ : udpDone_) = true;
+        } else if (std::holds_alternative<event::InputRefused>(r.event)) {
+            refused_ = true; // stderr has its words
         }
     }
     bool done() const { return tcpDone_ && udpDone_; }
+    bool refused() const { return refused_; }
     // Closes the JSON list and hands everything printed to the terminal or pipe.
     void end() {
         if (json_) std::printf("%s]\n", first_ ? "[" : "\n");
@@ -75,6 +78,7 @@ private:
     bool tcpDone_, udpDone_;
     const bool json_;
     bool first_ = true;
+    bool refused_ = false;
 };
 
 int runScan(const Args& args) {
@@ -95,8 +99,9 @@ int runScan(const Args& args) {
     TerminalJobs terminal;
     OutletPump pump(terminal.jobs.outlet(), [&printer](const Report& r) { printer.apply(r); });
     SignalStop signals;
-    if (terminal.jobs.startAllPortScan(request) == 0) return 1;
-    const bool completed = pump.runUntil([&printer] { return printer.done(); }, signals.token());
+    terminal.jobs.startAllPortScan(request); // a name is looked up first
+    const bool completed = pump.runUntil([&printer] { return printer.done() || printer.refused(); }, signals.token());
+    if (printer.refused()) return 1;
     if (!completed) terminal.jobs.cancelAllPortScan();
     printer.end();
     if (!completed) return 130;

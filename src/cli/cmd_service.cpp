@@ -137,20 +137,26 @@ int runConnect(const Args& args) {
     // once it is neither opening nor open.
     using State = SinglePortClient::State;
     State state = State::Inactive;
+    bool begun = false, refused = false; // a name's look-up comes first
     TerminalJobs terminal;
-    OutletPump pump(terminal.jobs.outlet(), [&state](const Report& r) {
+    OutletPump pump(terminal.jobs.outlet(), [&](const Report& r) {
         if (auto* line = std::get_if<event::SinglePortLine>(&r.event)) {
             // The peer's data is among the lines: never raw to the terminal.
             std::printf("%s\n", terminalText(line->text).c_str());
             state = line->state;
+            begun = true;
         } else if (auto* moved = std::get_if<event::SinglePortState>(&r.event)) {
             state = moved->state;
+        } else if (std::holds_alternative<event::InputRefused>(r.event)) {
+            refused = true;
         }
     });
     SignalStop signals; // Ctrl-C ends a silent connection with what was printed kept
     if (!terminal.jobs.singlePortConnect(host, opt.positional()[1])) return 1;
-    const bool over = pump.runUntil([&] { return !terminal.jobs.singlePortWatching() && state != State::Connecting; },
-                                    signals.token());
+    const bool over = pump.runUntil(
+        [&] { return refused || (begun && !terminal.jobs.singlePortWatching() && state != State::Connecting); },
+        signals.token());
+    if (refused) return 1;
     std::fflush(stdout);
     if (!over) return 130;
     return state == State::Failed ? 1 : 0;

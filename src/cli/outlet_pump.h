@@ -3,11 +3,13 @@
 // attaches, sleeps until a job wakes it, and drains the waiting reports
 // itself, in order, as the window's report pump does on the UI thread.
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <stop_token>
 
 #include "coordinator/outlet.h"
+#include "platform/terminal_text.h"
 
 namespace corvane::cli {
 
@@ -15,11 +17,17 @@ class OutletPump {
 public:
     using Apply = std::function<void(const Report&)>;
 
-    // On the command's thread, before any job starts.
+    // On the command's thread, before any job starts. The words of an input
+    // a command or job could not use go to stderr, as a window shows them
+    // in a box; every report also goes to `apply`.
     OutletPump(Outlet& outlet, Apply apply) : outlet_(outlet) {
         outlet_.attach(
             [apply = std::move(apply)](const std::vector<Report>& reports) {
-                for (const Report& r : reports) apply(r);
+                for (const Report& r : reports) {
+                    if (auto* refused = std::get_if<event::InputRefused>(&r.event))
+                        std::fprintf(stderr, "%s\n", terminalText(refused->message).c_str());
+                    apply(r);
+                }
             },
             [this] {
                 {

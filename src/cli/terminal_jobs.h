@@ -20,7 +20,7 @@ struct TerminalJobs {
     Coordinator jobs;
 
     explicit TerminalJobs(MonitorTiming timing = quickStart())
-        : jobs(CoordinatorServices{RealClock::instance(), tone, ActivityLog("ping.log"), prompter, nullptr, nullptr,
+        : jobs(CoordinatorServices{RealClock::instance(), tone, ActivityLog("ping.log"), nullptr, nullptr,
                                    nullptr, timing}) {}
 
     // No button to let go of: a job starts at once.

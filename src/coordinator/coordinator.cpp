@@ -24,6 +24,7 @@ public:
         if (gate_.isCurrent(e)) post(e, event::CheckDone{check});
     }
     void passEnded(Epoch e, long passes, bool last) override { post(e, event::PassEnded{passes, last}); }
+    void hostTextRefused(Epoch e, const std::string& message) override { post(e, event::InputRefused{message}); }
 
 private:
     void post(Epoch e, Event ev) { outlet_.post({Job::Monitor, e}, std::move(ev)); }
@@ -73,13 +74,12 @@ private:
 Coordinator::Coordinator(CoordinatorServices s)
     : outlet_(runs_),
       hosts_(monitorGate_,
-             [this](int position, int icon) { outlet_.post({Job::HostList, 0}, event::HostIcon{position, icon}); }), settings_(s.settings), prompter_(s.prompter),
-      jobPrompter_(s.prompter, closing_.get_token()),
+             [this](int position, int icon) { outlet_.post({Job::HostList, 0}, event::HostIcon{position, icon}); }), settings_(s.settings),
       monitorReports_(std::make_unique<MonitorReports>(outlet_, monitorGate_)),
       scanReports_(std::make_unique<ScanReports>(outlet_)),
       serviceReports_(std::make_unique<ServiceReports>(outlet_, serviceGate_)),
       monitorServices_{options_, hosts_, *monitorReports_, monitorGate_, s.clock, s.tone, s.log,
-                       jobPrompter_, s.settings, s.mailer, s.passwords, s.timing},
+                       s.settings, s.mailer, s.passwords, s.timing},
       monitor_(std::make_unique<MonitorControl>(monitorServices_)),
       scan_(std::make_unique<AllPortScan>(*scanReports_)),
       service_(std::make_unique<ServiceScanRunner>(*serviceReports_, s.opener)),
@@ -107,25 +107,47 @@ void Coordinator::applyStops(Action action) {
     // kMonitorRestart is done by the monitor's own start, which ends its
     // jobs without ending the animation a new start is about to show.
     const unsigned stops = jobsStoppedBy(action);
-    if (stops & (kAllPortScan | kAllPortScanQuiet)) endAllPortScan((stops & kAllPortScan) != 0);
+    // A command still waiting for its look-up is stopped as its job would be.
+    if (stops & (kSingleHostPing | kMonitorPass | kMonitorWatchdog | kMonitorRestart)) ++pingTicket_;
+    if (stops & kSinglePortConnection) ++connectTicket_;
+    if (stops & kAllPortScan) finishAllPortScan();
+    else if (stops & kAllPortScanQuiet) endAllPortScan(false);
     if (stops & kMonitorWatchdog) monitor_->stopAll();
     else if (stops & (kSingleHostPing | kMonitorPass)) monitor_->stop();
     if (stops & kSinglePortConnection) singlePort_->endRun();
 }
 
-PingStart Coordinator::ping(const std::string& hostBox) {
+void Coordinator::ping(const std::string& hostBox) {
     applyStops(Action::PingPressed);
-    PingStart start = preparePingHost(hostBox, prompter_);
-    if (start.start) {
-        options_.set([&] {
-            PingOptions o = options_.get();
-            o.host = start.hostBox;
-            return o;
-        }());
-        applyStops(Action::PingStarts);
-        monitor_->startPing();
+    if (trimBlanks(hostBox).empty()) return;
+    const std::uint64_t ticket = pingTicket_; // a stop moves it on
+    if (!pingHostNeedsLookup(hostBox)) {
+        finishPing(preparePingHost(hostBox));
+        return;
     }
-    return start;
+    lookups_.run([this, hostBox, ticket]() -> std::function<void()> {
+        const PingStart start = preparePingHost(hostBox);
+        return [this, start, ticket] {
+            if (ticket == pingTicket_) finishPing(start); // else stopped or pressed again meanwhile
+        };
+    });
+}
+
+void Coordinator::finishPing(const PingStart& start) {
+    const Epoch run = monitorGate_.current();
+    if (start.fault == HostTextFault::IpError) refuse(Job::Monitor, run, kIpErrorMessage);
+    // A name that does not resolve stays in the box, and the operator hears
+    // of it, as with the add box and the single-port box.
+    if (start.fault == HostTextFault::Unresolved) refuse(Job::Monitor, run, "Input error!");
+    if (!start.start) return;
+    outlet_.post({Job::HostList, 0}, event::PingBox{start.hostBox});
+    options_.set([&] {
+        PingOptions o = options_.get();
+        o.host = start.hostBox;
+        return o;
+    }());
+    applyStops(Action::PingStarts);
+    monitor_->startPing();
 }
 
 void Coordinator::stop() { applyStops(Action::Stop); }
@@ -138,8 +160,27 @@ void Coordinator::pingAll(long passes) {
 void Coordinator::stopAll() { applyStops(Action::StopAll); }
 
 std::uint64_t Coordinator::startAllPortScan(const AllPortScanRequest& request) {
-    const std::uint64_t run = scan_->start(request, prompter_);
-    if (run == 0) return 0;
+    if (!mayWaitOnDns(request.hostText)) return finishAllPortScan(request, resolveHost(request.hostText));
+    // An earlier scan ends now, as it would for a start that resolves at once.
+    if (scan_->tcpRunning() || scan_->udpRunning()) scan_->cancel();
+    const std::uint64_t ticket = scanTicket_; // a stop moves it on
+    lookups_.run([this, request, ticket]() -> std::function<void()> {
+        const HostAddress resolved = resolveHost(request.hostText);
+        return [this, request, resolved, ticket] {
+            if (ticket == scanTicket_) finishAllPortScan(request, resolved);
+        };
+    });
+    return 0;
+}
+
+std::uint64_t Coordinator::finishAllPortScan(const AllPortScanRequest& request, const HostAddress& resolved) {
+    HostTextFault fault = HostTextFault::None;
+    const std::uint64_t run = scan_->startResolved(request, resolved, &fault);
+    if (run == 0) {
+        if (fault == HostTextFault::IpError) refuse(Job::AllPortScan, scan_->current(), kIpErrorMessage);
+        refuse(Job::AllPortScan, scan_->current(), "Input error!");
+        return 0;
+    }
     applyStops(Action::AllPortScanStarts);
     return run;
 }
@@ -148,10 +189,18 @@ void Coordinator::stopAllPortScan() { applyStops(Action::AllPortScanStop); }
 
 void Coordinator::cancelAllPortScan() { endAllPortScan(false); }
 
+void Coordinator::finishAllPortScan() {
+    ++scanTicket_; // a start waiting for its look-up is over too
+    // The run stays current: the probes in flight show their rows.
+    if (scan_->tcpRunning() || scan_->udpRunning()) scan_->finish();
+    outlet_.post({Job::AllPortScan, scan_->current()}, event::ScanStopping{});
+}
+
 void Coordinator::endAllPortScan(bool animation) {
+    ++scanTicket_; // a start waiting for its look-up is over too
     // The run moves on first: what the scans still have waiting is stale,
     // and the front end hears of the end under the new run.
-    scan_->CancelPortScan();
+    scan_->cancel();
     outlet_.post({Job::AllPortScan, scan_->current()}, event::ScanCancelled{animation});
 }
 
@@ -164,18 +213,32 @@ void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::mo
 
 bool Coordinator::singlePortConnect(const std::string& hostBox, const std::string& portBox) {
     applyStops(Action::SinglePortConnect);
-    if (resolveAddress(hostBox, prompter_) == kAddressError) {
-        prompter_.showMessage("Input error!");
+    if (!mayWaitOnDns(hostBox)) return finishSinglePortConnect(resolveHost(hostBox), portBox);
+    const std::uint64_t ticket = connectTicket_; // a stop moves it on
+    lookups_.run([this, hostBox, portBox, ticket]() -> std::function<void()> {
+        const HostAddress resolved = resolveHost(hostBox);
+        return [this, resolved, portBox, ticket] {
+            if (ticket == connectTicket_) finishSinglePortConnect(resolved, portBox);
+        };
+    });
+    return true;
+}
+
+bool Coordinator::finishSinglePortConnect(const HostAddress& address, const std::string& portBox) {
+    if (address.fault == HostTextFault::IpError) refuse(Job::SinglePort, singlePort_->current(), kIpErrorMessage);
+    if (!address.ok()) {
+        refuse(Job::SinglePort, singlePort_->current(), "Input error!");
         return false;
     }
     if (const auto error = portBoxError(portBox)) {
-        prompter_.showMessage(*error);
+        refuse(Job::SinglePort, singlePort_->current(), *error);
         return false;
     }
     applyStops(Action::SinglePortStarts);
     singlePort_->setPortBox(portBox);
-    // The client is handed the host text as typed; it looks the name up itself.
-    singlePort_->connect(hostBox, clock_.now());
+    // The address, looked up once: the client's own conversion of it needs
+    // no DNS (a "/" tail still fails there, as the host text would).
+    singlePort_->connect(address.text, clock_.now());
     return true;
 }
 
@@ -210,13 +273,16 @@ void Coordinator::requestClose() {
 
 void Coordinator::shutdown() {
     closing_.request_stop();
+    // The front end is going: nothing reaches it from here on, not even
+    // what a job posted while it was told to stop.
+    outlet_.detach();
+    lookups_.stop();
     if (scan_) endAllPortScan(false);
     if (service_) {
         service_->stopAndJoin();
         serviceGate_.advance();
     }
     monitor_.reset(); // advances the epoch, stops and joins every job
-    outlet_.detach();
     if (singlePort_) singlePort_->endRun();
     if (testMail_) testMail_->endRun();
 }

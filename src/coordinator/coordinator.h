@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "coordinator/host_list.h"
+#include "coordinator/lookup_worker.h"
 #include "coordinator/outlet.h"
 #include "coordinator/ping_options.h"
 #include "coordinator/runs.h"
@@ -21,6 +22,7 @@
 #include "coordinator/stop_rules.h"
 #include "coordinator/test_mail_job.h"
 #include "monitor/monitor_control.h"
+#include "monitor/stored_host_list.h"
 #include "scan/all_port_scan.h"
 #include "scan/service_scan.h"
 
@@ -30,7 +32,6 @@ struct CoordinatorServices {
     Clock& clock;
     Tone& tone;
     ActivityLog log;
-    Prompter& prompter;       // the operator's boxes; a job's give up when the front end closes
     SettingsStore* settings;  // host list and alert keys; none: an empty list, no alerts
     AlertMailer* mailer;      // none: alerts are counted but never mailed
     PasswordLookup passwords;
@@ -63,10 +64,35 @@ public:
     // Rebuilds the host list from the store.
     void loadHosts();
 
+    // The host list's commands (the window's tree sends them; it only
+    // renders the model). The store decides by StoredHostList's rules, the
+    // model follows, and event::HostsChanged tells the tree; each refusal
+    // ("IP Error!", "Input error!", "Error Record.", a store error) comes as
+    // event::InputRefused. An added name is looked up on the worker.
+    void addHost(const std::string& text);
+    // The host entry at `position`: a name the list already has is refused
+    // and nothing changes. Renamed, or Missing when the store no longer
+    // had the old name (the entry is renamed all the same), or Taken.
+    StoredHostList::Rename renameHost(int position, const std::string& newText);
+    // The hosts go from the store (their alert settings stay); the list is
+    // read anew.
+    void removeHosts(const std::vector<std::string>& hosts);
+    // The operator's Disable and Enable of the node at `position`; a host
+    // entry's state is kept in the store.
+    void setHostEnabled(int position, bool enabled);
+
+    // Commands that take a host text resolve it on the front end's thread
+    // only when that cannot wait on DNS (a numeric address); a name goes to
+    // the look-up worker and the command goes on on the front end's thread
+    // when the answer comes, unless a stop of its job came first. Waiting
+    // commands go on in the order they were given.
+
     // The Ping page. ping() stops the all-port scans, then checks the host
-    // box (preparePingHost: a name becomes its address, "IP Error!") and
-    // starts the single-host ping on it; it gives what the box shows now.
-    PingStart ping(const std::string& hostBox);
+    // box (preparePingHost: a name becomes its address) and starts the
+    // single-host ping on it: the box shows the address (event::PingBox);
+    // "IP Error!", or "Input error!" for a name without an address, comes
+    // as event::InputRefused.
+    void ping(const std::string& hostBox);
     void stop();
     // `passes`: the run stops passing after that many (0: until Stop all);
     // each pass's end comes as event::PassEnded.
@@ -78,10 +104,13 @@ public:
     MonitorControl::Live monitorLive() const { return monitor_->live(); }
 
     // The All Port Scan page. Starts the scans (an earlier one is cancelled
-    // first); 0 when the host does not resolve ("Input error!" shown) and
-    // nothing else happened. Otherwise stops the ping and monitor run.
+    // first) and stops the ping and monitor run. A host that does not
+    // resolve starts nothing: "Input error!" comes as event::InputRefused.
+    // The new run, or 0 when refused or waiting for the look-up.
     std::uint64_t startAllPortScan(const AllPortScanRequest& request);
-    // Stop: both scans end and their animation with them.
+    // Stop: both scans hand out no more ports and their animation ends;
+    // the probes in flight finish and show their rows (under the same run),
+    // then each scan's end follows. Cancel drops them.
     void stopAllPortScan();
     // Both scans end; returns once their workers have ended.
     void cancelAllPortScan();
@@ -99,10 +128,11 @@ public:
 
     // The Single Port Scan page's Connect, with the host and port boxes as
     // they are. Stops the all-port scans; a host that does not resolve
-    // shows "Input error!" and ends it there (false: a connection already
+    // ("Input error!") or a port box in error ends it there with
+    // event::InputRefused (false when refused at once: a connection already
     // open goes on). Otherwise the running connection's run ends and the
     // client starts; the banner and the port box's new text are shown
-    // when this returns, the rest follows from the job's worker.
+    // when it starts, the rest follows from the job's worker.
     bool singlePortConnect(const std::string& hostBox, const std::string& portBox);
     // The port box changed: the connection's lines read it from here.
     void setSinglePortBox(const std::string& text) { singlePort_->setPortBox(text); }
@@ -122,8 +152,7 @@ public:
     // echoes (0: until stopped), no pause after the last.
     void pingHere(const std::string& host, long count, std::stop_token stop);
 
-    // The front end is closing: questions asked by jobs give up, every job
-    // is asked to stop. Then shutdown() stops and joins them; nothing of
+    // The front end is closing: every job is asked to stop. Then shutdown() stops and joins them; nothing of
     // theirs reaches the outlet afterwards.
     void requestClose();
     void shutdown();
@@ -133,6 +162,13 @@ public:
 
 private:
     void endAllPortScan(bool animation);
+    void finishAllPortScan();
+    void finishPing(const PingStart& start);
+    void finishAddHost(const std::string& text, HostTextFault fault);
+    std::uint64_t finishAllPortScan(const AllPortScanRequest& request, const HostAddress& resolved);
+    bool finishSinglePortConnect(const HostAddress& address, const std::string& portBox);
+    // Tells the front end, on its own thread, why a command did nothing.
+    void refuse(Job job, Epoch run, const std::string& message) { outlet_.post({job, run}, event::InputRefused{message}); }
 
     class MonitorReports;
     class ScanReports;
@@ -145,8 +181,6 @@ private:
     HostList hosts_;
     PingOptionBoard options_;
     SettingsStore* settings_;
-    Prompter& prompter_;
-    JobPrompter jobPrompter_;
     std::unique_ptr<MonitorReports> monitorReports_;
     std::unique_ptr<ScanReports> scanReports_;
     RunGate serviceGate_;
@@ -158,6 +192,10 @@ private:
     Clock& clock_;
     std::unique_ptr<SinglePortJob> singlePort_;
     std::unique_ptr<TestMailJob> testMail_;
+    // Moved on by every stop of its job, so a command still waiting for its
+    // look-up knows it was stopped. Front end's thread only.
+    std::uint64_t pingTicket_ = 0, scanTicket_ = 0, connectTicket_ = 0;
+    LookupWorker lookups_{outlet_}; // last: it goes first, before what its steps use
 };
 
 } // namespace corvane

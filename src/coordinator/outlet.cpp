@@ -14,6 +14,21 @@ void Outlet::detach() {
     deliver_ = nullptr;
     wake_ = nullptr;
     pending_.clear();
+    steps_.clear();
+}
+
+void Outlet::resume(std::function<void()> step) {
+    Wake wake;
+    {
+        std::lock_guard lock(mutex_);
+        if (!deliver_) return;
+        steps_.push_back(std::move(step));
+        if (!wakePending_) {
+            wakePending_ = true;
+            wake = wake_;
+        }
+    }
+    if (wake) wake();
 }
 
 void Outlet::post(RunTag run, Event event) {
@@ -42,12 +57,20 @@ void Outlet::post(RunTag run, Event event) {
 }
 
 bool Outlet::drain() {
+    std::vector<std::function<void()>> steps;
+    {
+        std::lock_guard lock(mutex_);
+        if (!draining_) steps.swap(steps_);
+    }
+    // Outside the lock and before this turn's reports: a step is a command
+    // going on, and what it posts here is handed over at once.
+    for (auto& step : steps) step();
     std::vector<Report> turn;
     Deliver deliver;
     {
         std::lock_guard lock(mutex_);
         wakePending_ = false;
-        if (draining_ || pending_.empty() || !deliver_) return false;
+        if (draining_ || pending_.empty() || !deliver_) return !draining_ && !steps_.empty();
         if (pending_.size() <= kReportsPerTurn) {
             turn.swap(pending_);
         } else {
@@ -63,7 +86,7 @@ bool Outlet::drain() {
     if (!turn.empty()) deliver(turn);
     std::lock_guard lock(mutex_);
     draining_ = false;
-    return !pending_.empty();
+    return !pending_.empty() || !steps_.empty();
 }
 
 } // namespace corvane

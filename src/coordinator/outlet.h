@@ -48,6 +48,11 @@ public:
     // Any thread.
     void post(RunTag run, Event event);
 
+    // Any thread: `step` runs on the front end's thread, at its next drain,
+    // before the reports waiting then are handed over (a command that
+    // waited for a name look-up goes on there). Dropped after detach().
+    void resume(std::function<void()> step);
+
     // The front end's thread: hands over one batch. True when more wait.
     bool drain();
 
@@ -60,6 +65,7 @@ private:
     std::vector<Tap> taps_;
     std::mutex mutex_;
     std::vector<Report> pending_;
+    std::vector<std::function<void()>> steps_;
     Deliver deliver_;
     Wake wake_;
     std::thread::id consumer_;

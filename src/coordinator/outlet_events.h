@@ -62,6 +62,22 @@ struct SinglePortBox { std::string text; };
 // The host options dialog's test mail has ended: how, with the server's reply.
 struct TestMailDone { AlertMailResult result; };
 
+// The all-port scans' Stop: the animation ends; the rows of the probes in
+// flight follow under the same run, then each scan's ScanFinished.
+struct ScanStopping {};
+
+// The Ping page's host box shows the address a started ping uses.
+struct PingBox { std::string text; };
+
+// The host list changed (a host added, renamed, removed): the tree renders
+// the model anew. `added` is the text of a host just added (the add box
+// empties when it still shows it).
+struct HostsChanged { std::string added; };
+
+// An operator's input that a command or a job cannot use, with the words
+// the operator is told ("IP Error!", "Input error!", the port box's error).
+struct InputRefused { std::string message; };
+
 // The check history could not be written: a streak of failed writes began.
 struct HistoryNotWritten { std::string error; };
 
@@ -77,7 +93,8 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
                            event::SinglePortBox, event::TestMailDone,
                            event::HistoryNotWritten, event::PassEnded, event::HostListUnreadable,
-                           event::ServiceScanEnded>;
+                           event::ServiceScanEnded, event::InputRefused, event::PingBox, event::ScanStopping,
+                           event::HostsChanged>;
 
 struct Report {
     RunTag run;

@@ -24,8 +24,10 @@ enum StopJob : unsigned {
     kSingleHostPing = 1u << 0,   // and a Ping's pending start
     kMonitorPass = 1u << 1,      // the pass runner (and a pending Ping all), not the watchdog
     kMonitorWatchdog = 1u << 2,  // the monitor run as a whole: Delete enabled again
-    kAllPortScan = 1u << 3,      // both scans, their animation ended
-    kAllPortScanQuiet = 1u << 4, // both scans, the animation left as it is
+    kAllPortScan = 1u << 3,      // both scans' Stop: no new probes, those in flight finish and
+                                 // show their rows; the animation ends
+    kAllPortScanQuiet = 1u << 4, // both scans cancelled (in-flight probes dropped), the
+                                 // animation left as it is
     kMonitorRestart = 1u << 5,   // the single-host ping and monitor run end as the new job starts
     kSinglePortConnection = 1u << 6, // the single-port connection's run; its socket is left for the
                                      // new Connect to close with "Disconnected"

@@ -14,6 +14,7 @@
 
 #include "platform/stop_wait.h"
 #include "tls_layer.h"
+#include "probes/name_lookup.h"
 #include "probes/nonblocking_connect.h"
 #include "probes/tcp_probe.h"
 
@@ -74,17 +75,9 @@ IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t&
     auto state = std::make_shared<Lookup>();
     if (state->wake < 0) return IoStatus::Failed;
     std::thread([state, name] {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* list = nullptr;
-        bool found = false;
-        std::uint32_t addr = 0;
-        if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) == 0 && list) {
-            addr = reinterpret_cast<sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
-            found = true;
-        }
-        if (list) ::freeaddrinfo(list);
+        const NameLookup answer = lookUpIPv4(name);
+        const bool found = answer.found();
+        const std::uint32_t addr = answer.address;
         std::lock_guard<std::mutex> hold(state->lock);
         state->done = true;
         state->found = found;

@@ -8,13 +8,24 @@
 
 namespace corvane {
 
-PingStart preparePingHost(const std::string& hostBox, Prompter& prompter) {
-    PingStart result{hostBox, false};
+bool pingHostNeedsLookup(const std::string& hostBox) {
+    const std::string trimmed = trimBlanks(hostBox);
+    return !trimmed.empty() && !std::isdigit(static_cast<unsigned char>(trimmed.back()));
+}
+
+PingStart preparePingHost(const std::string& hostBox) {
+    PingStart result{hostBox, false, HostTextFault::Blank};
     const std::string trimmed = trimBlanks(hostBox);
     if (trimmed.empty()) return result;
-    if (!std::isdigit(static_cast<unsigned char>(trimmed.back())))
+    if (pingHostNeedsLookup(hostBox)) {
         result.hostBox = resolveHostName(hostBox);
-    result.start = validateAddress(result.hostBox, prompter);
+        if (result.hostBox.empty()) {
+            result.fault = HostTextFault::Unresolved; // the box empties without a word
+            return result;
+        }
+    }
+    result.fault = checkDottedAddress(result.hostBox);
+    result.start = result.fault == HostTextFault::None;
     return result;
 }
 

@@ -15,18 +15,24 @@
 #include "monitor/host_alerting.h"
 #include "monitor/monitor_pass_runner.h"
 #include "monitor/monitor_services.h"
+#include "probes/address.h"
 
 namespace corvane {
 
 // The start rules of Ping for the host box: nothing for a blank box; a
 // name (last character no digit) is replaced by its address (the empty
 // text when it does not resolve); the result must be a valid dotted
-// address ("IP Error!" otherwise). `hostBox` is what the box shows now.
+// address (IpError: "IP Error!" otherwise). `hostBox` is what the box
+// shows now. Runs the name lookup.
 struct PingStart {
     std::string hostBox;
     bool start = false;
+    HostTextFault fault = HostTextFault::None;
 };
-PingStart preparePingHost(const std::string& hostBox, Prompter& prompter);
+PingStart preparePingHost(const std::string& hostBox);
+// Whether preparePingHost runs the name look-up for `hostBox` (a text that
+// does not end in a digit), so the caller can keep it off a UI thread.
+bool pingHostNeedsLookup(const std::string& hostBox);
 
 class MonitorControl {
 public:

@@ -88,7 +88,7 @@ void MonitorPassRunner::check(std::stop_token stop, const std::string& host,
 
 bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
                           const std::optional<std::string>& fallbackMode) {
-    const std::string address = resolveAddress(host, s_.prompter);
+    const std::string address = addressOf(host);
     std::string status, size, rtt, ttl;
     std::int64_t rttUs = 0;
     icmpPing(address, s_.timing.echoTimeoutMs, status, size, rtt, ttl, stop, &rttUs);
@@ -99,7 +99,7 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
     // A name is answered by its address: ask the resolver again. A status
     // that is no address cannot match, so skip the look-up for those.
     if (!succeeded && !trimmed.empty() && status != kNoResponse && status != kInvalidIpAddress)
-        succeeded = trimmed == resolveAddress(host, s_.prompter);
+        succeeded = trimmed == resolveHost(host).text;
     if (stop.stop_requested()) throw CheckAbandoned{};
 
     MonitorRow row;
@@ -140,7 +140,7 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
 }
 
 void MonitorPassRunner::portCheck(std::stop_token stop, const std::string& host, const std::string& mode) {
-    const std::string address = resolveAddress(host, s_.prompter);
+    const std::string address = addressOf(host);
     const long port = wholeNumber(mode.size() > 2 ? mode.substr(2) : std::string());
     const auto started = std::chrono::steady_clock::now();
     const bool connected = probeTcpPort(static_cast<unsigned int>(port), address, stop) == kProbeOpen;
@@ -156,6 +156,13 @@ void MonitorPassRunner::portCheck(std::stop_token stop, const std::string& host,
              connected ? std::optional<std::int64_t>(connectUs.count()) : std::nullopt, std::nullopt,
              connected ? lines::portOpenLog(now, host, mode) : lines::portClosedLog(now, host, mode)});
     beepFor(connected);
+}
+
+std::string MonitorPassRunner::addressOf(const std::string& host) {
+    const HostAddress address = resolveHost(host);
+    // The pass goes on at once: the words go to the front end as a report.
+    if (address.fault == HostTextFault::IpError) s_.sink.hostTextRefused(epoch_, kIpErrorMessage);
+    return address.ok() ? address.text : kAddressError;
 }
 
 void MonitorPassRunner::publish(const CheckResult& result) {

@@ -37,6 +37,8 @@ private:
     // only as its row when there is a `fallbackMode` ("A:" and the port).
     bool pingCheck(std::stop_token stop, const std::string& host, const std::optional<std::string>& fallbackMode);
     void portCheck(std::stop_token stop, const std::string& host, const std::string& mode);
+    // The host's address for a probe ("error" when it has none).
+    std::string addressOf(const std::string& host);
     // Writes the check's "ping.log" line and hands the check on, once.
     void publish(const CheckResult& result);
     void beepFor(bool available);

@@ -14,7 +14,6 @@
 #include "platform/activity_log.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
-#include "platform/prompter.h"
 #include "platform/settings_store.h"
 
 namespace corvane {
@@ -38,7 +37,6 @@ struct MonitorServices {
     Clock& clock;
     Tone& tone;
     ActivityLog log;
-    Prompter& prompter; // "IP Error!" from resolving a host text
     SettingsStore* settings; // alert keys; none: no host has alert settings
     AlertMailer* mailer;     // none: alerts are counted but never mailed
     PasswordLookup passwords;

@@ -35,6 +35,9 @@ public:
     virtual void setDeleteEnabled(Epoch epoch, bool enabled) = 0; // tree item "Delete"
     // One check has ended: its one record, published once.
     virtual void checkDone(Epoch epoch, const CheckResult& check) {}
+    // A host text the job cannot use; `message` is what the operator is
+    // told ("IP Error!"). The job goes on without waiting for anyone.
+    virtual void hostTextRefused(Epoch epoch, const std::string& message) {}
     // A monitor pass has ended, the `passes`th of the run; `last` when the
     // run's pass limit is reached and no other pass follows.
     virtual void passEnded(Epoch epoch, long passes, bool last) {}

@@ -3,7 +3,6 @@
 #include <set>
 
 #include "monitor/alert_settings.h"
-#include "platform/prompter.h"
 #include "platform/settings_store.h"
 #include "probes/address.h"
 
@@ -17,9 +16,11 @@ std::vector<StoredHost> StoredHostList::hosts() {
     return out;
 }
 
-bool StoredHostList::admits(const std::string& text, Prompter& prompter, const std::string* replacing) {
-    if (resolveAddress(text, prompter) == kAddressError) {
-        prompter.showMessage("Input error!");
+bool StoredHostList::admits(const std::string& text, HostTextFault resolved, Refusal& refusal,
+                            const std::string* replacing) {
+    if (resolved != HostTextFault::None) {
+        if (resolved == HostTextFault::IpError) refusal.push_back(kIpErrorMessage);
+        refusal.push_back("Input error!");
         return false;
     }
     // The window compares with every node of its tree, mode nodes included.
@@ -27,15 +28,19 @@ bool StoredHostList::admits(const std::string& text, Prompter& prompter, const s
     for (const StoredHost& h : hosts()) {
         if (replacing && h.text == *replacing) continue;
         if (trimBlanks(h.text) == wanted || (!h.mode.empty() && trimBlanks(h.mode) == wanted)) {
-            prompter.showMessage("Error Record.");
+            refusal.push_back("Error Record.");
             return false;
         }
     }
     return true;
 }
 
-bool StoredHostList::add(const std::string& text, Prompter& prompter) {
-    if (!admits(text, prompter, nullptr)) return false;
+bool StoredHostList::add(const std::string& text, Refusal& refusal) {
+    return add(text, resolveHost(text).fault, refusal);
+}
+
+bool StoredHostList::add(const std::string& text, HostTextFault resolved, Refusal& refusal) {
+    if (!admits(text, resolved, refusal, nullptr)) return false;
     store_.writeValue(hostListKey(), text, "");
     // A new host starts enabled, whatever an earlier host of that name was.
     store_.deleteValue(hostStateKey(), text);
@@ -76,14 +81,14 @@ StoredHostList::Rename StoredHostList::rename(const std::string& host, const std
 }
 
 StoredHostList::CheckedRename StoredHostList::renameChecked(const std::string& host, const std::string& newText,
-                                                            Prompter& prompter) {
+                                                            Refusal& refusal) {
     if (!store_.valueExists(hostListKey(), host)) return CheckedRename::Missing;
-    if (!admits(newText, prompter, &host)) return CheckedRename::Refused;
+    if (!admits(newText, resolveHost(newText).fault, refusal, &host)) return CheckedRename::Refused;
     switch (rename(host, newText)) {
     case Rename::Renamed: return CheckedRename::Renamed;
     case Rename::Missing: return CheckedRename::Missing;
     case Rename::Taken:
-        prompter.showMessage("Error Record."); // taken meanwhile, by another program
+        refusal.push_back("Error Record."); // taken meanwhile, by another program
         return CheckedRename::Refused;
     }
     return CheckedRename::Refused;

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "probes/address.h"
+
 namespace corvane {
 
-class Prompter;
 class SettingsStore;
 
 struct StoredHost {
@@ -30,11 +31,18 @@ public:
     // In stored order.
     std::vector<StoredHost> hosts();
 
-    // AddHost: the text must resolve (ResolveAddress may have said "IP
-    // Error!" already; then "Input error!") and its trimmed form must not
+    // What the operator is told of a refused host text, in order (the
+    // window shows each in a box, the terminal on stderr).
+    using Refusal = std::vector<std::string>;
+
+    // Adding a host: the text must resolve ("Input error!", after "IP
+    // Error!" for digits that are no address) and its trimmed form must not
     // equal the trimmed text of any host or mode in the list ("Error
-    // Record."). Both go to `prompter`. A new host is enabled, without a mode.
-    bool add(const std::string& text, Prompter& prompter);
+    // Record."). A new host is enabled, without a mode. Runs the name lookup.
+    bool add(const std::string& text, Refusal& refusal);
+    // The same with the text's look-up already made (`resolved`: what
+    // resolveHost found wrong with it, or None).
+    bool add(const std::string& text, HostTextFault resolved, Refusal& refusal);
 
     // The stored name `text` stands for: itself when stored, else the first
     // host whose trimmed text equals it trimmed.
@@ -56,11 +64,11 @@ public:
     // error!"; no other host or mode has its trimmed text, "Error Record.",
     // which counts as Taken). Refused is any other refusal.
     enum class CheckedRename { Renamed, Missing, Refused };
-    CheckedRename renameChecked(const std::string& host, const std::string& newText, Prompter& prompter);
+    CheckedRename renameChecked(const std::string& host, const std::string& newText, Refusal& refusal);
 
 private:
     // add's checks of a new host text, ignoring the host `replacing`.
-    bool admits(const std::string& text, Prompter& prompter, const std::string* replacing);
+    bool admits(const std::string& text, HostTextFault resolved, Refusal& refusal, const std::string* replacing);
 
     SettingsStore& store_;
 };

@@ -1,9 +1,8 @@
 #pragma once
 // Operator messages ("IP Error!", "Input error", ...) go through one
 // interface: message boxes in the program, a recorder in tests, stderr in
-// the terminal front end. A call returns once the operator has answered.
-#include <mutex>
-#include <stop_token>
+// the terminal front end. A call returns once the operator has answered;
+// only front-end code calls it; jobs tell the front end through events.
 #include <string>
 #include <vector>
 
@@ -21,28 +20,6 @@ public:
     }
     // A Yes/No box; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
-    // The OK box a job shows: the job waits for it, but gives up when
-    // `stop` is requested, so stopping the job never waits for the operator.
-    virtual void showMessageFromJob(const std::string& text, const std::string& caption, std::stop_token stop) {
-        showMessage(text, caption);
-    }
-};
-
-// What a job holds to ask the operator: every box it shows gives up when
-// `stop` is requested.
-class JobPrompter : public Prompter {
-public:
-    JobPrompter(Prompter& operatorBoxes, std::stop_token stop) : inner_(operatorBoxes), stop_(std::move(stop)) {}
-    void showMessage(const std::string& text, const std::string& caption = {}) override {
-        inner_.showMessageFromJob(text, caption, stop_);
-    }
-    bool askYesNo(const std::string& text, const std::string& caption) override {
-        return inner_.askYesNo(text, caption);
-    }
-
-private:
-    Prompter& inner_;
-    std::stop_token stop_;
 };
 
 // Writes messages to standard error; answers No.

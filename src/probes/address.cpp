@@ -1,16 +1,15 @@
 #include "address.h"
 
 #include "platform/whole_number.h"
+#include "probes/name_lookup.h"
 
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "platform/prompter.h"
 
 namespace corvane {
 
@@ -38,9 +37,9 @@ bool toInteger(const std::string& part, long& value) {
 }
 } // namespace
 
-bool validateAddress(const std::string& text, Prompter& prompter) {
+HostTextFault checkDottedAddress(const std::string& text) {
     const std::string trimmed = trimBlanks(text);
-    if (trimmed.empty()) return false;
+    if (trimmed.empty()) return HostTextFault::Blank;
     bool valid = true;
     int dots = 0;
     std::string part;
@@ -56,8 +55,7 @@ bool validateAddress(const std::string& text, Prompter& prompter) {
     }
     if (!toInteger(part, n) || n < 0 || n > 254) valid = false;
     if (dots != 3 || trimmed.back() == '.') valid = false;
-    if (!valid) prompter.showMessage("IP Error!");
-    return valid;
+    return valid ? HostTextFault::None : HostTextFault::IpError;
 }
 
 std::string resolveHostName(const std::string& text) {
@@ -65,30 +63,39 @@ std::string resolveHostName(const std::string& text) {
     const std::string name = trimBlanks(text.substr(0, slash));
     const std::string tail = slash == std::string::npos ? std::string() : trimBlanks(text.substr(slash));
     if (name.empty()) return {};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0 || !list) return {};
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-    const auto* b = reinterpret_cast<const unsigned char*>(&sin->sin_addr.s_addr);
+    const NameLookup found = lookUpIPv4(name);
+    if (!found.found()) return {};
+    const auto* b = reinterpret_cast<const unsigned char*>(&found.address);
     std::string dotted = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." +
                          std::to_string(b[2]) + "." + std::to_string(b[3]);
-    ::freeaddrinfo(list);
     return dotted + tail;
 }
 
-std::string resolveAddress(const std::string& text, Prompter& prompter) {
+bool mayWaitOnDns(const std::string& text) {
+    const std::string name = trimBlanks(text.substr(0, text.find('/')));
+    if (name.empty()) return false;
+    bool allDigits = true;
+    for (char c : name)
+        if (!std::isdigit(static_cast<unsigned char>(c))) allDigits = false;
+    unsigned int numeric = 0;
+    return !allDigits && !parseDotted(name, numeric);
+}
+
+HostAddress resolveHost(const std::string& text) {
     try {
         const std::string trimmed = trimBlanks(text);
         bool allDigits = true;
         for (char c : trimmed)
             if (!std::isdigit(static_cast<unsigned char>(c))) allDigits = false;
-        if (allDigits) return validateAddress(text, prompter) ? text : kAddressError;
+        if (allDigits) {
+            const HostTextFault fault = checkDottedAddress(text);
+            return fault == HostTextFault::None ? HostAddress{text, fault} : HostAddress{{}, fault};
+        }
         std::string answer = resolveHostName(text);
-        return answer.empty() ? kAddressError : answer;
+        if (answer.empty()) return {{}, HostTextFault::Unresolved};
+        return {std::move(answer), HostTextFault::None};
     } catch (...) {
-        return kAddressError;
+        return {{}, HostTextFault::Unresolved};
     }
 }
 

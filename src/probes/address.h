@@ -1,22 +1,44 @@
 #pragma once
-// Turning a host text into a dotted IPv4 address.
+// Turning a host text into a dotted IPv4 address. The answer is a value:
+// the address, or why there is none; nothing here talks to the operator.
+// The job that resolves a text turns a fault into the words a front end
+// shows ("IP Error!", "Input error!").
 #include <string>
 
 namespace corvane {
 
-class Prompter;
-
-// The failure value of resolveAddress; callers compare against it.
+// What `corvane-cli resolve` prints for a text without an address.
 inline const std::string kAddressError = "error";
+// The words for a text of digits alone that is no dotted address.
+inline constexpr const char* kIpErrorMessage = "IP Error!";
 
-// The address text for `text`, or "error". A text of digits alone (or
-// nothing) is checked as a dotted address; every other text goes through
-// the name lookup. Never throws.
-std::string resolveAddress(const std::string& text, Prompter& prompter);
+// Why a host text gives no address.
+enum class HostTextFault {
+    None,
+    Blank,      // nothing but blanks: refused without a word
+    IpError,    // checked as a dotted address and not one: "IP Error!"
+    Unresolved, // the name lookup found no address
+};
 
-// True for an acceptable dotted address (the last part at most 254).
-// Shows "IP Error!" for an invalid text that is not blank.
-bool validateAddress(const std::string& text, Prompter& prompter);
+struct HostAddress {
+    std::string text; // the dotted address, with the host text's "/" tail; empty on a fault
+    HostTextFault fault = HostTextFault::None;
+    bool ok() const { return fault == HostTextFault::None; }
+};
+
+// The address for `text`. A text of digits alone (or nothing) is checked
+// as a dotted address; every other text goes through the name lookup.
+// Never throws. Runs the lookup: call it on a job's thread.
+HostAddress resolveHost(const std::string& text);
+
+// False when resolving `text` cannot wait on DNS: blank, digits alone, or
+// a numeric IPv4 address before any "/" tail. A command may then resolve
+// on the front end's thread; otherwise the look-up goes to a worker.
+bool mayWaitOnDns(const std::string& text);
+
+// Checks an acceptable dotted address (the last part at most 254): None,
+// Blank for a blank text, IpError otherwise.
+HostTextFault checkDottedAddress(const std::string& text);
 
 // The first IPv4 address of the name before the first "/", dotted, followed
 // by the "/" tail trimmed of blanks; the empty string when the lookup fails.

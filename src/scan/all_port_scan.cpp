@@ -1,20 +1,26 @@
 #include "all_port_scan.h"
 
-#include "platform/prompter.h"
 #include "probes/address.h"
 
 namespace corvane {
 
-std::uint64_t AllPortScan::start(const AllPortScanRequest& request, Prompter& prompter) {
-    if (tcp_.running() || udp_.running()) CancelPortScan();
-    const std::string address = resolveAddress(request.hostText, prompter);
+std::uint64_t AllPortScan::start(const AllPortScanRequest& request, HostTextFault* fault) {
+    if (tcp_.running() || udp_.running()) cancel();
+    return startResolved(request, resolveHost(request.hostText), fault);
+}
+
+std::uint64_t AllPortScan::startResolved(const AllPortScanRequest& request, const HostAddress& resolved,
+                                         HostTextFault* fault) {
+    if (tcp_.running() || udp_.running()) cancel();
+    if (fault) *fault = resolved.fault;
     // A name with a "/" tail resolves to an address with that tail, which
     // no probe can use: every port would come back closed, unprobed.
     unsigned int dotted = 0;
-    if (address == kAddressError || !parseDotted(trimBlanks(address), dotted)) {
-        prompter.showMessage("Input error!");
+    if (!resolved.ok() || !parseDotted(trimBlanks(resolved.text), dotted)) {
+        if (fault && resolved.ok()) *fault = HostTextFault::Unresolved;
         return 0;
     }
+    const std::string& address = resolved.text;
     const std::uint64_t run = run_.fetch_add(1) + 1;
     started_ = true;
     sink_.scanStarted(run, request.tcp, request.udp);
@@ -23,7 +29,12 @@ std::uint64_t AllPortScan::start(const AllPortScanRequest& request, Prompter& pr
     return run;
 }
 
-void AllPortScan::CancelPortScan() {
+void AllPortScan::finish() {
+    tcp_.finish();
+    udp_.finish();
+}
+
+void AllPortScan::cancel() {
     run_.fetch_add(1); // whatever the old run still has queued is stale from here on
     tcp_.stop();
     udp_.stop();

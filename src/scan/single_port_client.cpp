@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "probes/address.h"
+#include "probes/name_lookup.h"
 #include "probes/nonblocking_connect.h"
 #include "service_range.h"
 #include "single_port_errors.h"
@@ -78,18 +79,12 @@ void SinglePortClient::deactivate() {
 void SinglePortClient::startConnection(const std::string& hostText, unsigned short port) {
     // From here on the client counts as active, failed or not.
     state_ = State::Failed;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    errno = 0;
-    const int lookup = ::getaddrinfo(hostText.c_str(), nullptr, &hints, &found);
-    if (lookup != 0 || !found) {
-        fail(winsockLookupErrorCode(lookup, errno));
+    const NameLookup lookup = lookUpIPv4(hostText);
+    if (!lookup.found()) {
+        fail(winsockLookupErrorCode(lookup.status, lookup.systemError));
         return;
     }
-    const std::uint32_t address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
-    ::freeaddrinfo(found);
+    const std::uint32_t address = lookup.address;
 
     view_.insertLine(portPrefix() + " Connecting...");
     const ConnectStart start = startConnect(address, port);

@@ -363,9 +363,11 @@ private slots:
         const QStringList before = widgetRows(page->TcpListView);
         QVERIFY(!before.isEmpty());
         for (const QString& bad : {QString(), QStringLiteral("   "), QStringLiteral("999.1.1.1")}) {
+            fx->prompter.clear();
             page->EdtPortIP->setText(bad);
             page->onAllPortScanPressed();
-            QCOMPARE(fx->prompter.messages().back(), std::string("Input error!"));
+            // The refusal comes up the outlet; its box follows the batch.
+            QTRY_COMPARE(fx->prompter.messages(), std::vector<std::string>{"Input error!"});
             QVERIFY(!page->AniScanPort->isActive());
             QVERIFY(!page->scanActive());
             QCOMPARE(widgetRows(page->TcpListView), before);
@@ -391,12 +393,13 @@ private slots:
         for (const QString& host : {QStringLiteral("127.0.0.1/x"), QStringLiteral("localhost/abc")}) {
             page->EdtPortIP->setText(host);
             page->onAllPortScanPressed();
+            // A name is looked up off the UI thread; its refusal follows.
+            QTRY_COMPARE(fx->prompter.messages().size(), said + 1);
             QVERIFY(!page->AniScanPort->isActive());
             QVERIFY(!page->scanActive());
             QCOMPARE(page->TcpListView->topLevelItemCount(), 0);
             QCOMPARE(page->UdpListView->topLevelItemCount(), 0);
             const auto messages = fx->prompter.messages();
-            QCOMPARE(messages.size(), said + 1);
             QCOMPARE(messages.back(), std::string("Input error!"));
             said = messages.size();
         }

@@ -274,13 +274,17 @@ private slots:
         QCOMPARE(tree->nodeAt(1)->text(0), QStringLiteral(" host.example "));
     }
 
-    void editOntoAnExistingNameChangesTheNodeOnly() {
+    // A name the list already has is refused and nothing changes: the tree
+    // never shows a host the store does not have.
+    void editOntoAnExistingNameIsRefused() {
         add(QStringLiteral("10.0.0.1"));
         add(QStringLiteral("10.0.0.2"));
         select({1});
+        fx->prompter.clear();
         fx->answers << QStringLiteral("10.0.0.2");
         tree->Edit7->trigger();
-        QCOMPARE(tree->nodeAt(1)->text(0), QStringLiteral("10.0.0.2"));
+        QCOMPARE(fx->prompter.messages(), std::vector<std::string>({"Error Record."}));
+        QCOMPARE(tree->nodeAt(1)->text(0), QStringLiteral("10.0.0.1"));
         QCOMPARE(fx->hosts(), Values({{"10.0.0.1", ""}, {"10.0.0.2", ""}}));
         reload();
         QCOMPARE(tree->nodeAt(1)->text(0), QStringLiteral("10.0.0.1"));

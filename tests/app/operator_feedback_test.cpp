@@ -4,6 +4,7 @@
 // named in a box; a Ping host name that does not resolve gets a message.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -49,15 +50,23 @@ void key(QWidget* to, QEvent::Type type, bool autoRepeat = false) {
 }
 
 // The box on screen, answered with Enter going down; where Enter comes up
-// is the caller's business, as it is the window system's.
+// is the caller's business, as it is the window system's. A refusal's box
+// shows once the batch that brought it is applied, so this looks for it
+// on every turn of the event loop for a while.
 void dismissWithEnterWhenShown(QSize* seenSize, QString* seenCaption) {
-    QTimer::singleShot(0, [seenSize, seenCaption] {
+    auto* look = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(look, &QTimer::timeout, [look, tries, seenSize, seenCaption] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box && ++*tries < 500) return;
+        look->stop();
+        look->deleteLater();
         if (!box) return;
         *seenSize = box->size();
         *seenCaption = box->windowTitle();
         key(box, QEvent::KeyPress);
     });
+    look->start(10);
 }
 
 // An xdg-open of our own on PATH, ending with `exitCode`, for the test's life.
@@ -100,7 +109,8 @@ private slots:
         dismissWithEnterWhenShown(&boxSize, &caption);
         key(edit, QEvent::KeyPress);
         key(edit, QEvent::KeyRelease); // the add: "Error Record.", answered with Enter down
-        // The box is gone; its Enter comes up in the add box.
+        // The box shows and goes; its Enter comes up in the add box.
+        QTRY_COMPARE(boxes.texts, std::vector<std::string>({"Error Record."}));
         key(edit, QEvent::KeyRelease);
         QCoreApplication::processEvents();
         QCOMPARE(boxes.texts, std::vector<std::string>({"Error Record."}));
@@ -222,7 +232,7 @@ private slots:
         PingPage* page = w->pingPage();
         page->edtHost->setText(QStringLiteral("no-such-host.invalid"));
         page->onPingPressed();
-        QCOMPARE(fx.prompter.messages(), std::vector<std::string>({"Input error!"}));
+        QTRY_COMPARE_WITH_TIMEOUT(fx.prompter.messages(), std::vector<std::string>({"Input error!"}), 20000);
         QCOMPARE(page->edtHost->text(), QStringLiteral("no-such-host.invalid"));
     }
 };

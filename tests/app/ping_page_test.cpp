@@ -250,7 +250,8 @@ private slots:
         call.start();
         press(page->ImgPing);
         QVERIFY2(call.elapsed() < 1000, "the start delay does not block the window");
-        QVERIFY(!page->monitorRunning());
+        // The name is looked up off the UI thread; the ping starts with its answer.
+        QTRY_VERIFY(!page->monitorRunning());
         QVERIFY(w->hostTree()->Delete1->isEnabled());
         QCOMPARE(page->edtHost->text(), QStringLiteral("127.0.0.1"));
         QTest::qWait(1000); // inside the 1500 ms start delay
@@ -313,7 +314,8 @@ private slots:
             page->edtHost->setText(c.box);
             press(page->ImgPing);
             QCOMPARE(page->edtHost->text(), c.after);
-            QCOMPARE(int(f.prompter.messages().size()), c.message ? 1 : 0);
+            if (c.message) QTRY_COMPARE(int(f.prompter.messages().size()), 1); // shown once the batch is applied
+            else QCOMPARE(int(f.prompter.messages().size()), 0);
             if (c.message) QCOMPARE(f.prompter.messages().front(), std::string("IP Error!"));
         }
         QTest::qWait(2000); // past the start delay: nothing started

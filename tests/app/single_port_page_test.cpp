@@ -112,7 +112,7 @@ private slots:
         struct Case { std::string sent; QString shown; QString host; };
         const Case cases[] = {
             {"220 corvane test ready\r\n", QStringLiteral("220 corvane test ready\r\n"), QStringLiteral("127.0.0.1")},
-            // A host name goes to the client as typed.
+            // A host name is looked up once, off the UI thread.
             {std::string("abc\0def", 7), QStringLiteral("abc"), QStringLiteral("localhost")},
         };
         for (const Case& c : cases) {
@@ -121,7 +121,7 @@ private slots:
             const QString port = QString::number(peer.listener.port);
             const qsizetype before = page->entries().size();
             connectTo(peer.listener.port, QStringLiteral(" 0") + port, c.host);
-            QCOMPARE(page->EdtSPort->text(), port);
+            QTRY_COMPARE(page->EdtSPort->text(), port); // a name is looked up first, off the UI thread
             QTRY_VERIFY_WITH_TIMEOUT(page->entries().size() == size_t(before + 5), 20000);
             const QStringList got = entries(page).mid(0, 5);
             QCOMPARE(got.mid(0, 4), (QStringList{QStringLiteral("Disconnected"), c.shown,
@@ -222,6 +222,7 @@ private slots:
         page->EdtSPortIP->setText(QString());
         page->EdtSPort->setText(QStringLiteral("80"));
         page->onConnectPressed();
+        QTRY_VERIFY(!fx->prompter.messages().empty()); // its box follows the batch
         QCOMPARE(fx->prompter.messages().back(), std::string("Input error!"));
         QVERIFY(page->entries().empty());
 

@@ -21,7 +21,6 @@ namespace corvane::test {
 struct Fixture {
     TempDir dir;
     SettingsStore settings{dir / "settings.db"};
-    RecordingPrompter prompter;
     CountingTone tone;
     std::vector<Report> shown;
     std::unique_ptr<Coordinator> jobs;
@@ -33,7 +32,7 @@ struct Fixture {
         timing.positionPause = 5ms;
         timing.echoTimeoutMs = 500;
         jobs = std::make_unique<Coordinator>(CoordinatorServices{
-            RealClock::instance(), tone, ActivityLog(dir / "ping.log"), prompter, &settings, nullptr, nullptr, timing});
+            RealClock::instance(), tone, ActivityLog(dir / "ping.log"), &settings, nullptr, nullptr, timing});
         jobs->outlet().attach([this](const std::vector<Report>& r) { shown.insert(shown.end(), r.begin(), r.end()); },
                               [] {});
         jobs->loadHosts();

@@ -9,6 +9,7 @@
 
 #include "coordinator_fixture.h"
 #include "scan/service_loopback.h"
+#include "scan/silent_port.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -46,7 +47,7 @@ TEST(StopRules, EachActionStopsWhatItsRuleSays) {
         Fixture f;
         ASSERT_TRUE(f.jobs->singlePortConnect("127.0.0.1", port));
         if (c.running == SingleHostPing) {
-            ASSERT_TRUE(f.jobs->ping("127.0.0.1").start);
+            f.jobs->ping("127.0.0.1");
             ASSERT_TRUE(eventually([&] { return f.live({1, 0, 0}); }));
         } else {
             f.jobs->pingAll();
@@ -110,4 +111,127 @@ TEST(Coordinator, PingHereReportsEveryEchoOnTheCallersThread) {
     }
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(checks, 3);
+}
+
+// The all-port scans' Stop lets the probe in flight finish and show its
+// row under the same run; Cancel (a new Start, closing) drops it.
+TEST(Coordinator, AllPortStopShowsTheProbeInFlightAndCancelDropsIt) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stop" : "cancel");
+        SilentPort silent;
+        Fixture f;
+        AllPortScanRequest request;
+        request.hostText = "127.0.0.1";
+        request.udp = false;
+        request.tcpOptions.ports = {silent.port()};
+        request.tcpOptions.maxInFlight = 1;
+        request.tcpOptions.loops = 1;
+        request.tcpOptions.connectTimeout = 400ms;
+        ASSERT_NE(f.jobs->startAllPortScan(request), 0u);
+        std::this_thread::sleep_for(100ms); // the connect sits in the full accept queue
+        if (stop) f.jobs->stopAllPortScan();
+        else f.jobs->cancelAllPortScan();
+        std::vector<int> rows;
+        bool finished = false, stopping = false;
+        const auto look = [&] {
+            f.drain();
+            rows.clear();
+            for (const Report& r : f.shown) {
+                if (auto* p = std::get_if<event::PortScanned>(&r.event)) rows.push_back(p->result.port);
+                if (auto* e = std::get_if<event::ScanFinished>(&r.event)) finished = e->stopped;
+                if (std::holds_alternative<event::ScanStopping>(r.event)) stopping = true;
+            }
+            return finished;
+        };
+        if (stop) ASSERT_TRUE(eventually(look)) << "the stopped scan reports its end";
+        else std::this_thread::sleep_for(1500ms); // past the time-out and its second try
+        look();
+        EXPECT_EQ(rows, stop ? std::vector<int>{silent.port()} : std::vector<int>{});
+        EXPECT_EQ(finished, stop) << "a cancelled run's end is stale as well";
+        EXPECT_EQ(stopping, stop);
+        EXPECT_FALSE(f.jobs->tcpScanRunning());
+    }
+}
+
+namespace {
+template <typename E> std::vector<E> eventsOf(const Fixture& f) {
+    std::vector<E> out;
+    for (const Report& r : f.shown)
+        if (auto* e = std::get_if<E>(&r.event)) out.push_back(*e);
+    return out;
+}
+std::vector<std::string> refusals(const Fixture& f) {
+    std::vector<std::string> out;
+    for (const auto& e : eventsOf<event::InputRefused>(f)) out.push_back(e.message);
+    return out;
+}
+} // namespace
+
+// A name is looked up on the worker and the command goes on on the front
+// end's thread (here: at a drain); a stop that comes first drops it.
+TEST(Coordinator, PingOfANameStartsWithItsAddressUnlessStoppedFirst) {
+    {
+        Fixture f;
+        f.jobs->ping("localhost");
+        ASSERT_TRUE(eventually([&] {
+            f.drain();
+            return !eventsOf<event::PingBox>(f).empty();
+        }));
+        EXPECT_EQ(eventsOf<event::PingBox>(f)[0].text, "127.0.0.1");
+        EXPECT_EQ(f.jobs->pingOptions().host, "127.0.0.1");
+        EXPECT_TRUE(eventually([&] { return f.live({1, 0, 0}); }));
+    }
+    {
+        Fixture f;
+        f.jobs->ping("localhost");
+        f.jobs->stop();
+        std::this_thread::sleep_for(300ms);
+        f.drain();
+        EXPECT_TRUE(eventsOf<event::PingBox>(f).empty());
+        EXPECT_TRUE(f.live({0, 0, 0}));
+    }
+    {
+        Fixture f; // a text ending in a digit is checked at once: no look-up
+        f.jobs->ping("127.0.0.300");
+        EXPECT_EQ(refusals(f), std::vector<std::string>{"IP Error!"});
+    }
+}
+
+// The host list's commands: the store decides, the model follows, the tree
+// hears of it; refusals come as events.
+TEST(Coordinator, HostCommandsKeepStoreAndModelTogether) {
+    Fixture f;
+    f.jobs->addHost("127.0.0.8");
+    f.jobs->addHost("localhost"); // looked up on the worker
+    ASSERT_TRUE(eventually([&] {
+        f.drain();
+        return eventsOf<event::HostsChanged>(f).size() == 2;
+    }));
+    EXPECT_EQ(eventsOf<event::HostsChanged>(f)[1].added, "localhost");
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const TreeNode& n : f.jobs->hosts().nodes())
+            if (n.level == 1) out.push_back(n.text);
+        return out;
+    };
+    EXPECT_EQ(texts(), (std::vector<std::string>{"127.0.0.8", "localhost"}));
+
+    f.jobs->addHost(" 127.0.0.8 ");
+    f.jobs->addHost("12345"); // digits alone: no dotted address
+    EXPECT_EQ(refusals(f), (std::vector<std::string>{"Error Record.", "IP Error!", "Input error!"}));
+
+    // A rename onto a name the list has changes nothing anywhere.
+    EXPECT_EQ(f.jobs->renameHost(1, "localhost"), StoredHostList::Rename::Taken);
+    EXPECT_EQ(refusals(f).back(), "Error Record.");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"127.0.0.8", "localhost"}));
+    EXPECT_EQ(f.jobs->renameHost(1, "127.0.0.9"), StoredHostList::Rename::Renamed);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"127.0.0.9", "localhost"}));
+
+    f.jobs->setHostEnabled(1, false);
+    f.jobs->removeHosts({"localhost"});
+    EXPECT_EQ(texts(), std::vector<std::string>{"127.0.0.9"});
+    StoredHostList stored(f.settings);
+    ASSERT_EQ(stored.hosts().size(), 1u);
+    EXPECT_EQ(stored.hosts()[0].text, "127.0.0.9");
+    EXPECT_FALSE(stored.hosts()[0].enabled);
 }

@@ -79,3 +79,33 @@ TEST(Outlet, AFloodIsHandedOverInBoundedBatchesInOrderAndTapsSeeEverything) {
     for (size_t b : f.batches) EXPECT_LE(b, Outlet::kReportsPerTurn);
     EXPECT_EQ(tapped.load(), total);
 }
+
+// A step handed back from another thread runs on the front end's thread at
+// its next drain, after a wake, before the reports waiting then; after
+// detach nothing runs.
+TEST(Outlet, AResumedStepRunsOnTheFrontEndsThreadAtItsDrain) {
+    FrontEnd f;
+    const auto here = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::thread job([&] {
+        f.post(f.gate.current(), "report");
+        f.outlet.resume([&] {
+            ranOn = std::this_thread::get_id();
+            f.shown.push_back("step");
+        });
+    });
+    job.join();
+    EXPECT_GE(f.wakes.load(), 1);
+    EXPECT_TRUE(f.shown.empty());
+    while (f.outlet.drain()) {
+    }
+    EXPECT_EQ(ranOn, here);
+    EXPECT_EQ(f.shown, (std::vector<std::string>{"step", "report"}));
+
+    f.outlet.detach();
+    bool ran = false;
+    std::thread late([&] { f.outlet.resume([&] { ran = true; }); });
+    late.join();
+    f.outlet.drain();
+    EXPECT_FALSE(ran);
+}

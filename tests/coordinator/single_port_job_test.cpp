@@ -167,7 +167,11 @@ TEST(SinglePortJob, InputErrorLeavesTheOpenConnectionRunning) {
     }));
 
     EXPECT_FALSE(f.jobs->singlePortConnect("", port));
-    EXPECT_EQ(f.prompter.messages().back(), "Input error!");
+    f.drain();
+    ASSERT_FALSE(f.shown.empty());
+    const auto* refused = std::get_if<event::InputRefused>(&f.shown.back().event);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->message, "Input error!");
     EXPECT_EQ(f.memo().size(), 3u);
     ::send(peer.get(), "late hello", 10, MSG_NOSIGNAL);
     ASSERT_TRUE(eventually([&] {

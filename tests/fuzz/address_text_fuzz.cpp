@@ -24,21 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned int address = 0;
     (void)parseDotted(trimmed, address);
 
-    RecordingPrompter prompter;
-    const bool valid = validateAddress(input, prompter);
+    const HostTextFault fault = checkDottedAddress(input);
     if (trimmed.empty()) {
-        fuzz::require(!valid && prompter.messages().empty(), "a blank text is refused without a message");
+        fuzz::require(fault == HostTextFault::Blank, "a blank text is refused without a message");
     } else {
-        fuzz::require(valid == prompter.messages().empty(), "\"IP Error!\" exactly for an invalid text");
+        fuzz::require(fault != HostTextFault::Blank, "\"IP Error!\" exactly for an invalid text");
     }
 
     bool digitsOnly = true;
     for (char c : trimmed)
         if (!std::isdigit(static_cast<unsigned char>(c))) digitsOnly = false;
     if (digitsOnly) {
-        RecordingPrompter quiet;
-        const std::string answer = resolveAddress(input, quiet);
-        fuzz::require(answer == kAddressError || answer == input, "digits resolve to themselves or \"error\"");
+        const HostAddress answer = resolveHost(input);
+        fuzz::require(answer.ok() ? answer.text == input : answer.text.empty() && answer.fault != HostTextFault::Unresolved,
+                      "digits resolve to themselves, or are checked and refused without a lookup");
     }
     return 0;
 }

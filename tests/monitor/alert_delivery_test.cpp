@@ -107,7 +107,7 @@ TEST(AlertDelivery, FailedDeliveryLeavesItsTrace) {
     SmtpAlertMailer smtp;
     MonitorServices base = rig.services();
     MonitorServices s{base.options, base.tree, base.sink, base.gate, base.clock, base.tone, base.log,
-                      base.prompter, base.settings, &smtp, base.passwords, base.timing};
+                      base.settings, &smtp, base.passwords, base.timing};
     HostAlerting alerting(s);
     std::jthread closer([&] {
         int peer = ::accept(hangup.fd(), nullptr, nullptr);

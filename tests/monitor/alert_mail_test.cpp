@@ -32,7 +32,7 @@ protected:
 
     MonitorServices services() {
         MonitorServices s = rig.services();
-        return MonitorServices{s.options, s.tree, s.sink, s.gate, s.clock, s.tone, s.log, s.prompter,
+        return MonitorServices{s.options, s.tree, s.sink, s.gate, s.clock, s.tone, s.log,
                                s.settings, &smtp, vaultPasswords(rig.settings), s.timing};
     }
     // Configuration n of the host's alert key.

@@ -272,7 +272,7 @@ struct Rig {
 
     MonitorServices services() {
         return MonitorServices{options, tree, sink, gate, clock, tone, ActivityLog(dir / "ping.log"),
-                               prompter, &settings, &mailer,
+                               &settings, &mailer,
                                [](const std::string&, int, const std::string& ref) { return "pw:" + ref; },
                                timing};
     }

@@ -132,28 +132,28 @@ TEST(SinglePingRunner, EdtMsecIsThePauseAndNoNumberEndsTheRunSilently) {
 }
 
 TEST(PreparePingHost, StartRulesForTheHostBox) {
-    struct Case { std::string box, after; bool start; std::string message; };
-    for (const Case& c : std::vector<Case>{{"", "", false, ""}, {"   ", "   ", false, ""},
-                                           {"127.0.0.1", "127.0.0.1", true, ""},
-                                           {"localhost", "127.0.0.1", true, ""},
-                                           {"127.0.0.255", "127.0.0.255", false, "IP Error!"},
-                                           {"127.0.0", "127.0.0", false, "IP Error!"}}) {
-        RecordingPrompter prompter;
-        PingStart s = preparePingHost(c.box, prompter);
+    struct Case { std::string box, after; bool start; HostTextFault fault; };
+    for (const Case& c : std::vector<Case>{{"", "", false, HostTextFault::Blank},
+                                           {"   ", "   ", false, HostTextFault::Blank},
+                                           {"127.0.0.1", "127.0.0.1", true, HostTextFault::None},
+                                           {"localhost", "127.0.0.1", true, HostTextFault::None},
+                                           {"127.0.0.255", "127.0.0.255", false, HostTextFault::IpError},
+                                           {"127.0.0", "127.0.0", false, HostTextFault::IpError}}) {
+        PingStart s = preparePingHost(c.box);
         EXPECT_EQ(s.hostBox, c.after) << c.box;
         EXPECT_EQ(s.start, c.start) << c.box;
-        EXPECT_EQ(prompter.messages().empty() ? "" : prompter.messages()[0], c.message) << c.box;
+        EXPECT_EQ(s.fault, c.fault) << c.box;
     }
 }
 
 TEST(PreparePingHost, NameThatDoesNotResolveEmptiesTheBoxSilently) {
     auto result = inNetworkNamespace([] {
-        RecordingPrompter prompter;
-        PingStart s = preparePingHost("nosuch.invalid", prompter);
-        return "[" + s.hostBox + "]" + (s.start ? "start" : "no start") + std::to_string(prompter.messages().size());
+        PingStart s = preparePingHost("nosuch.invalid");
+        return "[" + s.hostBox + "]" + (s.start ? "start" : "no start") +
+               (s.fault == HostTextFault::Unresolved ? " unresolved" : " other");
     });
     if (!result) GTEST_SKIP() << "no network namespace here";
-    EXPECT_EQ(*result, "[]no start0");
+    EXPECT_EQ(*result, "[]no start unresolved");
 }
 
 class PingRunTest : public ::testing::Test {

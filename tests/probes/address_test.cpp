@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/prompter.h"
 #include "probes/address.h"
 #include "support/netns.h"
 #include "support/test_doubles.h"
@@ -9,8 +8,8 @@ using namespace corvane;
 
 struct AddressCase {
     std::string text;
-    bool valid;       // validateAddress
-    bool message;     // "IP Error!" shown by validateAddress
+    bool valid;       // an acceptable dotted address
+    bool message;     // refused with "IP Error!" (not merely blank)
 };
 
 TEST(ValidateAddress, TableOfCases) {
@@ -34,15 +33,13 @@ TEST(ValidateAddress, TableOfCases) {
         {"1..2.3", false, true},
     };
     for (const auto& c : cases) {
-        RecordingPrompter prompter;
-        EXPECT_EQ(validateAddress(c.text, prompter), c.valid) << '"' << c.text << '"';
-        EXPECT_EQ(prompter.messages(),
-                  c.message ? std::vector<std::string>{"IP Error!"} : std::vector<std::string>{})
-            << '"' << c.text << '"';
+        const HostTextFault fault = checkDottedAddress(c.text);
+        EXPECT_EQ(fault == HostTextFault::None, c.valid) << '"' << c.text << '"';
+        EXPECT_EQ(fault == HostTextFault::IpError, c.message) << '"' << c.text << '"';
     }
 }
 
-TEST(ResolveAddress, TableOfCases) {
+TEST(ResolveHost, TableOfCases) {
     struct Case { std::string text, result; bool message; };
     const Case cases[] = {
         {"10.0.0.1", "10.0.0.1", false},
@@ -55,20 +52,20 @@ TEST(ResolveAddress, TableOfCases) {
         {"127.1", "127.0.0.1", false},          // normalised by the lookup
     };
     for (const auto& c : cases) {
-        RecordingPrompter prompter;
-        EXPECT_EQ(resolveAddress(c.text, prompter), c.result) << '"' << c.text << '"';
-        EXPECT_EQ(prompter.messages().size(), c.message ? 1u : 0u) << '"' << c.text << '"';
+        const HostAddress a = resolveHost(c.text);
+        EXPECT_EQ(a.ok() ? a.text : kAddressError, c.result) << '"' << c.text << '"';
+        EXPECT_EQ(a.fault == HostTextFault::IpError, c.message) << '"' << c.text << '"';
     }
 }
 
-TEST(ResolveAddress, UnknownNameGivesErrorWithoutAMessage) {
+TEST(ResolveHost, UnknownNameIsUnresolvedNotAnIpError) {
     // Looked up inside a namespace without a route, so no query leaves the machine.
     auto result = test::inNetworkNamespace([] {
-        RecordingPrompter prompter;
-        std::string r = resolveAddress("no-such-host.invalid", prompter);
-        std::string r2 = resolveAddress("12a", prompter); // ends in a letter: a lookup, not a check
-        return r + "|" + r2 + "|" + std::to_string(prompter.messages().size());
+        const HostAddress r = resolveHost("no-such-host.invalid");
+        const HostAddress r2 = resolveHost("12a"); // ends in a letter: a lookup, not a check
+        return std::to_string(r.fault == HostTextFault::Unresolved) + "|" +
+               std::to_string(r2.fault == HostTextFault::Unresolved) + "|" + r.text + r2.text;
     });
     if (!result) GTEST_SKIP() << "no network namespace here";
-    EXPECT_EQ(*result, "error|error|0");
+    EXPECT_EQ(*result, "1|1|");
 }

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include "loopback_namespace.h"
-#include "platform/prompter.h"
 #include "scan/all_port_scan.h"
 #include "scan/port_scan_lists.h"
 #include "scan/port_tables.h"
@@ -30,10 +29,9 @@ TEST(AllPortScan, ListsExactlyTheOpenPortsOfBothProtocols) {
     UdpResponder echo(7, 1), longReply(0, 100), emptyReply(5000, 0), silent(0, -1);
     const size_t descriptorsBefore = test::openDescriptors();
     RecordingSink sink;
-    RecordingPrompter prompter;
     {
         AllPortScan scan(sink);
-        const std::uint64_t run = scan.start(test::hostRequest("127.0.0.1"), prompter);
+        const std::uint64_t run = scan.start(test::hostRequest("127.0.0.1"));
         ASSERT_NE(run, 0u);
         EXPECT_TRUE(scan.portScanStarted());
         ASSERT_TRUE(sink.waitFinished(1, 1));
@@ -75,16 +73,16 @@ TEST(AllPortScan, ListsExactlyTheOpenPortsOfBothProtocols) {
         EXPECT_EQ(udpRows, (std::set<std::pair<int, std::string>>{
                                {7, " Echo "}, {5000, "   "}, {longReply.port(), std::string(UdpPortDesc(longReply.port()))}}));
     }
-    EXPECT_TRUE(prompter.messages().empty());
+
     EXPECT_EQ(test::openDescriptors(), descriptorsBefore);
 }
 
 TEST(AllPortScan, HostThatDoesNotResolveStartsNothing) {
     RecordingSink sink;
-    RecordingPrompter prompter;
     AllPortScan scan(sink);
-    EXPECT_EQ(scan.start(test::hostRequest("999.1.1.1"), prompter), 0u);
-    EXPECT_EQ(prompter.messages().back(), "Input error!");
+    HostTextFault fault = HostTextFault::None;
+    EXPECT_EQ(scan.start(test::hostRequest("999.1.1.1"), &fault), 0u);
+    EXPECT_EQ(fault, HostTextFault::Unresolved);
     EXPECT_FALSE(scan.tcpRunning());
     EXPECT_FALSE(scan.udpRunning());
     EXPECT_FALSE(scan.portScanStarted());
@@ -92,14 +90,15 @@ TEST(AllPortScan, HostThatDoesNotResolveStartsNothing) {
 
 // "127.0.0.1/x" resolves to itself and "localhost/abc" to "127.0.0.1/abc":
 // texts the engines cannot use. Rather than a scan that lists every port
-// closed without probing one, the start says "Input error!" and starts nothing.
+// closed without probing one, the start refuses it (the front end says
+// "Input error!") and starts nothing.
 TEST(AllPortScan, HostTextWithASlashTailIsAnInputError) {
     for (const char* host : {"127.0.0.1/x", "localhost/abc"}) {
         RecordingSink sink;
-        RecordingPrompter prompter;
         AllPortScan scan(sink);
-        EXPECT_EQ(scan.start(test::hostRequest(host), prompter), 0u) << host;
-        EXPECT_EQ(prompter.messages(), std::vector<std::string>{"Input error!"}) << host;
+        HostTextFault fault = HostTextFault::None;
+        EXPECT_EQ(scan.start(test::hostRequest(host), &fault), 0u) << host;
+        EXPECT_EQ(fault, HostTextFault::Unresolved) << host;
         EXPECT_FALSE(scan.tcpRunning());
         EXPECT_FALSE(scan.udpRunning());
         EXPECT_FALSE(scan.portScanStarted());
@@ -112,16 +111,15 @@ TEST(AllPortScan, SecondStartLeavesNoReportOfTheCancelledRun) {
     REQUIRE_PRIVATE_LOOPBACK();
     TcpListener low(1000), high(60000);
     RecordingSink sink;
-    RecordingPrompter prompter;
     AllPortScan scan(sink);
     std::atomic<int> batches{0};
     sink.onTcpBatch = [&](const std::vector<PortResult>&) { ++batches; };
 
     AllPortScanRequest request = test::hostRequest("127.0.0.1");
     request.udp = false;
-    const std::uint64_t first = scan.start(request, prompter);
+    const std::uint64_t first = scan.start(request);
     while (batches.load() < 3) std::this_thread::yield();
-    const std::uint64_t second = scan.start(request, prompter); // cancels the first
+    const std::uint64_t second = scan.start(request); // cancels the first
     ASSERT_NE(second, first);
     EXPECT_EQ(scan.current(), second);
     ASSERT_TRUE(sink.waitFinished(2, 0));
@@ -143,15 +141,14 @@ TEST(AllPortScan, StopReturnsWithEveryDescriptorClosed) {
     UdpResponder silent(0, -1);
     const size_t before = test::openDescriptors();
     RecordingSink sink;
-    RecordingPrompter prompter;
     AllPortScan scan(sink);
     std::atomic<int> batches{0};
     sink.onTcpBatch = [&](const std::vector<PortResult>&) { ++batches; };
     AllPortScanRequest request = test::hostRequest("127.0.0.1");
     request.udpOptions.firstPort = silent.port(); // the UDP scan sits in its reply wait
-    const std::uint64_t run = scan.start(request, prompter);
+    const std::uint64_t run = scan.start(request);
     while (batches.load() < 2 || silent.received.load() < 1) std::this_thread::yield();
-    scan.CancelPortScan();
+    scan.cancel();
 
     EXPECT_FALSE(scan.tcpRunning());
     EXPECT_FALSE(scan.udpRunning());
@@ -165,13 +162,12 @@ TEST(AllPortScan, StopReturnsWithEveryDescriptorClosed) {
 
 TEST(AllPortScan, BothBoxesUncheckedStartsNoScan) {
     RecordingSink sink;
-    RecordingPrompter prompter;
     AllPortScan scan(sink);
     AllPortScanRequest request = test::hostRequest("127.0.0.1");
     request.tcp = request.udp = false;
-    EXPECT_NE(scan.start(request, prompter), 0u);
+    EXPECT_NE(scan.start(request), 0u);
     EXPECT_TRUE(scan.portScanStarted());
-    scan.CancelPortScan();
+    scan.cancel();
     EXPECT_TRUE(sink.tcp.empty());
     EXPECT_TRUE(sink.udp.empty());
     EXPECT_TRUE(sink.tcpDone.empty());
@@ -187,14 +183,13 @@ TEST(AllPortScan, AProbePairedWithItselfIsNotAnOpenPort) {
         range << "40000 40001\n";
     }
     RecordingSink sink;
-    RecordingPrompter prompter;
     AllPortScan scan(sink);
     AllPortScanRequest request = test::hostRequest("127.0.0.1");
     request.tcpOptions.firstPort = request.udpOptions.firstPort = 40000;
     request.tcpOptions.lastPort = request.udpOptions.lastPort = 40001;
     request.udpOptions.replyWait = std::chrono::milliseconds(200);
     for (size_t round = 1; round <= 20; ++round) {
-        const std::uint64_t run = scan.start(request, prompter);
+        const std::uint64_t run = scan.start(request);
         ASSERT_TRUE(sink.waitFinished(round, round));
         EXPECT_TRUE(sink.openTcpPorts(run).empty()) << "round " << round;
         EXPECT_TRUE(sink.openUdpPorts(run).empty()) << "round " << round;
@@ -217,11 +212,10 @@ TEST(AllPortScan, FinishesWithinSixtyFourDescriptors) {
         rlimit limit{64, 64};
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(3);
         RecordingSink sink;
-        RecordingPrompter prompter;
         AllPortScan scan(sink);
         AllPortScanRequest request = test::hostRequest("127.0.0.1");
         request.udp = false;
-        if (scan.start(request, prompter) == 0 || !sink.waitFinished(1, 0)) ::_exit(4);
+        if (scan.start(request) == 0 || !sink.waitFinished(1, 0)) ::_exit(4);
         if (sink.tcp.size() != 65536) ::_exit(5);
         ::_exit(sink.openTcpPorts(1) == expected ? 0 : 6);
     }

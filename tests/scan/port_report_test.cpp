@@ -44,7 +44,7 @@ TEST(PortReport, WritesTheListsOfASmallScan) {
     request.tcpOptions.lastPort = 26;
     request.udpOptions.firstPort = 5;
     request.udpOptions.lastPort = 8;
-    ASSERT_NE(scan.start(request, prompter), 0u);
+    ASSERT_NE(scan.start(request), 0u);
     ASSERT_TRUE(sink.waitFinished(1, 1));
 
     PortScanLists lists;

@@ -13,39 +13,15 @@
 #include "loopback_namespace.h"
 #include "scan/tcp_port_scan.h"
 #include "scan_recorder.h"
+#include "silent_port.h"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
 using test::RecordingSink;
+using test::SilentPort;
 using test::TcpListener;
-
-// A listener whose accept queue is full: the kernel drops further SYNs, so
-// a connect to it stays in flight until its time-out.
-class SilentPort {
-public:
-    SilentPort() : listener_(0, 0) {
-        for (int i = 0; i < 4; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(static_cast<unsigned short>(listener_.port()));
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
-            clients_.push_back(fd);
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    ~SilentPort() {
-        for (int fd : clients_) ::close(fd);
-    }
-    int port() const { return listener_.port(); }
-
-private:
-    TcpListener listener_;
-    std::vector<int> clients_;
-};
 
 std::vector<PortResult> scanRange(int first, int last, int cap, unsigned loops) {
     RecordingSink sink;
