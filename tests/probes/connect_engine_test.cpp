@@ -20,6 +20,7 @@
 
 #include "monitor/loopback.h"
 #include "probes/connect_engine.h"
+#include "full_listener.h"
 #include "probes/nonblocking_connect.h"
 #include "support/netns.h"
 
@@ -60,24 +61,6 @@ struct Recorded {
     }
 };
 
-// A listener whose accept queue is full: it drops further handshakes, so a
-// connect to it stays under way. Not full when this kernel answers anyway.
-struct FullListener {
-    Listener listener{"127.0.0.1", 0};
-    std::vector<int> held;
-    bool full = false;
-    FullListener() {
-        for (int i = 0; i < 8 && !full; ++i) {
-            int error = 0;
-            const int fd = connectTcp(kLoopback, static_cast<unsigned short>(listener.port()), {}, 300ms, error);
-            if (fd >= 0) held.push_back(fd);
-            full = error == ETIMEDOUT;
-        }
-    }
-    ~FullListener() {
-        for (int fd : held) ::close(fd);
-    }
-};
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "monitor/loopback.h"
+#include "full_listener.h"
 #include "probes/nonblocking_connect.h"
 #include "support/netns.h"
 
@@ -28,24 +29,6 @@ namespace {
 
 const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
-// A listener whose accept queue is full: it drops further handshakes, so a
-// connect to it stays under way. Empty when this kernel answers anyway.
-struct FullListener {
-    Listener listener{"127.0.0.1", 0};
-    std::vector<int> held;
-    bool full = false;
-    FullListener() {
-        for (int i = 0; i < 8 && !full; ++i) {
-            int error = 0;
-            const int fd = connectTcp(kLoopback, static_cast<unsigned short>(listener.port()), {}, 300ms, error);
-            if (fd >= 0) held.push_back(fd);
-            full = error == ETIMEDOUT;
-        }
-    }
-    ~FullListener() {
-        for (int fd : held) ::close(fd);
-    }
-};
 
 std::string name(ConnectStart::State state) {
     switch (state) {
