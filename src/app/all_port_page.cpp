@@ -276,8 +276,9 @@ void AllPortPage::onSaveToFilePressed() {
                  : QFileDialog::getSaveFileName(this, QStringLiteral("Save the scan report"), suggested,
                                                 QStringLiteral("Scan reports (*.log *.txt);;All files (*)"));
     if (chosen.isEmpty()) return; // cancelled
-    savePortReportAs(chosen.toStdString(), EdtPortIP->text().toStdString(), lists_, std::chrono::system_clock::now(),
-                     context_.opener, context_.prompter);
+    const PortReportSaved saved = savePortReportAs(chosen.toStdString(), EdtPortIP->text().toStdString(), lists_,
+                                                   std::chrono::system_clock::now(), context_.opener);
+    if (!saved.error.empty()) context_.prompter.showMessage(saved.error);
 }
 
 void AllPortPage::onPortRowClicked() {

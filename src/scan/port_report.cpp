@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "platform/desktop.h"
-#include "platform/prompter.h"
 #include "platform/safe_file.h"
 #include "probes/address.h"
 
@@ -59,23 +58,20 @@ std::string formatPortReport(const std::string& hostBoxText, const std::vector<P
     return out;
 }
 
-bool savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
-                    const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter) {
-    return savePortReportAs(folder / kPortReportName, hostBoxText, lists, now, opener, prompter);
+PortReportSaved savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
+                               const PortScanLists& lists, SystemTime now, Opener& opener) {
+    return savePortReportAs(folder / kPortReportName, hostBoxText, lists, now, opener);
 }
 
-bool savePortReportAs(const std::filesystem::path& path, const std::string& hostBoxText,
-                      const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter) {
-    if (trimBlanks(hostBoxText).empty()) return false;
+PortReportSaved savePortReportAs(const std::filesystem::path& path, const std::string& hostBoxText,
+                                 const PortScanLists& lists, SystemTime now, Opener& opener) {
+    if (trimBlanks(hostBoxText).empty()) return {};
     ::unlink(path.c_str());
     // Appends when the old report survived the deletion, creates it
     // otherwise; never through a link, never into another user's file.
     int error = 0;
     int fd = openOwnFileForAppend(path, error);
-    if (fd < 0) {
-        prompter.showMessage("I/O error: " + ownFileCategory().message(error));
-        return false;
-    }
+    if (fd < 0) return {false, "I/O error: " + ownFileCategory().message(error)};
     const std::string text = formatPortReport(hostBoxText, lists.tcpRows(), lists.udpRows(), now);
     bool ok = writeAll(fd, text);
     error = errno;
@@ -83,12 +79,9 @@ bool savePortReportAs(const std::filesystem::path& path, const std::string& host
         ok = false;
         error = errno;
     }
-    if (!ok) {
-        prompter.showMessage(std::string("I/O error: ") + std::strerror(error));
-        return false;
-    }
+    if (!ok) return {false, std::string("I/O error: ") + std::strerror(error)};
     opener.open(std::filesystem::absolute(path).string());
-    return true;
+    return {true, {}};
 }
 
 } // namespace corvane

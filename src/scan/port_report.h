@@ -11,7 +11,6 @@
 namespace corvane {
 
 class Opener;
-class Prompter;
 
 inline constexpr const char* kPortReportName = "port.log";
 
@@ -22,13 +21,16 @@ std::string formatPortReport(const std::string& hostBoxText, const std::vector<P
 // The Save button: with a blank host box nothing happens (false). Otherwise
 // "port.log" in `folder` is deleted, and the report is written to a new
 // file, or appended to the old one when it could not be deleted. On an
-// input/output failure the error box names it and the editor is not
-// opened; what was written stays. True when written and handed to the
-// opener.
-bool savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
-                    const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter);
+// input/output failure the answer carries the words the front end shows
+// ("I/O error: ...") and the editor is not opened; what was written stays.
+struct PortReportSaved {
+    bool written = false; // written and handed to the opener
+    std::string error;    // empty unless writing failed
+};
+PortReportSaved savePortReport(const std::filesystem::path& folder, const std::string& hostBoxText,
+                               const PortScanLists& lists, SystemTime now, Opener& opener);
 // The same into `file`, a name the operator chose.
-bool savePortReportAs(const std::filesystem::path& file, const std::string& hostBoxText,
-                      const PortScanLists& lists, SystemTime now, Opener& opener, Prompter& prompter);
+PortReportSaved savePortReportAs(const std::filesystem::path& file, const std::string& hostBoxText,
+                                 const PortScanLists& lists, SystemTime now, Opener& opener);
 
 } // namespace corvane

@@ -16,7 +16,6 @@
 
 #include "platform/activity_log.h"
 #include "platform/desktop.h"
-#include "platform/prompter.h"
 #include "scan/port_report.h"
 #include "scan/service_scan.h"
 #include "support/temp_dir.h"
@@ -71,12 +70,10 @@ const LogWriter kWriters[] = {
      }},
     {"port.log",
      [] {
-         RecordingPrompter prompter;
          RecordingOpener opener;
          PortScanLists lists;
-         const bool saved = savePortReport(".", "127.0.0.1", lists, std::chrono::system_clock::now(), opener, prompter);
-         return !saved && prompter.messages().size() == 1 &&
-                prompter.messages()[0].rfind("I/O error: ", 0) == 0 && opener.opened().empty();
+         const PortReportSaved saved = savePortReport(".", "127.0.0.1", lists, std::chrono::system_clock::now(), opener);
+         return !saved.written && saved.error.rfind("I/O error: ", 0) == 0 && opener.opened().empty();
      }},
     {"service.log",
      [] {

@@ -7,7 +7,6 @@
 
 #include "loopback_namespace.h"
 #include "platform/desktop.h"
-#include "platform/prompter.h"
 #include "scan/all_port_scan.h"
 #include "scan/port_report.h"
 #include "scan_recorder.h"
@@ -37,7 +36,6 @@ TEST(PortReport, WritesTheListsOfASmallScan) {
     test::TcpListener ftp(21), ssh(22), smtp(25);
     test::UdpResponder echo(7, 1), commplex(5000, 3);
     RecordingSink sink;
-    RecordingPrompter prompter;
     AllPortScan scan(sink);
     AllPortScanRequest request = test::hostRequest("127.0.0.1");
     request.tcpOptions.firstPort = 19;
@@ -59,19 +57,19 @@ TEST(PortReport, WritesTheListsOfASmallScan) {
     TempDir dir;
     RecordingOpener opener;
     const SystemTime now = std::chrono::system_clock::now();
-    ASSERT_TRUE(savePortReport(dir.path(), " 127.0.0.1 ", lists, now, opener, prompter));
+    const PortReportSaved saved = savePortReport(dir.path(), " 127.0.0.1 ", lists, now, opener);
+    ASSERT_TRUE(saved.written);
     EXPECT_EQ(readFile(dir / "port.log"), header(now, " 127.0.0.1 ") + tcpLines +
                                               "\r\nTotal(Tcp Port):3\r\n\r\n\r\n\r\n\r\n"
                                               "Udp Port Report\r\nUdpPort,Desc,Service(Default)\r\n"
                                               "7,Open, Echo \r\n5000,Open,   \r\n\r\nTotal(Udp Port):2\r\n");
     EXPECT_EQ(opener.opened(), std::vector<std::string>{(dir / "port.log").string()});
-    EXPECT_TRUE(prompter.messages().empty());
+    EXPECT_TRUE(saved.error.empty());
 }
 
 TEST(PortReport, SaveButtonRules) {
     TempDir dir;
     RecordingOpener opener;
-    RecordingPrompter prompter;
     PortScanLists lists;
     const SystemTime now = std::chrono::system_clock::now();
     const std::string empty = header(now, "localhost") +
@@ -79,24 +77,24 @@ TEST(PortReport, SaveButtonRules) {
                               "UdpPort,Desc,Service(Default)\r\n\r\nTotal(Udp Port):0\r\n";
 
     // A blank host box: nothing written, nothing opened.
-    EXPECT_FALSE(savePortReport(dir.path(), "   ", lists, now, opener, prompter));
+    EXPECT_FALSE(savePortReport(dir.path(), "   ", lists, now, opener).written);
     EXPECT_FALSE(std::filesystem::exists(dir / "port.log"));
     EXPECT_TRUE(opener.opened().empty());
 
     // Two empty lists; saving again replaces the first report.
     lists.showTcpResult(21, 1);
-    ASSERT_TRUE(savePortReport(dir.path(), "localhost", lists, now, opener, prompter));
+    ASSERT_TRUE(savePortReport(dir.path(), "localhost", lists, now, opener).written);
     lists.clear();
-    ASSERT_TRUE(savePortReport(dir.path(), "localhost", lists, now, opener, prompter));
+    ASSERT_TRUE(savePortReport(dir.path(), "localhost", lists, now, opener).written);
     EXPECT_EQ(readFile(dir / "port.log"), empty);
     EXPECT_EQ(opener.opened().size(), 2u);
 
     // The report cannot be written: the error box names the failure, the editor stays closed.
     TempDir blocked;
     std::filesystem::create_directories(blocked / "port.log" / "inside");
-    EXPECT_FALSE(savePortReport(blocked.path(), "localhost", lists, now, opener, prompter));
-    ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].rfind("I/O error: ", 0), 0u) << prompter.messages()[0];
+    const PortReportSaved refused = savePortReport(blocked.path(), "localhost", lists, now, opener);
+    EXPECT_FALSE(refused.written);
+    EXPECT_EQ(refused.error.rfind("I/O error: ", 0), 0u) << refused.error;
     EXPECT_EQ(opener.opened().size(), 2u);
 }
 
