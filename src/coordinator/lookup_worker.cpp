@@ -1,45 +1,63 @@
 #include "lookup_worker.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace corvane {
 
-LookupWorker::LookupWorker(Outlet& outlet) : outlet_(outlet) {}
+struct LookupWorker::Shared {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<Work> waiting;
+    Outlet* outlet = nullptr; // none once stopped
+};
+
+LookupWorker::LookupWorker(Outlet& outlet) : shared_(std::make_shared<Shared>()) { shared_->outlet = &outlet; }
 
 LookupWorker::~LookupWorker() { stop(); }
 
 void LookupWorker::run(Work work) {
     {
-        std::lock_guard lock(mutex_);
-        waiting_.push_back(std::move(work));
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->outlet) return;
+        shared_->waiting.push_back(std::move(work));
     }
+    shared_->ready.notify_one();
     // Started with the first look-up, from the front end's thread: a
     // terminal command has blocked its signals by then, and the worker
     // inherits that.
-    if (!thread_.joinable() && !stopped_) thread_ = std::jthread([this](std::stop_token stop) { loop(stop); });
-    ready_.notify_one();
+    if (!started_) {
+        started_ = true;
+        std::thread([shared = shared_] { loop(shared); }).detach();
+    }
 }
 
 void LookupWorker::stop() {
-    stopped_ = true;
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->outlet = nullptr;
+        shared_->waiting.clear();
     }
-    std::lock_guard lock(mutex_);
-    waiting_.clear();
+    shared_->ready.notify_all();
 }
 
-void LookupWorker::loop(std::stop_token stop) {
+void LookupWorker::loop(const std::shared_ptr<Shared>& shared) {
     for (;;) {
         Work work;
         {
-            std::unique_lock lock(mutex_);
-            if (!ready_.wait(lock, stop, [this] { return !waiting_.empty(); })) return;
-            work = std::move(waiting_.front());
-            waiting_.pop_front();
+            std::unique_lock lock(shared->mutex);
+            shared->ready.wait(lock, [&] { return !shared->outlet || !shared->waiting.empty(); });
+            if (!shared->outlet) return;
+            work = std::move(shared->waiting.front());
+            shared->waiting.pop_front();
         }
         std::function<void()> step = work();
-        if (stop.stop_requested()) return;
-        if (step) outlet_.resume(std::move(step));
+        // Under the lock, so stop() cannot return while the outlet is in use.
+        std::lock_guard lock(shared->mutex);
+        if (!shared->outlet) return;
+        if (step) shared->outlet->resume(std::move(step));
     }
 }
 

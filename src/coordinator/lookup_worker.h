@@ -4,11 +4,13 @@
 // back the step that finishes its command, which the outlet runs on the
 // front end's thread; a command pressed again, or stopped, in the meantime
 // tells its step by a ticket (see Coordinator).
-#include <condition_variable>
-#include <deque>
+//
+// The worker is never joined: a look-up can wait on an unanswering name
+// server for many seconds, and closing must not. stop() cuts the worker
+// off from the outlet; a look-up still under way finishes on its own and
+// its answer goes nowhere.
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 #include "coordinator/outlet.h"
 
@@ -16,28 +18,26 @@ namespace corvane {
 
 class LookupWorker {
 public:
-    // Runs on the worker; gives the step for the front end's thread.
+    // Runs on the worker: it may use only what it captured by value, never
+    // the coordinator. Gives the step for the front end's thread.
     using Work = std::function<std::function<void()>()>;
 
     explicit LookupWorker(Outlet& outlet);
-    ~LookupWorker(); // drops what waits, finishes the look-up under way
+    ~LookupWorker(); // stop()
     LookupWorker(const LookupWorker&) = delete;
     LookupWorker& operator=(const LookupWorker&) = delete;
 
     // From the front end's thread.
     void run(Work work);
-    // Drops what waits and joins; nothing is resumed afterwards.
+    // Drops what waits; nothing is resumed afterwards. Returns at once.
     void stop();
 
 private:
-    void loop(std::stop_token stop);
+    struct Shared;
+    static void loop(const std::shared_ptr<Shared>& shared);
 
-    Outlet& outlet_;
-    std::mutex mutex_;
-    std::condition_variable_any ready_;
-    std::deque<Work> waiting_;
-    bool stopped_ = false; // front end's thread
-    std::jthread thread_;
+    std::shared_ptr<Shared> shared_;
+    bool started_ = false; // front end's thread
 };
 
 } // namespace corvane
