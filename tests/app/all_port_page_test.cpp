@@ -283,10 +283,11 @@ private slots:
                              "opened (Too many open files)"));
     }
 
-    // Results already on their way when Stop or a new Start comes are
-    // dropped: the event loop is held while the first scan passes the
-    // listeners, so their rows sit queued when the scan is cancelled.
-    void stopAndRestartDropTheCancelledScansRows() {
+    // Stop hands out no more ports: the animation ends at once, the probes
+    // in flight finish and show their rows, then the scan ends and nothing
+    // follows. A new Start cancels instead: the old
+    // run's rows, queued while the event loop was held, are dropped.
+    void stopLetsTheProbesInFlightEndAndRestartDropsTheOldRows() {
         for (const bool restart : {false, true}) {
             auto oldTcp = std::make_unique<TcpListener>(20000, 20100);
             auto oldUdp = std::make_unique<UdpResponder>("x", 20000, 20100);
@@ -303,11 +304,11 @@ private slots:
             oldTcp.reset();
             oldUdp.reset();
             if (!restart) {
-                // The event loop has not turned since Start: the lists hold at
-                // most what Start itself handed over, and nothing may follow.
                 page->onAllPortScanStopPressed();
-                QVERIFY(!page->scanActive());
                 QVERIFY(!page->AniScanPort->isActive());
+                QTRY_VERIFY_WITH_TIMEOUT(!page->scanActive(), 30000);
+                // Both listeners were passed before Stop: their rows are shown.
+                QVERIFY(portSet(page->lists().tcpRows()).count(oldTcpPort));
                 const int tcpRows = page->TcpListView->topLevelItemCount();
                 const int udpRows = page->UdpListView->topLevelItemCount();
                 const QString tcpProgress = page->EdtOfTCP->text(), udpProgress = page->EdtOfUDP->text();
