@@ -110,7 +110,7 @@ void Coordinator::applyStops(Action action) {
     // A command still waiting for its look-up is stopped as its job would be.
     if (stops & (kSingleHostPing | kMonitorPass | kMonitorWatchdog | kMonitorRestart)) ++pingTicket_;
     if (stops & kSinglePortConnection) ++connectTicket_;
-    if (stops & kAllPortScan) finishAllPortScan();
+    if (stops & kAllPortScan) letAllPortScanFinish();
     else if (stops & kAllPortScanQuiet) endAllPortScan(false);
     if (stops & kMonitorWatchdog) monitor_->stopAll();
     else if (stops & (kSingleHostPing | kMonitorPass)) monitor_->stop();
@@ -189,7 +189,7 @@ void Coordinator::stopAllPortScan() { applyStops(Action::AllPortScanStop); }
 
 void Coordinator::cancelAllPortScan() { endAllPortScan(false); }
 
-void Coordinator::finishAllPortScan() {
+void Coordinator::letAllPortScanFinish() {
     ++scanTicket_; // a start waiting for its look-up is over too
     // The run stays current: the probes in flight show their rows.
     if (scan_->tcpRunning() || scan_->udpRunning()) scan_->finish();

@@ -161,8 +161,12 @@ public:
     void applyStops(Action action);
 
 private:
+    // Cancel: the run moves on, the probes in flight are dropped.
     void endAllPortScan(bool animation);
-    void finishAllPortScan();
+    // Stop: no new probes; those in flight show their rows.
+    void letAllPortScanFinish();
+    // The rest of a command once its host text is resolved, on the front
+    // end's thread.
     void finishPing(const PingStart& start);
     void finishAddHost(const std::string& text, HostTextFault fault);
     std::uint64_t finishAllPortScan(const AllPortScanRequest& request, const HostAddress& resolved);
