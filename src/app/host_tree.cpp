@@ -93,7 +93,11 @@ void HostTree::buildPopup() {
     History1 = item("History1", "History", &HostTree::onHistoryChosen);
 }
 
-HostTree::~HostTree() = default;
+HostTree::~HostTree() {
+    // A tree on its own: its pump leaves the outlet before the coordinator
+    // that owns the outlet goes (the widget's children go after the members).
+    delete ownPump_;
+}
 
 QTreeWidgetItem* HostTree::addNode(QTreeWidgetItem* parent, const QString& text, int icon) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
