@@ -62,7 +62,8 @@ TEST(SinglePortJob, GreetingComesThroughTheOutletInTheClientsOrder) {
               (Lines{p + " Connecting...", p + "=>Connect OK", "220 corvane test ready\r\n", "Disconnected"}));
     peer.thread.join();
     EXPECT_TRUE(peer.clientClosed);
-    EXPECT_FALSE(f.jobs->singlePortWatching());
+    // The worker ends just after its last line.
+    EXPECT_TRUE(eventually([&] { return !f.jobs->singlePortWatching(); }));
 
     // All of it one run of the single-port job, the port box rewritten as
     // its number after the banner, each line with the state it leaves the
