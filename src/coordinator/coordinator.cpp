@@ -120,17 +120,12 @@ void Coordinator::applyStops(Action action) {
 void Coordinator::ping(const std::string& hostBox) {
     applyStops(Action::PingPressed);
     if (trimBlanks(hostBox).empty()) return;
-    const std::uint64_t ticket = pingTicket_; // a stop moves it on
     if (!pingHostNeedsLookup(hostBox)) {
         finishPing(preparePingHost(hostBox));
         return;
     }
-    lookups_.run([this, hostBox, ticket]() -> std::function<void()> {
-        const PingStart start = preparePingHost(hostBox);
-        return [this, start, ticket] {
-            if (ticket == pingTicket_) finishPing(start); // else stopped or pressed again meanwhile
-        };
-    });
+    afterLookUp(&pingTicket_, [hostBox] { return preparePingHost(hostBox); },
+                [this](const PingStart& start) { finishPing(start); });
 }
 
 void Coordinator::finishPing(const PingStart& start) {
@@ -163,13 +158,8 @@ std::uint64_t Coordinator::startAllPortScan(const AllPortScanRequest& request) {
     if (!mayWaitOnDns(request.hostText)) return finishAllPortScan(request, resolveHost(request.hostText));
     // An earlier scan ends now, as it would for a start that resolves at once.
     if (scan_->tcpRunning() || scan_->udpRunning()) scan_->cancel();
-    const std::uint64_t ticket = scanTicket_; // a stop moves it on
-    lookups_.run([this, request, ticket]() -> std::function<void()> {
-        const HostAddress resolved = resolveHost(request.hostText);
-        return [this, request, resolved, ticket] {
-            if (ticket == scanTicket_) finishAllPortScan(request, resolved);
-        };
-    });
+    afterLookUp(&scanTicket_, [host = request.hostText] { return resolveHost(host); },
+                [this, request](const HostAddress& resolved) { finishAllPortScan(request, resolved); });
     return 0;
 }
 
@@ -214,13 +204,8 @@ void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::mo
 bool Coordinator::singlePortConnect(const std::string& hostBox, const std::string& portBox) {
     applyStops(Action::SinglePortConnect);
     if (!mayWaitOnDns(hostBox)) return finishSinglePortConnect(resolveHost(hostBox), portBox);
-    const std::uint64_t ticket = connectTicket_; // a stop moves it on
-    lookups_.run([this, hostBox, portBox, ticket]() -> std::function<void()> {
-        const HostAddress resolved = resolveHost(hostBox);
-        return [this, resolved, portBox, ticket] {
-            if (ticket == connectTicket_) finishSinglePortConnect(resolved, portBox);
-        };
-    });
+    afterLookUp(&connectTicket_, [hostBox] { return resolveHost(hostBox); },
+                [this, portBox](const HostAddress& resolved) { finishSinglePortConnect(resolved, portBox); });
     return true;
 }
 

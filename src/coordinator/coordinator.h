@@ -8,6 +8,7 @@
 // outlet) and return at once; each first stops what the stop rules say.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -171,6 +172,19 @@ private:
     void finishAddHost(const std::string& text, HostTextFault fault);
     std::uint64_t finishAllPortScan(const AllPortScanRequest& request, const HostAddress& resolved);
     bool finishSinglePortConnect(const HostAddress& address, const std::string& portBox);
+    // Runs `lookUp` on the look-up worker (it may use only what it holds by
+    // value, never the coordinator), then `finish` with its answer on the
+    // front end's thread, unless `ticket` moved on meanwhile: the command
+    // was stopped or pressed again. A null ticket always finishes.
+    template <class LookUp, class Finish>
+    void afterLookUp(const std::uint64_t* ticket, LookUp lookUp, Finish finish) {
+        const std::uint64_t issued = ticket ? *ticket : 0;
+        lookups_.run([lookUp = std::move(lookUp), finish = std::move(finish), ticket, issued]() -> std::function<void()> {
+            return [finish, answer = lookUp(), ticket, issued] {
+                if (!ticket || *ticket == issued) finish(answer);
+            };
+        });
+    }
     // Tells the front end, on its own thread, why a command did nothing.
     void refuse(Job job, Epoch run, const std::string& message) { outlet_.post({job, run}, event::InputRefused{message}); }
 

@@ -14,10 +14,8 @@ void Coordinator::addHost(const std::string& text) {
         finishAddHost(text, resolveHost(text).fault);
         return;
     }
-    lookups_.run([this, text]() -> std::function<void()> {
-        const HostTextFault fault = resolveHost(text).fault;
-        return [this, text, fault] { finishAddHost(text, fault); };
-    });
+    afterLookUp(nullptr, [text] { return resolveHost(text).fault; },
+                [this, text](HostTextFault fault) { finishAddHost(text, fault); });
 }
 
 void Coordinator::finishAddHost(const std::string& text, HostTextFault fault) {
@@ -28,7 +26,7 @@ void Coordinator::finishAddHost(const std::string& text, HostTextFault fault) {
     } catch (const std::exception& e) {
         refusal.push_back(e.what());
     }
-    for (const std::string& words : refusal) outlet_.post({Job::HostList, 0}, event::InputRefused{words});
+    for (const std::string& words : refusal) refuse(Job::HostList, 0, words);
     if (!added) return;
     hosts_.append(text);
     outlet_.post({Job::HostList, 0}, event::HostsChanged{text});
@@ -41,13 +39,13 @@ StoredHostList::Rename Coordinator::renameHost(int position, const std::string& 
     try {
         result = StoredHostList(*settings_).rename(node->text, newText);
     } catch (const std::exception& e) {
-        outlet_.post({Job::HostList, 0}, event::InputRefused{e.what()});
+        refuse(Job::HostList, 0, e.what());
         return StoredHostList::Rename::Taken;
     }
     if (result == StoredHostList::Rename::Taken) {
         // The list keeps the name it has: the tree never shows a host the
         // store does not have.
-        outlet_.post({Job::HostList, 0}, event::InputRefused{"Error Record."});
+        refuse(Job::HostList, 0, "Error Record.");
         return result;
     }
     // Missing: the store lost the old name meanwhile; the node follows the

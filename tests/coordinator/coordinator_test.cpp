@@ -9,7 +9,7 @@
 
 #include "coordinator_fixture.h"
 #include "scan/service_loopback.h"
-#include "scan/silent_port.h"
+#include "probes/full_listener.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -118,7 +118,8 @@ TEST(Coordinator, PingHereReportsEveryEchoOnTheCallersThread) {
 TEST(Coordinator, AllPortStopShowsTheProbeInFlightAndCancelDropsIt) {
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stop" : "cancel");
-        SilentPort silent;
+        FullListener silent;
+        ASSERT_TRUE(silent.full) << "this kernel answers a full accept queue";
         Fixture f;
         AllPortScanRequest request;
         request.hostText = "127.0.0.1";

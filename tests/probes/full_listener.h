@@ -26,6 +26,7 @@ struct FullListener {
             full = error == ETIMEDOUT;
         }
     }
+    int port() const { return listener.port(); }
     ~FullListener() {
         for (int fd : held) ::close(fd);
     }

@@ -11,16 +11,15 @@
 #include <vector>
 
 #include "loopback_namespace.h"
+#include "probes/full_listener.h"
 #include "scan/tcp_port_scan.h"
 #include "scan_recorder.h"
-#include "silent_port.h"
 
 namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
 using test::RecordingSink;
-using test::SilentPort;
 using test::TcpListener;
 
 std::vector<PortResult> scanRange(int first, int last, int cap, unsigned loops) {
@@ -41,7 +40,8 @@ std::vector<PortResult> scanRange(int first, int last, int cap, unsigned loops) 
 
 TEST(TcpPortScan, NoMoreAttemptsInFlightThanTheCap) {
     REQUIRE_PRIVATE_LOOPBACK();
-    SilentPort silent;
+    FullListener silent;
+    ASSERT_TRUE(silent.full) << "this kernel answers a full accept queue";
     const int first = silent.port();
     // One attempt at a time: the port that never answers holds up every later port.
     for (unsigned loops : {1u, 2u}) {
@@ -113,7 +113,8 @@ TEST(TcpPortScan, FinishLetsTheAttemptInFlightEndAndReportsIt) {
     REQUIRE_PRIVATE_LOOPBACK();
     for (const std::chrono::milliseconds timeout : {300ms, kAdaptiveTimeout}) {
         SCOPED_TRACE(timeout.count());
-        SilentPort silent;
+        FullListener silent;
+    ASSERT_TRUE(silent.full) << "this kernel answers a full accept queue";
         const int port = silent.port();
         RecordingSink sink;
         std::atomic<bool> firstRows{false};
