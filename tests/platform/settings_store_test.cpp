@@ -120,7 +120,9 @@ TEST(SettingsStore, ReadOnlyStoreMakesNothingAndRefusesWrites) {
         EXPECT_TRUE(store.valueNames(hostListKey()).empty()) << what;
         EXPECT_THROW(store.writeValue(hostListKey(), "h", ""), SettingsError) << what;
         EXPECT_EQ(std::filesystem::exists(file), existed) << what;
-        if (existed) EXPECT_EQ(std::filesystem::file_size(file), 0u) << what;
+        if (existed) {
+            EXPECT_EQ(std::filesystem::file_size(file), 0u) << what;
+        }
     }
     // A real store reads as it is and still refuses writes.
     SettingsStore(dir / "real.db").writeValue(hostListKey(), "kept", "S:80");
