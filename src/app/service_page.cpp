@@ -150,6 +150,7 @@ void ServicePage::onServiceScanPressed() {
     ServiceScanJob job;
     job.range = check.range;
     job.services = serviceLists_;
+    job.connectTimeout = connectTimeout_;
     std::error_code ec;
     const std::filesystem::path log = std::filesystem::absolute("service.log", ec);
     job.logPath = ec ? std::filesystem::path("service.log") : log;

@@ -3,9 +3,11 @@
 // octets, probed for the chosen services, results in the grid sgrid and in
 // "service.log". The scan runs on its own thread; its reports reach the
 // grid through a UI channel, and only those of the current run are shown.
+#include <chrono>
 #include <memory>
 
 #include "page_panel.h"
+#include "scan/connect_timeout.h"
 #include "scan/service_grid.h"
 #include "scan/service_table.h"
 
@@ -55,6 +57,9 @@ public:
     // What sgrid shows.
     const ServiceGrid& grid() const { return grid_; }
     bool scanRunning() const;
+    // How long a silent service holds the scan: the scan's own rule
+    // (kAdaptiveTimeout) unless set; a test holds it with a fixed time.
+    void setConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
 
     // The jobs' reports of one turn: the page applies the scan's.
     void applyReports(const std::vector<Report>& reports);
@@ -75,6 +80,7 @@ public slots:
     void EdtFromCChange();
 
 private:
+    std::chrono::milliseconds connectTimeout_ = kAdaptiveTimeout;
     QSpinBox* makeOctet(const char* name, int maximum, int value, int x, int y);
     // sgrid takes the model's shape and texts.
     void showGrid();

@@ -15,14 +15,30 @@ void ConnectTimeout::sample(Duration rtt) {
     if (!haveSample_) {
         srtt_ = r;
         rttvar_ = r / 2;
+        minRtt_ = r;
         haveSample_ = true;
     } else {
         rttvar_ = 0.75 * rttvar_ + 0.25 * std::abs(srtt_ - r);
         srtt_ = 0.875 * srtt_ + 0.125 * r;
+        minRtt_ = std::min(minRtt_, r);
     }
-    const double floor = static_cast<double>(Duration(kFloor).count());
+    update();
+}
+
+void ConnectTimeout::noteLateness(Duration late) {
+    if (!adaptive_) return;
+    const double l = static_cast<double>(std::max<long long>(late.count(), 0));
+    std::lock_guard lock(mutex_);
+    // The worst recent delay, fading slowly: one busy moment lifts the
+    // floor for a while, not for the rest of the scan.
+    lateness_ = std::max(l, lateness_ * 0.99);
+    if (haveSample_) update();
+}
+
+void ConnectTimeout::update() {
+    const double floor = std::max(static_cast<double>(Duration(kMinFloor).count()), 2 * minRtt_ + lateness_);
     const double ceiling = static_cast<double>(Duration(kCeiling).count());
-    current_.store(static_cast<long long>(std::clamp(srtt_ + 4 * rttvar_, floor, ceiling)),
+    current_.store(static_cast<long long>(std::clamp(srtt_ + 4 * rttvar_, std::min(floor, ceiling), ceiling)),
                    std::memory_order_relaxed);
 }
 

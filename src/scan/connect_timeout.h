@@ -3,7 +3,10 @@
 // round-trip times the scan measures from the answers it gets (a SYN-ACK or
 // a refusal), in the manner of TCP's retransmission timer: the smoothed
 // round trip plus four times its mean deviation, held between a floor and
-// the platform's connect time-out. Until the first answer the scan has
+// the platform's connect time-out. The floor follows the path too: twice
+// the shortest round trip seen plus the scan's own scheduling delay (how
+// late its waits wake), and never below 10 ms, so a late answer on a loaded
+// machine is not taken for silence. Until the first answer the scan has
 // nothing to go on and waits a cautious second. Safe to share between
 // threads.
 #include <atomic>
@@ -25,9 +28,7 @@ public:
     using Duration = std::chrono::microseconds;
 
     static constexpr std::chrono::milliseconds kFirst{1000};   // before any answer
-    // Five round trips of a 20 ms path; well above a loaded machine's
-    // scheduling delays, so a late answer is not taken for silence.
-    static constexpr std::chrono::milliseconds kFloor{100};
+    static constexpr std::chrono::milliseconds kMinFloor{10};
     static constexpr std::chrono::milliseconds kCeiling = kConnectTimeout; // never longer than the platform
 
     // Adaptive, as above.
@@ -40,6 +41,8 @@ public:
     bool adaptive() const { return adaptive_; }
     // One answer, `rtt` after its connect was started.
     void sample(Duration rtt);
+    // A wait of the scan woke `late` after it was due.
+    void noteLateness(Duration late);
     Duration current() const { return Duration(current_.load(std::memory_order_relaxed)); }
 
 private:
@@ -47,6 +50,8 @@ private:
     std::mutex mutex_;
     bool haveSample_ = false;
     double srtt_ = 0, rttvar_ = 0; // microseconds
+    double minRtt_ = 0, lateness_ = 0;
+    void update(); // mutex_ held
     std::atomic<long long> current_{Duration(kFirst).count()};
 };
 

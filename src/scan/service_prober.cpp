@@ -23,7 +23,7 @@ ServiceProber::ServiceProber(const std::vector<std::string>& addresses, const st
       fixed_(timeout > std::chrono::milliseconds::zero() ? std::make_unique<ConnectTimeout>(timeout) : nullptr),
       timeout_(fixed_ ? *fixed_ : adaptive_),
       maxTries_(fixed_ ? 1 : 2),
-      maxInFlight_(std::max(1, maxInFlight)),
+      window_(maxInFlight),
       stop_(std::move(stop)),
       engine_([this](ConnectEngine::Report& r) { reported(r); }) {
     for (size_t a = 0; a < addresses.size(); ++a) {
@@ -58,14 +58,14 @@ std::optional<int> ServiceProber::result(size_t address, size_t service) {
 // service of an address that has shown itself (or whose scout was silent).
 void ServiceProber::fill(size_t fromAddress) {
     waitingForDescriptor_ = false;
-    while (!retries_.empty() && engine_.inFlight() < maxInFlight_) {
+    while (!retries_.empty() && engine_.inFlight() < window_.size()) {
         const size_t pair = retries_.front();
         if (result_[pair] == kRunning && !launch(pair, tries_[pair] + 1)) return;
         retries_.pop_front();
     }
-    for (size_t a = fromAddress; a < host_.size() && engine_.inFlight() < maxInFlight_; ++a) {
+    for (size_t a = fromAddress; a < host_.size() && engine_.inFlight() < window_.size(); ++a) {
         if (badAddress_[a] || host_[a] == Host::Unreachable || host_[a] == Host::Scouting) continue;
-        while (nextService_[a] < services_ && engine_.inFlight() < maxInFlight_) {
+        while (nextService_[a] < services_ && engine_.inFlight() < window_.size()) {
             const size_t pair = pairOf(a, nextService_[a]);
             if (result_[pair] != kNotYet) {
                 ++nextService_[a];
@@ -103,6 +103,11 @@ void ServiceProber::reported(ConnectEngine::Report& r) {
     case ConnectEngine::Outcome::Connected:
     case ConnectEngine::Outcome::Refused:
         timeout_.sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - r.began));
+        // An answer to a second try only: the first was lost on the way.
+        if (tries_[pair] > 1)
+            window_.lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
+                         timeout_.current().count());
+        else window_.ended();
         host_[a] = Host::Known;
         result_[pair] = r.outcome == ConnectEngine::Outcome::Connected ? kProbeOpen : kProbeFailed;
         break;
@@ -115,6 +120,7 @@ void ServiceProber::reported(ConnectEngine::Report& r) {
         unreachable(a);
         break;
     case ConnectEngine::Outcome::TimedOut:
+        window_.ended();
         // A silent scout lets its address's other services go.
         if (host_[a] == Host::Scouting) host_[a] = Host::Known;
         if (tries_[pair] < maxTries_) retries_.push_back(pair); // stays running

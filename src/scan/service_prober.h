@@ -21,10 +21,9 @@
 
 #include "probes/connect_engine.h"
 #include "scan/connect_timeout.h"
+#include "scan/connect_window.h"
 
 namespace corvane {
-
-inline constexpr int kMaxServiceProbesInFlight = 351;
 
 class ServiceProber {
 public:
@@ -34,7 +33,7 @@ public:
     // `timeout`: kAdaptiveTimeout or a fixed time-out.
     ServiceProber(const std::vector<std::string>& addresses, const std::vector<std::optional<unsigned>>& ports,
                   std::chrono::milliseconds timeout, std::stop_token stop,
-                  int maxInFlight = kMaxServiceProbesInFlight);
+                  int maxInFlight = 0); // 0: the window follows the path (connect_window.h)
     ~ServiceProber(); // closes every socket still open
     ServiceProber(const ServiceProber&) = delete;
     ServiceProber& operator=(const ServiceProber&) = delete;
@@ -70,7 +69,7 @@ private:
     std::unique_ptr<ConnectTimeout> fixed_;
     ConnectTimeout& timeout_;
     int maxTries_;
-    int maxInFlight_;
+    ConnectWindow window_;
     bool waitingForDescriptor_ = false;
     std::stop_token stop_;
     ConnectEngine engine_; // tags: pair numbers

@@ -12,7 +12,9 @@
 
 #include "probes/address.h"
 #include "probes/connect_engine.h"
+#include "probes/local_address.h"
 #include "scan/connect_timeout.h"
+#include "scan/connect_window.h"
 #include "scan/port_list.h"
 
 namespace corvane {
@@ -25,6 +27,7 @@ struct TcpPortScan::Shared {
     TcpScanSink* sink = nullptr;
     std::uint64_t run = 0;
     std::unique_ptr<ConnectTimeout> timeout;
+    std::unique_ptr<ConnectWindow> window;
     int tries = 1; // attempts per port before a silent port counts as closed
 
     std::atomic<size_t> nextIndex{0}; // into ports
@@ -107,7 +110,9 @@ private:
             }
             const int timeout = filled == Fill::BudgetUsedUp ? 0 : waitMs(filled == Fill::NoDescriptor);
             flush();
+            const auto before = Clock::now();
             if (!engine_->poll(timeout)) break;
+            noteLateness(before, timeout);
             engine_->expire(s_.timeout->current());
         }
     }
@@ -162,7 +167,7 @@ private:
     bool reserveSlot() {
         int cur = s_.reserved.load();
         do {
-            if (cur >= s_.options.maxInFlight) return false;
+            if (cur >= s_.window->size()) return false;
         } while (!s_.reserved.compare_exchange_weak(cur, cur + 1));
         return true;
     }
@@ -178,6 +183,12 @@ private:
     void reported(ConnectEngine::Report& r) {
         const int port = portOf(r.tag);
         if (r.answered()) answered(r.began);
+        if (r.answered() && tryOf(r.tag) > 1) {
+            s_.window->lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
+                            s_.timeout->current().count());
+        } else if (r.answered() || r.outcome == ConnectEngine::Outcome::TimedOut) {
+            s_.window->ended();
+        }
         switch (r.outcome) {
         case ConnectEngine::Outcome::Connected: settle(port, connectedCode(port)); break;
         case ConnectEngine::Outcome::NoSocket:
@@ -209,6 +220,15 @@ private:
     int connectedCode(int port) const {
         if (s_.targetIsLocal && s_.usedLocalPort[port].load()) return kProbeFailed;
         return kProbeOpen;
+    }
+
+    // A wait that ran its full time and woke late tells the time-out how
+    // busy this machine is.
+    void noteLateness(Clock::time_point before, int timeoutMs) {
+        if (timeoutMs <= 0) return;
+        const auto late = Clock::now() - before - std::chrono::milliseconds(timeoutMs);
+        if (late > Clock::duration::zero())
+            s_.timeout->noteLateness(std::chrono::duration_cast<ConnectTimeout::Duration>(late));
     }
 
     // A SYN-ACK or a refusal took one round trip: the time-out learns from it.
@@ -290,24 +310,6 @@ private:
     std::vector<PortResult> batch_;
 };
 
-// True when `address` (network order) is one of this machine's own: the
-// kernel then picks it as the source of a datagram socket aimed at it.
-bool isLocalAddress(unsigned int address) {
-    if ((ntohl(address) >> 24) == 127) return true;
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in to{}, self{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(9);
-    to.sin_addr.s_addr = address;
-    socklen_t len = sizeof self;
-    const bool local = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
-                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0 &&
-                       self.sin_addr.s_addr == address;
-    ::close(fd);
-    return local;
-}
-
 } // namespace
 
 TcpPortScan::TcpPortScan() = default;
@@ -318,7 +320,6 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     stop();
     unsigned int addr = 0;
     const bool badAddress = !parseDotted(trimBlanks(address), addr);
-    options.maxInFlight = std::max(1, options.maxInFlight);
     unsigned loops = options.loops ? options.loops : std::thread::hardware_concurrency();
     loops = std::clamp(loops, 1u, 8u);
 
@@ -339,10 +340,11 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
         shared->timeout = std::make_unique<ConnectTimeout>();
         shared->tries = 2;
     }
+    shared->window = std::make_unique<ConnectWindow>(options.maxInFlight);
     shared->options = std::move(options);
     shared->sink = &sink;
     shared->run = run;
-    shared->targetIsLocal = !badAddress && isLocalAddress(addr);
+    shared->targetIsLocal = !badAddress && isOwnAddress(addr);
     if (shared->targetIsLocal) shared->usedLocalPort = std::make_unique<std::atomic<bool>[]>(65536);
     shared->finished = false;
     shared_ = shared;

@@ -1,6 +1,7 @@
 #pragma once
-// The TCP all-port scan: a connect to every port of one host, at most a
-// fixed number of attempts in flight, ports handed out in ascending order.
+// The TCP all-port scan: a connect to every port of one host, as many
+// attempts in flight as the path allows (connect_window.h), ports handed
+// out in ascending order.
 // Non-blocking sockets on epoll, one event loop per core sharing one port
 // counter and one cap, so the kernel's own connect work is spread over the
 // cores instead of hundreds of threads.
@@ -19,15 +20,13 @@
 
 namespace corvane {
 
-inline constexpr int kMaxTcpAttemptsInFlight = 351;
-
 struct TcpScanOptions {
     int firstPort = 0;
     int lastPort = 65535;
     // When not empty, the ports to scan instead of firstPort..lastPort
     // (taken in ascending order, repeats and ports outside 0..65535 dropped).
     std::vector<int> ports;
-    int maxInFlight = kMaxTcpAttemptsInFlight;
+    int maxInFlight = 0; // 0: the window follows the path; else a fixed cap
     unsigned loops = 0; // event loops; 0 for one per core
     // kAdaptiveTimeout, or a fixed time-out (see connect_timeout.h).
     std::chrono::milliseconds connectTimeout = kAdaptiveTimeout;

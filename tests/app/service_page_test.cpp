@@ -394,6 +394,8 @@ private slots:
         Listener wingate1("127.77.3.1", 1080);
         SilentListener wingate2("127.77.3.2", 1080);
         if (!wingate1.ok() || !wingate2.ok()) QSKIP("the Wingate port is taken on this machine");
+        // The platform's own wait: the silent port surely holds the scan.
+        page->setConnectTimeout(kConnectTimeout);
         choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5")});
         setRange(127, 77, 3, 1, 9);
         const std::string unfinished =
