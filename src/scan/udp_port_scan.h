@@ -1,8 +1,9 @@
 #pragma once
-// The UDP all-port scan: one empty datagram to every port in turn, on one
-// thread, and a port counts as open when anything comes back within the
-// reply wait. A closed port's refusal (the kernel's ICMP answer) ends the
-// wait at once.
+// The UDP all-port scan: an empty datagram to every port, many in flight at
+// once on one thread (see udp_probe_window.h), and a port counts as open
+// when anything comes back within the reply wait of a send to it. A closed
+// port's refusal (the kernel's ICMP answer) ends its wait at once; a silent
+// one is tried twice. Results are reported in port order.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "scan/port_scan_sink.h"
+#include "scan/udp_probe_window.h"
 
 namespace corvane {
 
@@ -31,6 +33,8 @@ struct UdpScanOptions {
     // (ascending, repeats and ports outside 0..65535 dropped).
     std::vector<int> ports;
     std::chrono::milliseconds replyWait = kUdpReplyWait;
+    int tries = 2; // datagrams per silent port
+    int maxInFlight = kMaxUdpProbesInFlight;
 };
 
 class UdpPortScan {
@@ -45,11 +49,12 @@ public:
     // every port, without a probe, and the run ends as usual. The sink must
     // outlive the scan. Always true: a run has started.
     bool start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run = 0);
-    // Abandons the probe in flight and returns once the thread has ended;
+    // Abandons the probes in flight and returns once the thread has ended;
     // the last report is udpFinished(run, true).
     void stop();
-    // Probes no further port and returns at once. The probe in flight waits
-    // its usual reply window and is reported; then the run ends with
+    // Probes no further port and returns at once. The probes in flight wait
+    // their usual reply windows (a silent one its second try) and are
+    // reported in port order; then the run ends with
     // udpFinished(run, true). wait() joins it. From the thread that starts
     // and stops the scan.
     void finish();

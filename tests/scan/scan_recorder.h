@@ -148,10 +148,11 @@ private:
 // negative.
 class UdpResponder {
 public:
+    // `ignoreFirst`: datagrams heard but left unanswered before it answers.
     explicit UdpResponder(int port, int replySize, int replies = 1,
-                          std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+                          std::chrono::milliseconds delay = std::chrono::milliseconds(0), int ignoreFirst = 0)
         : fd_(bindLoopback(SOCK_DGRAM, port)) {
-        thread_ = std::jthread([this, replySize, replies, delay](std::stop_token stop) {
+        thread_ = std::jthread([this, replySize, replies, delay, ignoreFirst](std::stop_token stop) {
             std::vector<char> reply(replySize > 0 ? replySize : 1, 'x');
             while (!stop.stop_requested()) {
                 pollfd p{fd_, POLLIN, 0};
@@ -160,8 +161,7 @@ public:
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
                 if (::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len) < 0) continue;
-                ++received;
-                if (replySize < 0) continue;
+                if (++received <= ignoreFirst || replySize < 0) continue;
                 if (delay.count() > 0) std::this_thread::sleep_for(delay);
                 for (int i = 0; i < replies; ++i)
                     ::sendto(fd_, reply.data(), static_cast<size_t>(replySize), 0, reinterpret_cast<sockaddr*>(&from), len);

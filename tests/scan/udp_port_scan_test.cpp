@@ -1,7 +1,9 @@
 // One UDP probe against real responders: what counts as open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
@@ -77,7 +79,7 @@ TEST(UdpPortScan, LateDatagramsCountForNoOtherPort) {
 
 // finish(): no port is probed after it, but the probe in flight waits its
 // usual reply window, here for a late answer, and is reported before the
-// run's last report.
+// run's last report. One port in flight at a time, so "after" is plain.
 TEST(UdpPortScan, FinishLetsTheProbeInFlightWaitForItsReply) {
     REQUIRE_PRIVATE_LOOPBACK();
     UdpResponder slow(0, 1, 1, 300ms);
@@ -87,6 +89,7 @@ TEST(UdpPortScan, FinishLetsTheProbeInFlightWaitForItsReply) {
     UdpScanOptions options;
     options.ports = {first, first + 1, first + 2};
     options.replyWait = 2000ms;
+    options.maxInFlight = 1;
     ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 6));
     for (int i = 0; i < 500 && slow.received == 0; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(slow.received, 1);
@@ -99,6 +102,67 @@ TEST(UdpPortScan, FinishLetsTheProbeInFlightWaitForItsReply) {
     EXPECT_EQ(sink.udpDone, (std::vector<std::pair<std::uint64_t, bool>>{{6, true}}));
     EXPECT_TRUE(sink.udpCompletedRuns.empty());
     EXPECT_EQ(sink.order.back(), "udp finished") << "nothing after the last report";
+}
+
+// Many ports in flight at once: silent, answering, answering only the
+// second datagram, and refused, mixed. Each gets the result one port at a
+// time would give it, a silent port hears exactly two datagrams, and the
+// results arrive in port order though they end in another.
+TEST(UdpPortScan, PortsInFlightTogetherKeepTheirOwnAnswersAndPortOrder) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    UdpResponder silentA(0, -1), silentB(0, -1), echo(0, 1), secondTry(0, 1, 1, 0ms, 1), slowEcho(0, 1, 1, 150ms);
+    const int refused = [] {
+        UdpResponder gone(0, -1);
+        return gone.port();
+    }();
+    test::RecordingSink sink;
+    UdpPortScan scan;
+    UdpScanOptions options;
+    options.ports = {silentA.port(), silentB.port(), echo.port(), secondTry.port(), slowEcho.port(), refused};
+    options.replyWait = 400ms;
+    ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 3));
+    ASSERT_TRUE(sink.waitFinished(0, 1, 20s));
+    std::vector<int> order;
+    for (const auto& r : sink.udp) order.push_back(r.result.port);
+    std::vector<int> sorted = options.ports;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(order, sorted);
+    EXPECT_EQ(sink.openUdpPorts(3), (std::set<int>{echo.port(), secondTry.port(), slowEcho.port()}));
+    EXPECT_EQ(silentA.received.load(), 2);
+    EXPECT_EQ(silentB.received.load(), 2);
+    EXPECT_EQ(echo.received.load(), 1);
+    EXPECT_EQ(secondTry.received.load(), 2);
+    EXPECT_EQ(sink.udpCompletedRuns, (std::vector<std::uint64_t>{3}));
+}
+
+// Scanning this machine over the range its own probe sockets are given:
+// one probe landing on another probe's socket is no answer.
+TEST(UdpPortScan, OurOwnSocketsAreNoAnswers) {
+    REQUIRE_PRIVATE_LOOPBACK();
+    const char* rangeFile = "/proc/sys/net/ipv4/ip_local_port_range";
+    std::string saved;
+    {
+        std::ifstream in(rangeFile);
+        std::getline(in, saved);
+    }
+    {
+        std::ofstream out(rangeFile);
+        out << "41000 41063\n";
+        if (!out.flush()) GTEST_SKIP() << "cannot narrow this namespace's local port range";
+    }
+    test::RecordingSink sink;
+    UdpPortScan scan;
+    UdpScanOptions options;
+    options.firstPort = 41000;
+    options.lastPort = 41063;
+    options.replyWait = 200ms;
+    options.maxInFlight = 32;
+    ASSERT_TRUE(scan.start("127.0.0.1", options, sink, 4));
+    const bool finished = sink.waitFinished(0, 1, 30s);
+    std::ofstream(rangeFile) << saved << "\n";
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(sink.udp.size(), 64u);
+    EXPECT_EQ(sink.openUdpPorts(4), std::set<int>{});
 }
 
 } // namespace
