@@ -18,6 +18,10 @@ Scenarios, each alternating Corvane and nmap:
   d  loopback of the scanner's namespace
   e  service scan of 20 live hosts              corvane-cli service-scan vs nmap -T4 -p <the 26 ports>
   f  service scan of a /24: 20 live, 233 absent vs nmap -T4 -Pn
+  g  UDP, loopback, 5 listeners, 4 silent       corvane-cli scan --udp  vs nmap -sU (all ports)
+  h  UDP over a veth, the target's default      corvane-cli scan --udp  vs nmap -sU, ports 1-200
+     ICMP rate limit, 2 answering listeners
+  i  UDP, a host that drops every datagram      corvane-cli scan --udp, all ports (time only)
 """
 import argparse
 import os
@@ -42,7 +46,8 @@ SERVICE_PORTS = {
     "MS Win2000 Terminal client": 40000, "Message Send Protocol": 18, "Tomcat": 8080,
 }
 NMAP_SERVICE_PORTS = ",".join(str(p) for p in sorted(set(SERVICE_PORTS.values())))
-GOALS = {"a": 0.3, "b": 0.3, "c": 0.5, "d": 0.3, "e": 1.0, "f": 0.5}
+GOALS = {"a": 0.3, "b": 0.3, "c": 0.15, "d": 0.3, "e": 1.0, "f": 0.5, "g": 0.3, "h": 0.5}
+VETH_NET = "10.79.0"
 
 # Accepts and closes connections on the given ports, all addresses.
 LISTENER = r"""
@@ -66,6 +71,24 @@ while True:
 
 def sh(*args, check=True, **kw):
     return subprocess.run(list(args), check=check, **kw)
+
+
+# UDP: every port given gets a socket; the first answers each datagram with
+# one byte, the others stay silent.
+UDP_LISTENER = r"""
+import select, socket, sys
+socks = []
+for p in sys.argv[1:]:
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("0.0.0.0", int(p)))
+    socks.append(s)
+print("listening", flush=True)
+while True:
+    for s in select.select(socks, [], [])[0]:
+        data, peer = s.recvfrom(64)
+        if s is socks[0]:
+            s.sendto(b"x", peer)
+"""
 
 
 class Lab:
@@ -117,6 +140,32 @@ class Lab:
         p.stdout.readline()
         self.listeners.append(p)
 
+    def listen_udp(self, ns, ports):
+        p = subprocess.Popen(["ip", "netns", "exec", ns, "/usr/bin/python3", "-c", UDP_LISTENER] + [str(x) for x in ports],
+                             stdout=subprocess.PIPE, text=True)
+        p.stdout.readline()
+        self.listeners.append(p)
+
+    def veth(self):
+        """A plain veth pair between the namespaces: no delay, and the target's
+        own ICMP rate limit as the kernel sets it."""
+        sh("ip", "-n", self.scanner, "link", "add", "cv0", "type", "veth", "peer", "name", "cv1", "netns", self.target)
+        sh("ip", "-n", self.scanner, "addr", "add", VETH_NET + ".254/24", "dev", "cv0")
+        sh("ip", "-n", self.target, "addr", "add", VETH_NET + ".10/24", "dev", "cv1")
+        sh("ip", "-n", self.scanner, "link", "set", "cv0", "up")
+        sh("ip", "-n", self.target, "link", "set", "cv1", "up")
+        time.sleep(0.5)
+        return VETH_NET + ".10"
+
+    def drop_udp(self, on):
+        if on:
+            rules = ("table inet corvudp {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
+                     "  meta l4proto udp drop\n }\n}\n")
+            sh("ip", "netns", "exec", self.target, "nft", "-f", "-", input=rules, text=True)
+        else:
+            sh("ip", "netns", "exec", self.target, "nft", "delete", "table", "inet", "corvudp", check=False,
+               stderr=subprocess.DEVNULL)
+
     def stop_listening(self):
         for p in self.listeners:
             p.terminate()
@@ -149,6 +198,10 @@ class Lab:
 
 def corvane_tcp_open(out):
     return sorted({int(m.group(1)) for m in re.finditer(r"^tcp (\d+) Open", out, re.M)})
+
+
+def corvane_udp_open(out):
+    return sorted({int(m.group(1)) for m in re.finditer(r"^udp (\d+) Open", out, re.M)})
 
 
 def nmap_open(out):
@@ -185,7 +238,7 @@ def report(name, corvane, nmap, same, extra=""):
     ratio = median(corvane) / median(nmap)
     goal = GOALS[name[0]]
     print(f"  ({name}) Corvane {median(corvane):8.3f} s   nmap {median(nmap):8.3f} s   ratio {ratio:5.2f}"
-          f"   goal <= {goal:.1f} {'met' if ratio <= goal else 'MISSED'}   same open ports: {'yes' if same else 'NO'}"
+          f"   goal <= {goal:.2f} {'met' if ratio <= goal else 'MISSED'}   same open ports: {'yes' if same else 'NO'}"
           f"{extra}", flush=True)
 
 
@@ -203,6 +256,20 @@ def all_port(lab, name, ns, host, rounds, nmap_timing="-T4"):
         times_c.append(tc)
         times_n.append(tn)
         pc, pn = corvane_tcp_open(oc), nmap_open(on)
+        same = same and pc == pn
+        print(f"    round {r + 1}: Corvane {tc:.3f} s {pc}   nmap {tn:.3f} s {pn}", flush=True)
+    report(name, times_c, times_n, same)
+
+
+def udp_all_port(lab, name, ns, host, ports, rounds):
+    cli = os.path.join(lab.build, "src/cli/corvane-cli")
+    times_c, times_n, same = [], [], True
+    for r in range(rounds):
+        tc, oc = lab.timed(ns, [cli, "scan", host, "--udp", "--ports", ports])
+        tn, on = lab.timed(ns, ["nmap", "-sU", "-n", "-Pn", "-p" + ports, "-oG", "-", host])
+        times_c.append(tc)
+        times_n.append(tn)
+        pc, pn = corvane_udp_open(oc), nmap_open(on)
         same = same and pc == pn
         print(f"    round {r + 1}: Corvane {tc:.3f} s {pc}   nmap {tn:.3f} s {pn}", flush=True)
     report(name, times_c, times_n, same)
@@ -228,7 +295,7 @@ def service(lab, name, first, last, rounds, pn):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
-    parser.add_argument("--only", default="a,b,c,d,e,f")
+    parser.add_argument("--only", default="a,b,c,d,e,f,g,h,i")
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--loss-runs", type=int, default=5)
     opts = parser.parse_args()
@@ -275,6 +342,28 @@ def main():
             lab.listen(lab.scanner, [22, 80, 443, 3306, 8080])
             all_port(lab, "d: loopback", lab.scanner, "127.0.0.1", opts.rounds)
             lab.stop_listening()
+        if only & {"g", "h", "i"}:
+            print("UDP all-port scans", flush=True)
+        if "g" in only:
+            lab.listen_udp(lab.scanner, [7, 53, 123, 161, 5000])
+            udp_all_port(lab, "g: UDP, loopback, 1 answering + 4 silent", lab.scanner, "127.0.0.1", "0-65535",
+                         opts.rounds)
+            lab.stop_listening()
+        if only & {"h", "i"}:
+            host = lab.veth()
+            if "h" in only:
+                lab.listen_udp(lab.target, [53])
+                lab.listen_udp(lab.target, [161])
+                udp_all_port(lab, "h: UDP over a veth, ICMP rate-limited, ports 1-200", lab.scanner, host, "1-200",
+                             opts.rounds)
+                lab.stop_listening()
+            if "i" in only:
+                lab.drop_udp(True)
+                cli = os.path.join(lab.build, "src/cli/corvane-cli")
+                tc, oc = lab.timed(lab.scanner, [cli, "scan", host, "--udp"])
+                print(f"  (i: a host that drops all UDP, 65,536 ports) Corvane {tc:8.3f} s "
+                      f"({tc / 60:.1f} min), open {corvane_udp_open(oc)}", flush=True)
+                lab.drop_udp(False)
     finally:
         lab.close()
 
