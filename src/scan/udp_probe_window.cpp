@@ -21,6 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kPending = 0; // no result code is 0
 constexpr std::uint64_t kStopKey = ~std::uint64_t{0};
+constexpr int kPortsPerRound = 256;
 
 struct Slot {
     int fd = -1;
@@ -48,6 +49,7 @@ public:
         options_.maxInFlight = std::max(1, options_.maxInFlight);
         options_.tries = std::max(1, options_.tries);
         slots_.resize(static_cast<size_t>(options_.maxInFlight));
+        for (size_t i = slots_.size(); i-- > 0;) free_.push_back(i);
         epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
         if (epoll_ >= 0 && wake_.fd() >= 0) {
             epoll_event ev{};
@@ -72,11 +74,12 @@ public:
             return !stopped();
         }
         while (!stopped()) {
-            const bool deferred = fill();
+            const Fill filled = fill();
             handOutInOrder();
             if (inFlight_ == 0 && (finishingNow() || next_ >= ports.size())) break;
             epoll_event events[256];
-            const int n = ::epoll_wait(epoll_, events, 256, deferred ? 1 : waitMs());
+            const int wait = filled == Fill::BudgetUsedUp ? 0 : filled == Fill::NoDescriptor ? 1 : waitMs();
+            const int n = ::epoll_wait(epoll_, events, 256, wait);
             if (n < 0 && errno != EINTR) break;
             for (int i = 0; i < n; ++i)
                 if (events[i].data.u64 != kStopKey) answered(static_cast<size_t>(events[i].data.u64));
@@ -90,14 +93,24 @@ private:
     bool stopped() const { return stop_.stop_requested(); }
     bool finishingNow() const { return finishing_ && finishing_->load(); }
 
-    // Gives free slots the next ports. True when a port waits for a
-    // descriptor that others in flight hold.
-    bool fill() {
-        while (!stopped() && !finishingNow() && next_ < ports_->size() && inFlight_ < options_.maxInFlight) {
+    enum class Fill {
+        Waiting,      // every slot busy, every port handed out, or finishing
+        BudgetUsedUp, // more could go out at once
+        NoDescriptor, // a port waits for a descriptor that others in flight hold
+    };
+
+    // Gives free slots the next ports. On this machine most ports end
+    // inside their send, so a budget per round keeps the second tries and
+    // the hand-out going while the range pours through.
+    Fill fill() {
+        for (int budget = kPortsPerRound; budget > 0; --budget) {
+            if (stopped() || finishingNow() || next_ >= ports_->size() || inFlight_ >= options_.maxInFlight)
+                return Fill::Waiting;
             Slot& s = slots_[freeSlot()];
             const int port = (*ports_)[next_];
             if ((s.fd < 0 || s.localPort == port) && !renew(s, port)) {
-                if (inFlight_ > 0 && outOfDescriptors(errno)) return true;
+                free_.push_back(slotOf(s));
+                if (inFlight_ > 0 && outOfDescriptors(errno)) return Fill::NoDescriptor;
                 noteNoSocket(errno);
                 codes_[next_++] = kProbeNoSocket;
                 continue;
@@ -112,13 +125,16 @@ private:
                 continue;
             }
             if (options_.tries > 1) retries_.push_back({slotOf(s), s.generation, s.lastSend});
+            // On this machine the refusal is usually in before sendto returns.
+            if (targetIsLocal_) answered(slotOf(s));
         }
-        return false;
+        return Fill::BudgetUsedUp;
     }
 
     size_t freeSlot() {
-        while (slots_[cursor_].port >= 0) cursor_ = (cursor_ + 1) % slots_.size();
-        return cursor_;
+        const size_t slot = free_.back();
+        free_.pop_back();
+        return slot;
     }
     size_t slotOf(const Slot& s) const { return static_cast<size_t>(&s - slots_.data()); }
 
@@ -200,9 +216,10 @@ private:
                 const auto* err = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
                 if (err->ee_origin == SO_EE_ORIGIN_ICMP && ntohs(offender.sin_port) == s.port) refused = true;
             }
+            if (refused) break; // what else waits there is older, and is read next time
         }
         bool datagram = false;
-        for (int i = 0; i < 8 && !datagram; ++i) {
+        for (int i = 0; i < 8 && !datagram && !refused; ++i) {
             char byte;
             sockaddr_in from{};
             socklen_t len = sizeof from;
@@ -232,6 +249,7 @@ private:
         codes_[s.index] = code;
         s.port = -1;
         --inFlight_;
+        free_.push_back(slotOf(s));
         if (!keepSocket) closeSocket(s);
     }
 
@@ -286,7 +304,7 @@ private:
     int epoll_ = -1;
     ConnectTimeout timeout_; // when a silent port gets its second try
     std::vector<Slot> slots_;
-    size_t cursor_ = 0;
+    std::vector<size_t> free_; // slots without a port
     int inFlight_ = 0;
     std::vector<int> ownPorts_; // scanning this machine: our sockets' ports
     const std::vector<int>* ports_ = nullptr;
