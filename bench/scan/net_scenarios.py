@@ -158,13 +158,7 @@ class Lab:
         return VETH_NET + ".10"
 
     def drop_udp(self, on):
-        if on:
-            rules = ("table inet corvudp {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
-                     "  meta l4proto udp drop\n }\n}\n")
-            sh("ip", "netns", "exec", self.target, "nft", "-f", "-", input=rules, text=True)
-        else:
-            sh("ip", "netns", "exec", self.target, "nft", "delete", "table", "inet", "corvudp", check=False,
-               stderr=subprocess.DEVNULL)
+        self.nft_table("corvudp", "meta l4proto udp drop" if on else None)
 
     def stop_listening(self):
         for p in self.listeners:
@@ -173,12 +167,16 @@ class Lab:
         self.listeners = []
 
     def firewall(self, on):
-        if on:
-            rules = ("table inet corvbench {\n chain input {\n  type filter hook input priority 0; policy accept;\n"
-                     "  tcp dport != { 22, 80 } drop\n }\n}\n")
+        self.nft_table("corvbench", "tcp dport != { 22, 80 } drop" if on else None)
+
+    def nft_table(self, name, rule):
+        """The target's input table `name` with one rule, or gone (None)."""
+        if rule:
+            rules = (f"table inet {name} {{\n chain input {{\n  type filter hook input priority 0; policy accept;\n"
+                     f"  {rule}\n }}\n}}\n")
             sh("ip", "netns", "exec", self.target, "nft", "-f", "-", input=rules, text=True)
         else:
-            sh("ip", "netns", "exec", self.target, "nft", "delete", "table", "inet", "corvbench", check=False,
+            sh("ip", "netns", "exec", self.target, "nft", "delete", "table", "inet", name, check=False,
                stderr=subprocess.DEVNULL)
 
     def timed(self, ns, args, cwd=None):
@@ -247,32 +245,28 @@ def median(values):
     return v[len(v) // 2] if len(v) % 2 else (v[len(v) // 2 - 1] + v[len(v) // 2]) / 2
 
 
-def all_port(lab, name, ns, host, rounds, nmap_timing="-T4"):
-    cli = os.path.join(lab.build, "src/cli/corvane-cli")
+def side_by_side(lab, name, ns, rounds, corvane_args, nmap_args, parse):
+    """Alternates one Corvane and one nmap command; compares the open ports each finds."""
     times_c, times_n, same = [], [], True
     for r in range(rounds):
-        tc, oc = lab.timed(ns, [cli, "scan", host, "--tcp"])
-        tn, on = lab.timed(ns, ["nmap", "-sT", nmap_timing, "-n", "-Pn", "-p0-65535", "-oG", "-", host])
+        tc, oc = lab.timed(ns, [os.path.join(lab.build, "src/cli/corvane-cli")] + corvane_args)
+        tn, on = lab.timed(ns, ["nmap"] + nmap_args)
         times_c.append(tc)
         times_n.append(tn)
-        pc, pn = corvane_tcp_open(oc), nmap_open(on)
+        pc, pn = parse(oc), nmap_open(on)
         same = same and pc == pn
         print(f"    round {r + 1}: Corvane {tc:.3f} s {pc}   nmap {tn:.3f} s {pn}", flush=True)
     report(name, times_c, times_n, same)
+
+
+def all_port(lab, name, ns, host, rounds, nmap_timing="-T4"):
+    side_by_side(lab, name, ns, rounds, ["scan", host, "--tcp"],
+                 ["-sT", nmap_timing, "-n", "-Pn", "-p0-65535", "-oG", "-", host], corvane_tcp_open)
 
 
 def udp_all_port(lab, name, ns, host, ports, rounds):
-    cli = os.path.join(lab.build, "src/cli/corvane-cli")
-    times_c, times_n, same = [], [], True
-    for r in range(rounds):
-        tc, oc = lab.timed(ns, [cli, "scan", host, "--udp", "--ports", ports])
-        tn, on = lab.timed(ns, ["nmap", "-sU", "-n", "-Pn", "-p" + ports, "-oG", "-", host])
-        times_c.append(tc)
-        times_n.append(tn)
-        pc, pn = corvane_udp_open(oc), nmap_open(on)
-        same = same and pc == pn
-        print(f"    round {r + 1}: Corvane {tc:.3f} s {pc}   nmap {tn:.3f} s {pn}", flush=True)
-    report(name, times_c, times_n, same)
+    side_by_side(lab, name, ns, rounds, ["scan", host, "--udp", "--ports", ports],
+                 ["-sU", "-n", "-Pn", "-p" + ports, "-oG", "-", host], corvane_udp_open)
 
 
 def service(lab, name, first, last, rounds, pn):
