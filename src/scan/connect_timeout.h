@@ -44,6 +44,9 @@ public:
     // A wait of the scan woke `late` after it was due.
     void noteLateness(Duration late);
     Duration current() const { return Duration(current_.load(std::memory_order_relaxed)); }
+    // The round trips have grown well past the shortest seen: a queue on
+    // the path is filling, and more in flight would only lengthen it.
+    bool queueing() const { return queueing_.load(std::memory_order_relaxed); }
 
 private:
     bool adaptive_ = true;
@@ -53,6 +56,7 @@ private:
     double minRtt_ = 0, lateness_ = 0;
     void update(); // mutex_ held
     std::atomic<long long> current_{Duration(kFirst).count()};
+    std::atomic<bool> queueing_{false};
 };
 
 } // namespace corvane

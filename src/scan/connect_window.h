@@ -5,7 +5,9 @@
 // answer, or the silence of a port that never answers), and then grows by
 // one per window; a second try that gets the answer the first did not is
 // loss, and halves the window (once per time-out, so one burst of loss
-// halves it once). Bounded below by kMin and above by the smaller of the
+// halves it once). While the round trips show a queue filling on the path
+// (ConnectTimeout::queueing) the window holds instead of growing: more in
+// flight would only lengthen the queue until it overflows. Bounded below by kMin and above by the smaller of the
 // ceiling and what the descriptor limit allows. Safe to share between
 // threads.
 #include <mutex>

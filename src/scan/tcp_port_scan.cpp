@@ -187,7 +187,7 @@ private:
             s_.window->lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
                             s_.timeout->current().count());
         } else if (r.answered() || r.outcome == ConnectEngine::Outcome::TimedOut) {
-            s_.window->ended();
+            if (!s_.timeout->queueing()) s_.window->ended();
         }
         switch (r.outcome) {
         case ConnectEngine::Outcome::Connected: settle(port, connectedCode(port)); break;

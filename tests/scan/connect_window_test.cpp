@@ -73,5 +73,21 @@ TEST(ConnectTimeout, FloorFollowsTheShortestRoundTripAndTheSchedulingDelay) {
     EXPECT_EQ(fixed.current(), us(300ms));
 }
 
+// Round trips that grow well past the shortest mean a queue on the path:
+// the window stops growing there instead of filling it.
+TEST(ConnectTimeout, TellsAQueueOnThePathFromJitter) {
+    ConnectTimeout timeout;
+    EXPECT_FALSE(timeout.queueing()) << "nothing measured yet";
+    for (int i = 0; i < 50; ++i) timeout.sample(i % 2 ? 20ms : 21ms);
+    EXPECT_FALSE(timeout.queueing()) << "a steady path with a little jitter";
+    for (int i = 0; i < 50; ++i) timeout.sample(45ms);
+    EXPECT_TRUE(timeout.queueing()) << "round trips twice the shortest";
+    for (int i = 0; i < 50; ++i) timeout.sample(20ms);
+    EXPECT_FALSE(timeout.queueing()) << "the queue drained";
+    ConnectTimeout loopback;
+    for (int i = 0; i < 50; ++i) loopback.sample(i % 2 ? 20us : 300us);
+    EXPECT_FALSE(loopback.queueing()) << "microseconds of jitter on loopback";
+}
+
 } // namespace
 } // namespace corvane
