@@ -19,7 +19,7 @@ Scenarios, each alternating Corvane and nmap:
   e  service scan of 20 live hosts              corvane-cli service-scan vs nmap -T4 -p <the 26 ports>
   f  service scan of a /24: 20 live, 233 absent vs nmap -T4 -Pn
   g  UDP, loopback, 5 listeners, 4 silent       corvane-cli scan --udp  vs nmap -sU (all ports)
-  h  UDP over a veth, the target's default      corvane-cli scan --udp  vs nmap -sU, ports 1-200
+  h  UDP over a veth, the target's default      corvane-cli scan --udp  vs nmap -sU, ports 1-100
      ICMP rate limit, 2 answering listeners
   i  UDP, a host that drops every datagram      corvane-cli scan --udp, all ports (time only)
 """
@@ -348,7 +348,7 @@ def main():
             if "h" in only:
                 lab.listen_udp(lab.target, [53])
                 lab.listen_udp(lab.target, [161])
-                udp_all_port(lab, "h: UDP over a veth, ICMP rate-limited, ports 1-200", lab.scanner, host, "1-200",
+                udp_all_port(lab, "h: UDP over a veth, ICMP rate-limited, ports 1-100", lab.scanner, host, "1-100",
                              opts.rounds)
                 lab.stop_listening()
             if "i" in only:
