@@ -3,13 +3,14 @@
 // in the manner of TCP's congestion control. It starts at the platform's
 // old fixed 351, doubles each round while attempts end as expected (an
 // answer, or the silence of a port that never answers), and then grows by
-// one per window; a second try that gets the answer the first did not is
-// loss, and halves the window (once per time-out, so one burst of loss
-// halves it once). While the round trips show a queue filling on the path
-// (ConnectTimeout::queueing) the window holds instead of growing: more in
-// flight would only lengthen the queue until it overflows. Bounded below by kMin and above by the smaller of the
-// ceiling and what the descriptor limit allows. Safe to share between
-// threads.
+// one per window. The round trips tell a queue on the path
+// (ConnectTimeout::queueing): while one fills, the window holds instead of
+// growing, and a second try that gets the answer the first did not (loss)
+// halves it, once per time-out, so one burst halves it once. Loss while
+// the round trips stay at their shortest is the wire's own, which a smaller
+// window would not save, and leaves it as it is. Bounded below by kMin and
+// above by the smaller of the ceiling and what the descriptor limit
+// allows. Safe to share between threads.
 #include <mutex>
 
 namespace corvane {

@@ -104,10 +104,13 @@ void ServiceProber::reported(ConnectEngine::Report& r) {
     case ConnectEngine::Outcome::Refused:
         timeout_.sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - r.began));
         // An answer to a second try only: the first was lost on the way.
-        if (tries_[pair] > 1)
-            window_.lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
-                         timeout_.current().count());
-        else window_.ended();
+        if (tries_[pair] > 1) {
+            if (timeout_.queueing()) // else the wire's own loss, not a queue's
+                window_.lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
+                             timeout_.current().count());
+        } else if (!timeout_.queueing()) {
+            window_.ended();
+        }
         host_[a] = Host::Known;
         result_[pair] = r.outcome == ConnectEngine::Outcome::Connected ? kProbeOpen : kProbeFailed;
         break;
@@ -120,7 +123,7 @@ void ServiceProber::reported(ConnectEngine::Report& r) {
         unreachable(a);
         break;
     case ConnectEngine::Outcome::TimedOut:
-        window_.ended();
+        if (!timeout_.queueing()) window_.ended();
         // A silent scout lets its address's other services go.
         if (host_[a] == Host::Scouting) host_[a] = Host::Known;
         if (tries_[pair] < maxTries_) retries_.push_back(pair); // stays running

@@ -184,8 +184,12 @@ private:
         const int port = portOf(r.tag);
         if (r.answered()) answered(r.began);
         if (r.answered() && tryOf(r.tag) > 1) {
-            s_.window->lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
-                            s_.timeout->current().count());
+            // Loss with the round trips at their shortest is the wire's,
+            // not a queue's: cutting the window would not save it.
+            if (s_.timeout->queueing())
+                s_.window->lost(
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
+                    s_.timeout->current().count());
         } else if (r.answered() || r.outcome == ConnectEngine::Outcome::TimedOut) {
             if (!s_.timeout->queueing()) s_.window->ended();
         }
