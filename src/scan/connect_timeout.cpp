@@ -36,9 +36,9 @@ void ConnectTimeout::noteLateness(Duration late) {
 }
 
 void ConnectTimeout::update() {
-    // A quarter longer than the shortest, and a millisecond over it, so the
+    // Half as long again as the shortest, and a millisecond over it, so the
     // jitter of a short path is no queue.
-    queueing_.store(srtt_ > 1.25 * minRtt_ + 1000, std::memory_order_relaxed);
+    queueing_.store(srtt_ > 1.5 * minRtt_ + 1000, std::memory_order_relaxed);
     const double floor = std::max(static_cast<double>(Duration(kMinFloor).count()), 2 * minRtt_ + lateness_);
     const double ceiling = static_cast<double>(Duration(kCeiling).count());
     current_.store(static_cast<long long>(std::clamp(srtt_ + 4 * rttvar_, std::min(floor, ceiling), ceiling)),
