@@ -7,8 +7,10 @@
 // With --host and --window-only it scans another host through the window
 // alone (bench/scan/net_scenarios.sh runs it inside its namespaces, for the
 // firewalled host) and prints one line: seconds, longest stall, rows.
+// --udp makes that the UDP scan instead, whose results can come in a burst
+// (a silent port holds the ones after it until its wait is over).
 //
-//   port_scan_gui_bench [--rounds N] [--host ADDRESS] [--window-only]
+//   port_scan_gui_bench [--rounds N] [--host ADDRESS] [--window-only [--udp]]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,12 +57,13 @@ struct WindowRun {
     bool complete = false;
 };
 
-// One Start of the TCP scan on the page; returns once the page has settled.
-WindowRun scanThroughWindow(corvane::MainWindow& window, const QString& host) {
+// One Start of the TCP (or UDP) scan on the page; returns once the page has settled.
+WindowRun scanThroughWindow(corvane::MainWindow& window, const QString& host, bool udp = false) {
     corvane::AllPortPage* page = window.allPortPage();
     page->EdtPortIP->setText(host);
-    page->ChkTcpPort->setChecked(true);
-    page->ChkUdpPort->setChecked(false);
+    page->ChkTcpPort->setChecked(!udp);
+    page->ChkUdpPort->setChecked(udp);
+    QLineEdit* progress = udp ? page->EdtOfUDP : page->EdtOfTCP;
 
     WindowRun run;
     QEventLoop loop;
@@ -79,7 +82,7 @@ WindowRun scanThroughWindow(corvane::MainWindow& window, const QString& host) {
             run.stallEndedAt = seconds(start);
         }
         sinceTick.restart();
-        if (clicked && run.lastHandedOut < 0 && page->EdtOfTCP->text() == QStringLiteral("65535")) run.lastHandedOut = seconds(start);
+        if (clicked && run.lastHandedOut < 0 && progress->text() == QStringLiteral("65535")) run.lastHandedOut = seconds(start);
     });
     tick.start(1);
     sinceTick.start();
@@ -95,8 +98,8 @@ WindowRun scanThroughWindow(corvane::MainWindow& window, const QString& host) {
     tick.stop();
     run.longestStallMs = static_cast<double>(longestNs) / 1e6;
     if (run.lastHandedOut < 0) run.lastHandedOut = run.seconds; // shown in the last turn
-    run.rows = page->TcpListView->topLevelItemCount();
-    run.complete = page->EdtOfTCP->text() == QStringLiteral("65535") && !page->scanActive();
+    run.rows = (udp ? page->UdpListView : page->TcpListView)->topLevelItemCount();
+    run.complete = progress->text() == QStringLiteral("65535") && !page->scanActive();
     return run;
 }
 
@@ -105,13 +108,14 @@ WindowRun scanThroughWindow(corvane::MainWindow& window, const QString& host) {
 int main(int argc, char** argv) {
     int rounds = 5;
     QString host = QStringLiteral("127.0.0.1");
-    bool windowOnly = false;
+    bool windowOnly = false, udp = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--host") && i + 1 < argc) host = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--window-only")) windowOnly = true;
+        else if (!std::strcmp(argv[i], "--udp")) udp = true;
         else {
-            std::fprintf(stderr, "usage: port_scan_gui_bench [--rounds N] [--host ADDRESS] [--window-only]\n");
+            std::fprintf(stderr, "usage: port_scan_gui_bench [--rounds N] [--host ADDRESS] [--window-only [--udp]]\n");
             return 2;
         }
     }
@@ -137,7 +141,7 @@ int main(int argc, char** argv) {
     bool complete = true;
     if (windowOnly) {
         for (int r = 0; r < rounds; ++r) {
-            const WindowRun run = scanThroughWindow(window, host);
+            const WindowRun run = scanThroughWindow(window, host, udp);
             std::printf("window %.3f s, longest stall %.1f ms (ending at %.3f s), rows %d%s\n", run.seconds,
                         run.longestStallMs, run.stallEndedAt, run.rows, run.complete ? "" : ", incomplete");
             std::fflush(stdout);
