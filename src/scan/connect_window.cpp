@@ -1,6 +1,7 @@
 #include "connect_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sys/resource.h>
 
 namespace corvane {
@@ -35,6 +36,19 @@ ConnectWindow::ConnectWindow(int fixedCap)
 int ConnectWindow::size() const {
     std::lock_guard lock(mutex_);
     return static_cast<int>(window_);
+}
+
+void ConnectWindow::attemptEnded(bool answeredOnRetry, const ConnectTimeout& timeout) {
+    // No queue on the path: loss is the wire's own, which a smaller window
+    // would not save. A queue filling: hold, and cut on loss.
+    if (!timeout.queueing()) {
+        if (!answeredOnRetry) ended();
+        return;
+    }
+    if (answeredOnRetry) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        lost(std::chrono::duration_cast<std::chrono::microseconds>(now).count(), timeout.current().count());
+    }
 }
 
 void ConnectWindow::ended() {

@@ -13,6 +13,8 @@
 // allows. Safe to share between threads.
 #include <mutex>
 
+#include "scan/connect_timeout.h"
+
 namespace corvane {
 
 class ConnectWindow {
@@ -29,6 +31,12 @@ public:
     explicit ConnectWindow(int fixedCap = 0);
 
     int size() const;
+    // An attempt ended: answered or silent. `answeredOnRetry`: an answer
+    // came to a second try only, so the first was lost. What that means for
+    // the window follows from the round trips `timeout` measured (above).
+    void attemptEnded(bool answeredOnRetry, const ConnectTimeout& timeout);
+
+    // The two steps attemptEnded takes.
     // An attempt ended as expected: refused, connected or silent.
     void ended();
     // An answer came to a second try only: the first was lost.

@@ -103,14 +103,7 @@ void ServiceProber::reported(ConnectEngine::Report& r) {
     case ConnectEngine::Outcome::Connected:
     case ConnectEngine::Outcome::Refused:
         timeout_.sample(std::chrono::duration_cast<ConnectTimeout::Duration>(Clock::now() - r.began));
-        // An answer to a second try only: the first was lost on the way.
-        if (tries_[pair] > 1) {
-            if (timeout_.queueing()) // else the wire's own loss, not a queue's
-                window_.lost(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
-                             timeout_.current().count());
-        } else if (!timeout_.queueing()) {
-            window_.ended();
-        }
+        window_.attemptEnded(tries_[pair] > 1, timeout_);
         host_[a] = Host::Known;
         result_[pair] = r.outcome == ConnectEngine::Outcome::Connected ? kProbeOpen : kProbeFailed;
         break;
@@ -123,7 +116,7 @@ void ServiceProber::reported(ConnectEngine::Report& r) {
         unreachable(a);
         break;
     case ConnectEngine::Outcome::TimedOut:
-        if (!timeout_.queueing()) window_.ended();
+        window_.attemptEnded(false, timeout_);
         // A silent scout lets its address's other services go.
         if (host_[a] == Host::Scouting) host_[a] = Host::Known;
         if (tries_[pair] < maxTries_) retries_.push_back(pair); // stays running

@@ -183,16 +183,8 @@ private:
     void reported(ConnectEngine::Report& r) {
         const int port = portOf(r.tag);
         if (r.answered()) answered(r.began);
-        if (r.answered() && tryOf(r.tag) > 1) {
-            // Loss with the round trips at their shortest is the wire's,
-            // not a queue's: cutting the window would not save it.
-            if (s_.timeout->queueing())
-                s_.window->lost(
-                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count(),
-                    s_.timeout->current().count());
-        } else if (r.answered() || r.outcome == ConnectEngine::Outcome::TimedOut) {
-            if (!s_.timeout->queueing()) s_.window->ended();
-        }
+        if (r.answered() || r.outcome == ConnectEngine::Outcome::TimedOut)
+            s_.window->attemptEnded(r.answered() && tryOf(r.tag) > 1, *s_.timeout);
         switch (r.outcome) {
         case ConnectEngine::Outcome::Connected: settle(port, connectedCode(port)); break;
         case ConnectEngine::Outcome::NoSocket:

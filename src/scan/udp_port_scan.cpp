@@ -61,11 +61,7 @@ bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpS
                 sink.udpResult(run, {ports[i], kProbeBadAddress});
             completed = i == ports.size() && !stop.stop_requested();
         } else {
-            UdpWindowOptions window;
-            window.replyWait = options.replyWait;
-            window.tries = options.tries;
-            window.maxInFlight = options.maxInFlight;
-            completed = probeUdpPorts(addr, ports, window, [&](PortResult r) { sink.udpResult(run, r); }, stop,
+            completed = probeUdpPorts(addr, ports, options, [&](PortResult r) { sink.udpResult(run, r); }, stop,
                                       finishing.get());
         }
         if (completed) sink.udpCompleted(run);

@@ -18,23 +18,19 @@
 
 namespace corvane {
 
-inline constexpr std::chrono::milliseconds kUdpReplyWait{1000};
-
 // One probe: 1 a datagram came back (of any length, from any sender);
 // -1 the send failed, the port refused or nothing came in time (or the stop
 // came first); -2 `address` (trimmed) is not dotted IPv4; -3 no socket.
 int ProbeUdpPort(int port, const std::string& address, std::stop_token stop = {},
                  std::chrono::milliseconds wait = kUdpReplyWait);
 
-struct UdpScanOptions {
+// The window's rules (reply wait, tries, ports in flight) and the ports.
+struct UdpScanOptions : UdpWindowOptions {
     int firstPort = 0;
     int lastPort = 65535;
     // When not empty, the ports to scan instead of firstPort..lastPort
     // (ascending, repeats and ports outside 0..65535 dropped).
     std::vector<int> ports;
-    std::chrono::milliseconds replyWait = kUdpReplyWait;
-    int tries = 2; // datagrams per silent port
-    int maxInFlight = kMaxUdpProbesInFlight;
 };
 
 class UdpPortScan {

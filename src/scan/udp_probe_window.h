@@ -18,6 +18,9 @@
 
 namespace corvane {
 
+// How long a port's answer may take after a send to it.
+inline constexpr std::chrono::milliseconds kUdpReplyWait{1000};
+
 // Silent ports cost a reply wait each; this many at once make a host that
 // drops every datagram a matter of minutes (65,536 ports x 2 s / 1,024 is
 // about two minutes) while a burst stays small: 1,024 empty datagrams are
@@ -25,7 +28,7 @@ namespace corvane {
 inline constexpr int kMaxUdpProbesInFlight = 1024;
 
 struct UdpWindowOptions {
-    std::chrono::milliseconds replyWait{1000};
+    std::chrono::milliseconds replyWait = kUdpReplyWait;
     int tries = 2;                        // datagrams per silent port
     int maxInFlight = kMaxUdpProbesInFlight;
 };
