@@ -3,20 +3,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <ctime>
-#include <curl/curl.h>
 #include <mutex>
 
+#include "curl_library.h"
 #include "platform/json_text.h"
 
 namespace corvane {
 
 namespace {
-
-// libcurl's global set-up, once, before any thread uses it.
-void curlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string sentence(const AlertNotice& n) {
     return n.host + (n.state == AlertNotice::State::Down ? " is down: " : " is up again: ") + n.reason;
@@ -28,41 +22,41 @@ int progress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<std::stop_token*>(stop)->stop_requested() ? 1 : 0; // non-zero aborts
 }
 
-ChannelResult attempt(const std::string& url, const WebhookBody& body, std::stop_token& stop,
-                      std::chrono::milliseconds deadline) {
-    CURL* curl = curl_easy_init();
+ChannelResult attempt(const CurlLibrary& lib, const std::string& url, const WebhookBody& body,
+                      std::stop_token& stop, std::chrono::milliseconds deadline) {
+    CURL* curl = lib.easyInit();
     if (!curl) return ChannelResult::failed("libcurl could not start");
-    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + body.contentType).c_str());
-    for (const std::string& h : body.headers) headers = curl_slist_append(headers, h.c_str());
+    curl_slist* headers = lib.slistAppend(nullptr, ("Content-Type: " + body.contentType).c_str());
+    for (const std::string& h : body.headers) headers = lib.slistAppend(headers, h.c_str());
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.body.size()));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "corvane");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.easySetopt(curl, CURLOPT_URL, url.c_str());
+    lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easySetopt(curl, CURLOPT_POST, 1L);
+    lib.easySetopt(curl, CURLOPT_POSTFIELDS, body.body.c_str());
+    lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.body.size()));
+    lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easySetopt(curl, CURLOPT_USERAGENT, "corvane");
+    lib.easySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(deadline.count()));
+    lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // The trust store of the mail sessions: OpenSSL's defaults, moved by
     // SSL_CERT_FILE and SSL_CERT_DIR as there.
-    if (const char* file = std::getenv("SSL_CERT_FILE")) curl_easy_setopt(curl, CURLOPT_CAINFO, file);
-    if (const char* dir = std::getenv("SSL_CERT_DIR")) curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    const CURLcode code = curl_easy_perform(curl);
+    if (const char* file = std::getenv("SSL_CERT_FILE")) lib.easySetopt(curl, CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR")) lib.easySetopt(curl, CURLOPT_CAPATH, dir);
+    lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, discard);
+    lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    lib.easySetopt(curl, CURLOPT_XFERINFODATA, &stop);
+    lib.easySetopt(curl, CURLOPT_ERRORBUFFER, error);
+    const CURLcode code = lib.easyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.slistFreeAll(headers);
+    lib.easyCleanup(curl);
     if (stop.stop_requested()) return {ChannelResult::Stopped, {}};
-    if (code != CURLE_OK) return ChannelResult::failed(error[0] ? error : curl_easy_strerror(code));
+    if (code != CURLE_OK) return ChannelResult::failed(error[0] ? error : lib.easyStrerror(code));
     if (status < 200 || status > 299) return ChannelResult::failed("the server answered HTTP " + std::to_string(status));
     return {};
 }
@@ -97,9 +91,11 @@ WebhookBody webhookBody(const AlertNotice& n, WebhookFormat format) {
 
 ChannelResult postWebhook(const std::string& url, WebhookFormat format, const AlertNotice& notice,
                           std::stop_token stop, std::chrono::milliseconds attemptDeadline) {
-    curlOnce();
+    std::string why;
+    const CurlLibrary* lib = CurlLibrary::get(why);
+    if (!lib) return ChannelResult::failed(why);
     const WebhookBody body = webhookBody(notice, format);
-    ChannelResult first = attempt(url, body, stop, attemptDeadline);
+    ChannelResult first = attempt(*lib, url, body, stop, attemptDeadline);
     if (first.kind != ChannelResult::Failed) return first;
     // One retry, a second later, unless the run stops meanwhile.
     std::mutex m;
@@ -107,7 +103,7 @@ ChannelResult postWebhook(const std::string& url, WebhookFormat format, const Al
     std::unique_lock lock(m);
     if (cv.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; }) || stop.stop_requested())
         return {ChannelResult::Stopped, {}};
-    ChannelResult second = attempt(url, body, stop, attemptDeadline);
+    ChannelResult second = attempt(*lib, url, body, stop, attemptDeadline);
     if (second.kind == ChannelResult::Failed) second.reason += " (tried twice)";
     return second;
 }

@@ -2,8 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <libsecret/secret.h>
-
+#include "secret_library.h"
 #include "settings_store.h"
 
 namespace corvane {
@@ -25,22 +24,24 @@ const SecretSchema* schema() {
 }
 
 // Only talk to a session bus that is really there: without one, libsecret
-// would try to start a bus of its own.
-bool sessionBusPresent() {
+// would try to start a bus of its own. Null: no Secret Service to use.
+const SecretLibrary* secretService() {
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const char* off = std::getenv("CORVANE_NO_SECRET_SERVICE");
-    return bus && *bus && !(off && *off);
+    if (!bus || !*bus || (off && *off)) return nullptr;
+    return SecretLibrary::get();
 }
 
 SettingsKey fallbackKey(const std::string& host) { return {"secret", host}; }
 std::string valueName(int configuration) { return "Password_" + std::to_string(configuration); }
 
 bool serviceStore(const std::string& host, int configuration, const std::string& password) {
-    if (!sessionBusPresent()) return false;
+    const SecretLibrary* lib = secretService();
+    if (!lib) return false;
     GError* error = nullptr;
     const std::string label = "Corvane alert mail password for " + host;
     const std::string conf = std::to_string(configuration);
-    gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+    gboolean ok = lib->storeSync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                                              password.c_str(), nullptr, &error, "host", host.c_str(),
                                              "configuration", conf.c_str(), nullptr);
     if (error) g_error_free(error);
@@ -48,23 +49,25 @@ bool serviceStore(const std::string& host, int configuration, const std::string&
 }
 
 bool serviceLookup(const std::string& host, int configuration, std::string& password) {
-    if (!sessionBusPresent()) return false;
+    const SecretLibrary* lib = secretService();
+    if (!lib) return false;
     GError* error = nullptr;
     const std::string conf = std::to_string(configuration);
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "host", host.c_str(),
+    gchar* found = lib->lookupSync(schema(), nullptr, &error, "host", host.c_str(),
                                                "configuration", conf.c_str(), nullptr);
     if (error) g_error_free(error);
     if (!found) return false;
     password = found;
-    secret_password_free(found);
+    lib->passwordFree(found);
     return true;
 }
 
 void serviceClear(const std::string& host, int configuration) {
-    if (!sessionBusPresent()) return;
+    const SecretLibrary* lib = secretService();
+    if (!lib) return;
     GError* error = nullptr;
     const std::string conf = std::to_string(configuration);
-    secret_password_clear_sync(schema(), nullptr, &error, "host", host.c_str(), "configuration",
+    lib->clearSync(schema(), nullptr, &error, "host", host.c_str(), "configuration",
                                conf.c_str(), nullptr);
     if (error) g_error_free(error);
 }
@@ -74,12 +77,13 @@ void serviceClear(const std::string& host, int configuration) {
 PasswordVault::PasswordVault(SettingsStore& store) : store_(store) {}
 
 bool PasswordVault::usesSecretService() const {
-    if (!sessionBusPresent()) return false;
+    const SecretLibrary* lib = secretService();
+    if (!lib) return false;
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretService* service = lib->serviceGetSync(SECRET_SERVICE_NONE, nullptr, &error);
     if (error) g_error_free(error);
     if (!service) return false;
-    g_object_unref(service);
+    lib->objectUnref(service);
     return true;
 }
 
