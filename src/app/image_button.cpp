@@ -1,12 +1,27 @@
 #include "image_button.h"
 
-#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "skin_picture.h"
 
 namespace corvane {
+
+namespace {
+// The dotted focus frame over a button's pictures.
+class DottedFrame : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(QColor(0x12, 0x4a, 0xa8), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+} // namespace
 
 ImageButton::ImageButton(const QString& normalName, const QString& enterName,
                          const QString& clickName, const QString& caption, QWidget* parent,
@@ -35,9 +50,8 @@ ImageButton::ImageButton(const QString& normalName, const QString& enterName,
     // Reached with Tab and pressed with Space or Enter; a dotted frame
     // over the pictures shows where the focus is.
     setFocusPolicy(Qt::TabFocus);
-    focusMark_ = new QFrame(this);
+    focusMark_ = new DottedFrame(this);
     focusMark_->setObjectName(normalName + QStringLiteral("Focus"));
-    focusMark_->setStyleSheet(QStringLiteral("QFrame { border: 1px dotted #124aa8; background: transparent; }"));
     focusMark_->setAttribute(Qt::WA_TransparentForMouseEvents);
     focusMark_->hide();
 }

@@ -28,7 +28,10 @@ QLineEdit* makeCaptionBox(const QString& name, const QString& text, const QRect&
     box->setFocusPolicy(Qt::NoFocus);
     box->setAlignment(Qt::AlignCenter);
     box->setGeometry(geometry);
-    box->setProperty("captionBox", true);
+    box->setProperty("captionBox", true); // AppStyle draws its tinted panel
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, QColor(0x1b, 0x2a, 0x59));
+    box->setPalette(palette);
     return box;
 }
 
