@@ -2,8 +2,14 @@
 
 #include <map>
 
+#include <tuple>
+
+#include <QApplication>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -24,45 +30,83 @@ QSvgRenderer& skinRenderer(const QString& name) {
     return *slot;
 }
 
-QIcon skinIcon(const QString& name) {
+namespace {
+// A skin picture as an icon, drawn on demand at each size asked for.
+class SkinIconEngine : public QIconEngine {
+public:
+    explicit SkinIconEngine(QString name) : name_(std::move(name)) {}
+
+    QIconEngine* clone() const override { return new SkinIconEngine(name_); }
+    QString key() const override { return QStringLiteral("corvane-skin"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(16, 16)}; }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        auto found = drawn_.find({size.width(), size.height(), int(mode)});
+        if (found != drawn_.end()) return found->second;
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        skinRenderer(name_).render(&p);
+        p.end();
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QGuiApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        drawn_[{size.width(), size.height(), int(mode)}] = pm;
+        return pm;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal scale = painter->device()->devicePixelRatio();
+        QPixmap pm = pixmap(rect.size() * scale, mode, state);
+        pm.setDevicePixelRatio(scale);
+        painter->drawPixmap(rect, pm);
+    }
+
+private:
+    QString name_;
+    std::map<std::tuple<int, int, int>, QPixmap> drawn_;
+};
+
+QIcon renderedIcon(QSvgRenderer& renderer) {
     QIcon icon;
     for (int side : {16, 24, 32, 48, 64}) {
         QPixmap pm(side, side);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        skinRenderer(name).render(&p);
+        renderer.render(&p);
         p.end();
         icon.addPixmap(pm);
     }
     return icon;
 }
+} // namespace
+
+QIcon skinIcon(const QString& name) { return renderedIcon(skinRenderer(name)); }
 
 QIcon programIcon() {
-    static bool loaded = (initDesktopResources(), true);
-    (void)loaded;
-    // The same picture as the desktop menu's entry.
-    return QIcon(QStringLiteral(":/desktop/corvane.svg"));
+    // The same picture as the desktop menu's entry, drawn once here: a file
+    // icon would have Qt load its image and icon plugins at start, and the
+    // window system asks for every size an SVG icon offers.
+    static auto* icon = [] {
+        initDesktopResources();
+        QSvgRenderer renderer(QStringLiteral(":/desktop/corvane.svg"));
+        return new QIcon(renderedIcon(renderer));
+    }();
+    return *icon;
 }
 
 QIcon ballIcon(int index) {
     static const char* names[] = {"ball_green", "ball_magenta", "ball_yellow"};
     if (index < 0 || index > 2) return {};
+    // Drawn at the size and scale a list asks for, when it first paints
+    // one: crisp on high-DPI screens, and nothing drawn before the window shows.
     static auto* icons = new QIcon[3];
     QIcon& icon = icons[index];
-    if (icon.isNull()) {
-        // Rendered at 1x, 2x and 3x so lists stay crisp on high-DPI screens.
-        for (int scale = 1; scale <= 3; ++scale) {
-            QPixmap pm(16 * scale, 16 * scale);
-            pm.fill(Qt::transparent);
-            QPainter p(&pm);
-            p.setRenderHint(QPainter::Antialiasing);
-            skinRenderer(QString::fromLatin1(names[index])).render(&p);
-            p.end();
-            pm.setDevicePixelRatio(scale);
-            icon.addPixmap(pm);
-        }
-    }
+    if (icon.isNull()) icon = QIcon(new SkinIconEngine(QString::fromLatin1(names[index])));
     return icon;
 }
 
