@@ -49,7 +49,6 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QString::fromLatin1(kProductName));
         QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
         QApplication::setStyle(new AppStyle);
-        QApplication::setWindowIcon(programIcon());
         QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
 
         GuiPrompter prompter;
@@ -72,11 +71,15 @@ int main(int argc, char** argv) {
         HistoryRecorder history(HistoryDb::defaultPath(), {});
         context.history = &history;
 
-        MainWindow window(context);
+        MainWindow window(context, nullptr, {}, MainWindow::Build::ShownFirst);
         // Files the desktop cannot open show in the program, over the window.
         reportOpenFailures(opener, prompter, &window);
-        // Created hidden at start like the other dialogs, alive until the end.
-        AboutDialog about(&window);
+        // Created hidden like the other dialogs once the window is whole,
+        // alive until the end; the program icon for every window then too.
+        QObject::connect(&window, &MainWindow::wholeBuilt, &window, [&window] {
+            QApplication::setWindowIcon(programIcon());
+            new AboutDialog(&window);
+        });
         window.show();
         const int status = app.exec();
         opener.onFailure({}); // the window goes before the opener

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include "about_dialog.h"
@@ -54,14 +55,14 @@ constexpr int kTabStripHeight = 25;
 constexpr const char* kSizeKey = "PingFrm";
 constexpr const char* kNetStatSizeKey = "NetworkStatistics";
 
-const char* const kStyle = R"(
-QGroupBox { border: 1px solid #a7b6d2; border-radius: 4px; margin-top: 7px; background: #f7f9fd; }
-QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: #1b2a59; }
-QLineEdit[captionBox="true"] { background: #dfe6f3; color: #1b2a59; border: 1px solid #a7b6d2; }
-)";
+void setTextColour(QWidget* label, QColor colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
 } // namespace
 
-MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timing)
+MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timing, Build build)
     : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
           RealClock::instance(), context.tone, context.log, &context.settings, mailer_.get(),
@@ -74,12 +75,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
     }
     setObjectName(QStringLiteral("PingFrm"));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
-    setWindowIcon(programIcon());
     // A window that grows and maximises; it never gets smaller than it was built.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setFont(uiFont());
-    setStyleSheet(QString::fromLatin1(kStyle));
+    // The group boxes and caption boxes get their look from AppStyle.
+    // The controls take the desktop font; the captions that need their own size set it.
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -91,20 +91,45 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
     buildMenus();
     statusLine_ = new StatusLine(this);
     setStatusBar(statusLine_);
-    connect(PanelAllPortScan, &AllPortPage::scanSettled, this, [this] {
-        int open = 0;
-        for (const auto* rows : {&PanelAllPortScan->lists().tcpRows(), &PanelAllPortScan->lists().udpRows()})
-            for (const PortRow& r : *rows) open += r.open ? 1 : 0;
-        statusLine_->scanFinished(QStringLiteral("scan finished: %1 open").arg(open));
-    });
     letWindowGrow(*this);
     setMinimumSize(kClientWidth,
                    kClientHeight + menuBar()->sizeHint().height() + statusLine_->sizeHint().height());
     resize(minimumSize());
 
     FormCreate();
-    // After the pages: its menu drives their Ping All and Stop All.
-    tray_ = new TrayStatus(*this, context_.settings);
+    if (build == Build::Whole) {
+        finishBuilding();
+    }
+}
+
+void MainWindow::finishBuilding() {
+    if (whole_) return;
+    whole_ = true;
+    if (windowHandle()) windowHandle()->removeEventFilter(this);
+    buildHiddenParts();
+    // Drawn from its SVG at five sizes: after the first picture, not before.
+    setWindowIcon(programIcon());
+    emit wholeBuilt();
+}
+
+AllPortPage* MainWindow::allPortPage() {
+    finishBuilding();
+    return PanelAllPortScan;
+}
+
+SinglePortPage* MainWindow::singlePortPage() {
+    finishBuilding();
+    return PanelSinglePortScan;
+}
+
+ServicePage* MainWindow::servicePage() {
+    finishBuilding();
+    return PanelServiceScan;
+}
+
+NetStatSheets* MainWindow::netStatSheets() {
+    finishBuilding();
+    return tab1;
 }
 
 MainWindow::~MainWindow() {
@@ -127,20 +152,25 @@ void MainWindow::buildFrame(QWidget* client) {
     QFont title = uiBoldFont();
     title.setPixelSize(15);
     Label5->setFont(title);
-    Label5->setStyleSheet(QStringLiteral("color: #1b2a59;"));
+    setTextColour(Label5, QColor(0x1b, 0x2a, 0x59));
     Label5->setGeometry(14, 4, 240, 24);
 
     Label6 = new QLabel(QStringLiteral("WWW.CORVANE.EXAMPLE"), client);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setCursor(Qt::PointingHandCursor);
     Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label6->setStyleSheet(QStringLiteral("color: #2f4f86;"));
+    setTextColour(Label6, QColor(0x2f, 0x4f, 0x86));
     Label6->setToolTip(QStringLiteral("Home Page"));
     Label6->setGeometry(kClientWidth - 14 - 220, 6, 220, 20);
 
     for (QWidget* w : {static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(Label5),
                        static_cast<QWidget*>(Label6)})
         w->installEventFilter(this);
+}
+
+QRect MainWindow::pageAreaBuiltRect() {
+    return {kSideStrip + kHostPanelWidth, kTitleHeight, kClientWidth - 2 * kSideStrip - kHostPanelWidth,
+            kClientHeight - kTitleHeight - kBottomStrip};
 }
 
 void MainWindow::buildPages(QWidget* client) {
@@ -157,35 +187,26 @@ void MainWindow::buildPages(QWidget* client) {
 
     PanelTotal = new QWidget(client);
     PanelTotal->setObjectName(QStringLiteral("PanelTotal"));
-    PanelTotal->setGeometry(kSideStrip + kHostPanelWidth, kTitleHeight,
-                            kClientWidth - 2 * kSideStrip - kHostPanelWidth, innerHeight);
+    PanelTotal->setGeometry(pageAreaBuiltRect());
     PanelTab = new TabStrip(PanelTotal, PanelTotal);
     PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
 
     PanelPing = new PingPage(context_, PanelTotal);
     connect(PanelPing, &PingPage::historyRequested, this,
             [this](const QString& host) { HistoryView::showFor(this, context_, host); });
-    PanelAllPortScan = new AllPortPage(context_, PanelTotal);
-    PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
-    PanelServiceScan = new ServicePage(context_, PanelTotal);
-    PanelServiceScan->routeKeys(*keyRoutes_);
-    for (PagePanel* page : pages()) {
-        page->move(0, kTabStripHeight);
-        page->attach(*coordinator_);
-        PanelTab->watchBackground(page);
-    }
-    connect(PanelAllPortScan, &AllPortPage::portChosen, PanelSinglePortScan->EdtSPort, &QLineEdit::setText);
+    PanelPing->move(0, kTabStripHeight);
+    PanelPing->attach(*coordinator_);
+    PanelTab->watchBackground(PanelPing);
     PanelPing->pushOptions();
-    // At start all four panels show, the Ping page on top, and no tab is selected.
-    PanelPing->raise();
 
+    // The other tabs lead to their pages once those are built; a press on
+    // one builds them first.
     PanelTab->addTab(QStringLiteral("ImgTabPing"), QStringLiteral("Ping"), 1, 82, PanelPing);
-    PanelTab->addTab(QStringLiteral("ImgTabAllPortScan"), QStringLiteral("All Port Scan"), 83, 122,
-                     PanelAllPortScan);
+    PanelTab->addTab(QStringLiteral("ImgTabAllPortScan"), QStringLiteral("All Port Scan"), 83, 122, nullptr);
     PanelTab->addTab(QStringLiteral("ImgTabSinglePortScan"), QStringLiteral("Single Port Scan"), 205, 122,
-                     PanelSinglePortScan);
-    PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122,
-                     PanelServiceScan);
+                     nullptr);
+    PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122, nullptr);
+    for (SkinTab* tab : PanelTab->tabs()) connect(tab, &SkinTab::pressedOn, this, &MainWindow::finishBuilding);
     // Ctrl+1 to Ctrl+4 choose the pages from the keyboard.
     for (int i = 0; i < 4; ++i) {
         auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
@@ -194,10 +215,43 @@ void MainWindow::buildPages(QWidget* client) {
     for (QWidget* background : {client, static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(bottomStrip),
                                 static_cast<QWidget*>(leftSide), static_cast<QWidget*>(rightSide)})
         PanelTab->watchBackground(background);
+}
 
-    tab1 = new NetStatSheets(client);
-    tab1->setGeometry(PanelTotal->geometry());
+void MainWindow::buildHiddenParts() {
+    PanelAllPortScan = new AllPortPage(context_, PanelTotal);
+    PanelSinglePortScan = new SinglePortPage(context_, PanelTotal);
+    PanelServiceScan = new ServicePage(context_, PanelTotal);
+    PanelServiceScan->routeKeys(*keyRoutes_);
+    const std::vector<PagePanel*> later{PanelAllPortScan, PanelSinglePortScan, PanelServiceScan};
+    for (size_t i = 0; i < later.size(); ++i) {
+        PagePanel* page = later[i];
+        page->move(0, kTabStripHeight);
+        page->attach(*coordinator_);
+        PanelTab->watchBackground(page);
+        PanelTab->setPanel(i + 1, page);
+        // At start all four panels show, the Ping page on top, and no tab is selected.
+        page->show();
+    }
+    PanelPing->raise();
+    connect(PanelAllPortScan, &AllPortPage::portChosen, PanelSinglePortScan->EdtSPort, &QLineEdit::setText);
+    connect(PanelAllPortScan, &AllPortPage::scanSettled, this, [this] {
+        int open = 0;
+        for (const auto* rows : {&PanelAllPortScan->lists().tcpRows(), &PanelAllPortScan->lists().udpRows()})
+            for (const PortRow& r : *rows) open += r.open ? 1 : 0;
+        statusLine_->scanFinished(QStringLiteral("scan finished: %1 open").arg(open));
+    });
+
+    tab1 = new NetStatSheets(centralWidget());
+    tab1->setGeometry(pageAreaBuiltRect());
     tab1->hide();
+    letPagesGrow(*this);
+
+    PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));
+    PanelAllPortScan->EdtMaxPortUDP->setText(QStringLiteral("65535"));
+    PanelAllPortScan->FillPortTables();
+    PanelServiceScan->CreateServiceLists();
+    // After the pages: its menu drives their Ping All and Stop All.
+    tray_ = new TrayStatus(*this, context_.settings);
 }
 
 void MainWindow::buildMenus() {
@@ -225,15 +279,16 @@ void MainWindow::buildMenus() {
 }
 
 std::vector<PagePanel*> MainWindow::pages() const {
-    return {PanelPing, PanelAllPortScan, PanelSinglePortScan, PanelServiceScan};
+    std::vector<PagePanel*> built;
+    for (PagePanel* page : std::initializer_list<PagePanel*>{PanelPing, PanelAllPortScan, PanelSinglePortScan,
+                                                              PanelServiceScan})
+        if (page) built.push_back(page);
+    return built;
 }
 
 void MainWindow::FormCreate() {
     // Double buffering is Qt's own. The socket library needs no start here,
     // and the log lock is the process-wide one of the activity log.
-    PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));
-    PanelAllPortScan->EdtMaxPortUDP->setText(QStringLiteral("65535"));
-
     // The size the operator chose last time; the first start opens wide
     // enough for every column and a whole "Time out" line.
     if (!recallWindowSize(context_.settings, kSizeKey))
@@ -245,8 +300,6 @@ void MainWindow::FormCreate() {
 
     Panel2->LoadHostTree();
     PanelPing->onSoundToggled();
-    PanelAllPortScan->FillPortTables();
-    PanelServiceScan->CreateServiceLists();
 
     try {
         removeOversizedLog(context_.log.file());
@@ -272,7 +325,7 @@ void MainWindow::FormClose() {
     if (closed_) return;
     closed_ = true;
     rememberWindowSize(context_.settings, kSizeKey, *this);
-    if (tab1->isWindow()) rememberWindowSize(context_.settings, kNetStatSizeKey, *tab1);
+    if (tab1 && tab1->isWindow()) rememberWindowSize(context_.settings, kNetStatSizeKey, *tab1);
     // First every stop request, so all jobs wind down together; then wait
     // for each. Only then may what the workers share go away.
     for (PagePanel* page : pages()) {
@@ -294,9 +347,12 @@ void MainWindow::FormClose() {
 void MainWindow::applyReports(const std::vector<Report>& reports) {
     Panel2->applyReports(reports);
     PanelPing->applyReports(reports);
-    PanelAllPortScan->applyReports(reports);
-    PanelSinglePortScan->applyReports(reports);
-    PanelServiceScan->applyReports(reports);
+    // Pages not built yet have no jobs to hear of.
+    if (whole_) {
+        PanelAllPortScan->applyReports(reports);
+        PanelSinglePortScan->applyReports(reports);
+        PanelServiceScan->applyReports(reports);
+    }
     showStatus(reports);
     // The boxes these bring show once this batch is applied, so they do
     // not hold up the reports behind them.
@@ -346,6 +402,11 @@ void MainWindow::showStatus(const std::vector<Report>& reports) {
     }
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!whole_ && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closed to the tray: the window goes, the jobs go on.
     if (tray_ && tray_->closeToTray() && !tray_->quitting()) {
@@ -358,6 +419,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::copyHostToPages(const QString& host) {
+    finishBuilding();
     Panel2->Edit1->setText(host);
     PanelPing->edtHost->setText(host);
     PanelAllPortScan->EdtPortIP->setText(host);
@@ -392,6 +454,7 @@ void MainWindow::onOpenLogChosen() {
 // The endpoint sheets live on the hidden page control; this is the
 // operator's way to them.
 void MainWindow::onNetworkStatisticsChosen() {
+    finishBuilding();
     const std::optional<RememberedSize> size = recallWindowSize(context_.settings, kNetStatSizeKey);
     tab1->showAsWindow(size ? size->size : QSize(), size && size->maximised);
 }
@@ -412,6 +475,12 @@ void MainWindow::onAboutChosen() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The rest once the first picture is on the screen: the window paints
+    // while it handles its first exposure, and the timer runs after that.
+    if (!whole_ && watched == windowHandle() && event->type() == QEvent::Expose) {
+        QTimer::singleShot(0, this, &MainWindow::finishBuilding);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == Label6) {
             onHomePageChosen();

@@ -38,19 +38,31 @@ class TabStrip;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
+    // What the constructor builds. Whole: every page and sheet at once.
+    // ShownFirst: the frame, the host tree, the tab strip, the Ping page and
+    // the menus; the other pages, the endpoint sheets and the tray icon
+    // follow right after the window's first paint, or as soon as something
+    // asks for them.
+    enum class Build { Whole, ShownFirst };
+
     // Builds the window and runs the start-up sequence (FormCreate).
     // `timing` paces the monitor (tests and benchmarks shorten it).
-    explicit MainWindow(AppContext& context, QWidget* parent = nullptr, MonitorTiming timing = {});
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr, MonitorTiming timing = {},
+                        Build build = Build::Whole);
     ~MainWindow() override;
 
     AppContext& context() { return context_; }
     Coordinator& coordinator() { return *coordinator_; }
     HostTree* hostTree() const { return Panel2; }
     PingPage* pingPage() const { return PanelPing; }
-    AllPortPage* allPortPage() const { return PanelAllPortScan; }
-    SinglePortPage* singlePortPage() const { return PanelSinglePortScan; }
-    ServicePage* servicePage() const { return PanelServiceScan; }
-    NetStatSheets* netStatSheets() const { return tab1; }
+    // These finish the window's building first.
+    AllPortPage* allPortPage();
+    SinglePortPage* singlePortPage();
+    ServicePage* servicePage();
+    NetStatSheets* netStatSheets();
+    // Builds what a ShownFirst window left for later; once only.
+    void finishBuilding();
+    bool isWhole() const { return whole_; }
     TabStrip* tabStrip() const { return PanelTab; }
     // Every keyboard route of the window and its pages.
     KeyRoutes* keyRoutes() const { return keyRoutes_; }
@@ -97,16 +109,23 @@ public slots:
     void onAboutChosen();
 
 signals:
+    // Every part of the window is built (at once, or after the first paint).
+    void wholeBuilt();
     // The host options dialog's test mail has ended; the open dialog shows it.
     void testMailDone(const corvane::AlertMailResult& result);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildFrame(QWidget* client);
     void buildPages(QWidget* client);
+    // Where the pages stand at the built size.
+    static QRect pageAreaBuiltRect();
+    // The pages the window does not show at start, the endpoint sheets and the tray icon.
+    void buildHiddenParts();
     void buildMenus();
     void FormCreate();
     void copyHostToPages(const QString& host);
@@ -128,10 +147,11 @@ private:
     HostTree* Panel2;
     TabStrip* PanelTab;
     PingPage* PanelPing;
-    AllPortPage* PanelAllPortScan;
-    SinglePortPage* PanelSinglePortScan;
-    ServicePage* PanelServiceScan;
-    NetStatSheets* tab1;
+    AllPortPage* PanelAllPortScan = nullptr;
+    SinglePortPage* PanelSinglePortScan = nullptr;
+    ServicePage* PanelServiceScan = nullptr;
+    NetStatSheets* tab1 = nullptr;
+    bool whole_ = false;
     bool closed_ = false;
 };
 

@@ -26,9 +26,14 @@ SkinTab* TabStrip::addTab(const QString& baseName, const QString& caption, int x
         for (SkinTab* other : tabs_)
             if (other != tab) other->deselect();
     });
-    connect(tab, &SkinTab::activated, this, [this, panel] { showPage(panel); });
+    const size_t index = tabs_.size() - 1;
+    connect(tab, &SkinTab::activated, this, [this, index] {
+        if (panels_[index]) showPage(panels_[index]);
+    });
     return tab;
 }
+
+void TabStrip::setPanel(size_t tab, QWidget* panel) { panels_.at(tab) = panel; }
 
 void TabStrip::watchBackground(QWidget* widget) {
     widget->setMouseTracking(true);
@@ -44,7 +49,7 @@ void TabStrip::showPage(QWidget* panel) {
     // Hiding three panels and showing one in a single repaint, without flicker.
     pageArea_->setUpdatesEnabled(false);
     for (QWidget* other : panels_)
-        if (other != panel) other->hide();
+        if (other && other != panel) other->hide();
     panel->show();
     panel->raise();
     pageArea_->setUpdatesEnabled(true);

@@ -19,9 +19,10 @@ public:
     // `pageArea` holds the page panels (PanelTotal).
     TabStrip(QWidget* pageArea, QWidget* parent = nullptr);
 
-    // Adds a tab at x in the strip, leading to `panel`.
+    // Adds a tab at x in the strip, leading to `panel` (which may come later, by setPanel).
     SkinTab* addTab(const QString& baseName, const QString& caption, int x, int width,
                     QWidget* panel);
+    void setPanel(size_t tab, QWidget* panel);
     void watchBackground(QWidget* widget);
     void showUnselectedNormal();
     // Shows `panel` alone, as a click on its tab does.

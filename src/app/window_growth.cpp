@@ -104,20 +104,26 @@ void letWindowGrow(MainWindow& w) {
         layout->add(strip, {1, 0, 0, 1});
     layout->add(w.hostTree(), {0, kHostShare, 0, 1});
     layout->add(w.PanelTotal, {kHostShare, 1 - kHostShare, 0, 1});
-    // The hidden page control stands where the pages are, until it becomes a window.
-    layout->add(w.netStatSheets(), {kHostShare, 1 - kHostShare, 0, 1});
 
     auto* pages = new GrowLayout(w.PanelTotal);
     pages->add(w.tabStrip(), kFillWidth);
-    for (QWidget* page : std::initializer_list<QWidget*>{w.pingPage(), w.allPortPage(), w.singlePortPage(),
-                                                         w.servicePage()})
-        pages->add(page, kFill);
+    pages->add(w.pingPage(), kFill);
 
     growHostTree(*w.hostTree());
     growPingPage(*w.pingPage());
+}
+
+void letPagesGrow(MainWindow& w) {
+    GrowLayout* window = GrowLayout::of(w.centralWidget());
+    // The hidden page control stands where the pages are, until it becomes a window.
+    window->add(w.netStatSheets(), {kHostShare, 1 - kHostShare, 0, 1});
+    GrowLayout* pages = GrowLayout::of(w.PanelTotal);
+    for (QWidget* page : std::initializer_list<QWidget*>{w.allPortPage(), w.singlePortPage(), w.servicePage()})
+        pages->add(page, kFill);
     growAllPortPage(*w.allPortPage());
     growSinglePortPage(*w.singlePortPage());
     growServicePage(*w.servicePage());
+    window->apply();
 }
 
 } // namespace corvane

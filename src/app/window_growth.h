@@ -8,7 +8,12 @@ namespace corvane {
 
 class MainWindow;
 
-// Call once the window has built every control, before it is resized.
+// Call once the window has built its frame, host tree, tab strip and Ping
+// page, before it is resized.
 void letWindowGrow(MainWindow& window);
+
+// Call when the other pages and the endpoint sheets are built, at their
+// built size; the window may have grown meanwhile.
+void letPagesGrow(MainWindow& window);
 
 } // namespace corvane

@@ -128,6 +128,69 @@ private slots:
         }
     }
 
+    // A window shown first builds the rest after its first paint and ends
+    // up the same as one built whole: the same controls, in the same
+    // places after the same growth, the same page on top and the lists filled.
+    void shownFirstEndsLikeAWholeWindow() {
+        auto later = std::make_unique<MainWindow>(*fx->context, nullptr, MonitorTiming{},
+                                                  MainWindow::Build::ShownFirst);
+        QVERIFY(!later->isWhole());
+        QVERIFY(later->pingPage() && later->hostTree());
+        QCOMPARE(later->tabStrip()->tabs().size(), size_t(4));
+        for (const char* name : {"PanelAllPortScan", "PanelSinglePortScan", "PanelServiceScan", "tab1"})
+            QVERIFY2(!later->findChild<QWidget*>(QString::fromLatin1(name)), name);
+        QVERIFY(!later->trayStatus());
+
+        // Both grown alike while the rest is still to come.
+        const QSize grown = w->size() + QSize(180, 120);
+        w->resize(grown);
+        later->resize(grown);
+        QSignalSpy whole(later.get(), &MainWindow::wholeBuilt);
+        later->show();
+        QVERIFY(QTest::qWaitForWindowExposed(later.get()));
+        QTRY_COMPARE(whole.count(), 1);
+        QVERIFY(later->isWhole());
+        QVERIFY(later->trayStatus());
+
+        auto layout = [](QWidget* root) {
+            QStringList lines;
+            for (QWidget* c : root->findChildren<QWidget*>()) {
+                // Qt's own parts of its scroll areas place themselves.
+                if (c->objectName().isEmpty() || c->objectName().startsWith(QLatin1String("qt_")) || c->isWindow()) continue;
+                const QRect r(c->mapTo(root, QPoint(0, 0)), c->size());
+                lines << QStringLiteral("%1 %2,%3 %4x%5 %6")
+                             .arg(c->objectName())
+                             .arg(r.x())
+                             .arg(r.y())
+                             .arg(r.width())
+                             .arg(r.height())
+                             .arg(c->isHidden() ? "hidden" : "shown");
+            }
+            lines.sort();
+            return lines;
+        };
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(layout(later->centralWidget()), layout(w->centralWidget()));
+        QCOMPARE(later->allPortPage()->EdtMaxPortTCP->text(), QStringLiteral("65535"));
+    }
+
+    // Whatever reaches a page before the first paint builds it first.
+    void shownFirstBuildsOnDemand() {
+        auto later = std::make_unique<MainWindow>(*fx->context, nullptr, MonitorTiming{},
+                                                  MainWindow::Build::ShownFirst);
+        later->tabStrip()->tabs()[3]->choose();
+        QVERIFY(later->isWhole());
+        QVERIFY(!later->servicePage()->isHidden());
+        QVERIFY(later->pingPage()->isHidden());
+
+        auto copied = std::make_unique<MainWindow>(*fx->context, nullptr, MonitorTiming{},
+                                                   MainWindow::Build::ShownFirst);
+        emit copied->hostTree()->hostChosen(QStringLiteral("127.0.0.1"));
+        QVERIFY(copied->isWhole());
+        QCOMPARE(copied->singlePortPage()->EdtSPortIP->text(), QStringLiteral("127.0.0.1"));
+    }
+
     void placementFormula_data() {
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QSize>("outer");
