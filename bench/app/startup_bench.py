@@ -2,9 +2,11 @@
 """Start to a mapped window: the program against a trivial Qt 6 window
 (bench/app/trivial_window, built beside it), alternating, in one run.
 
-Each round starts the program with a fresh home and working folder, then
-asks the X server every 10 ms whether a window with its title is mapped.
-Runs its own Xvfb unless --display is given.
+Each round starts the program twice, then the yardstick: once with a home
+and working folder of an earlier start (settings and history already
+there: every start but the first), once with a fresh home (the very first
+start, which creates them). It asks the X server every 10 ms whether a
+window with its title is mapped. Runs its own Xvfb unless --display is given.
 
     bench/app/startup_bench.py [--build DIR] [--rounds N] [--display :N]
 """
@@ -24,8 +26,10 @@ def mapped(display, title):
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
 
 
-def time_to_map(display, argv, title, limit=20.0):
+def time_to_map(display, argv, title, limit=20.0, template=None):
     home = tempfile.mkdtemp(prefix="corvane-startbench-")
+    if template:
+        shutil.copytree(template, home, dirs_exist_ok=True)
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local/share"), QT_QPA_PLATFORM="xcb")
     start = time.monotonic()
@@ -44,6 +48,23 @@ def time_to_map(display, argv, title, limit=20.0):
             proc.kill()
             proc.wait()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def prepare_home(display, argv, home):
+    """One untimed start in `home`, closed once its window shows: what every later start finds."""
+    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local/share"), QT_QPA_PLATFORM="xcb")
+    proc = subprocess.Popen(argv, env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        start = time.monotonic()
+        while not mapped(display, "^Corvane V"):
+            if time.monotonic() - start > 20:
+                raise SystemExit("corvane: no window within 20 s")
+            time.sleep(0.05)
+        time.sleep(0.5)
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        proc.wait(10)
 
 
 def median(values):
@@ -68,22 +89,29 @@ def main():
         os.close(write)
         with os.fdopen(read) as pipe:
             display = ":" + pipe.readline().strip()
-    programs = [("corvane", [os.path.join(build, "src/app/corvane")], "^Corvane V"),
-                ("trivial Qt 6 window", [os.path.join(build, "bench/app/trivial_window"), "trivial yardstick"],
-                 "^trivial yardstick$")]
-    times = {name: [] for name, _, _ in programs}
+    corvane = [os.path.join(build, "src/app/corvane")]
+    trivial = [os.path.join(build, "bench/app/trivial_window"), "trivial yardstick"]
+    earlier = tempfile.mkdtemp(prefix="corvane-startbench-earlier-")
+    programs = [("corvane", corvane, "^Corvane V", earlier),
+                ("corvane, first start", corvane, "^Corvane V", None),
+                ("trivial Qt 6 window", trivial, "^trivial yardstick$", None)]
+    times = {name: [] for name, _, _, _ in programs}
     try:
+        prepare_home(display, corvane, earlier)
         for _ in range(opts.rounds):
-            for name, argv, title in programs:
-                times[name].append(time_to_map(display, argv, title))
+            for name, argv, title, template in programs:
+                times[name].append(time_to_map(display, argv, title, template=template))
     finally:
+        shutil.rmtree(earlier, ignore_errors=True)
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
     for name, values in times.items():
         print(f"  {name:22s} min {min(values):.3f} s   median {median(values):.3f} s   max {max(values):.3f} s")
-    ratio = median(times["corvane"]) / median(times["trivial Qt 6 window"])
+    yardstick = median(times["trivial Qt 6 window"])
+    ratio = median(times["corvane"]) / yardstick
     print(f"  start to a mapped window: ratio {ratio:.2f}   goal <= {GOAL} {'met' if ratio <= GOAL else 'MISSED'}")
+    print(f"  the very first start: ratio {median(times['corvane, first start']) / yardstick:.2f}")
 
 
 if __name__ == "__main__":
