@@ -2,16 +2,36 @@
 
 #include <algorithm>
 
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 namespace corvane {
+
+namespace {
+// Digits and the filling spaces, up to `length` characters. (A regular
+// expression did the same, but compiling one per box was a visible part
+// of the window's start.)
+class DigitsAndSpaces : public QValidator {
+public:
+    DigitsAndSpaces(int length, QObject* parent) : QValidator(parent), length_(length) {}
+
+    State validate(QString& text, int&) const override {
+        if (text.size() > length_) return Invalid;
+        const bool allowed = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c == QLatin1Char(' ') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        });
+        return allowed ? Acceptable : Invalid;
+    }
+
+private:
+    int length_;
+};
+} // namespace
 
 MaskedNumberEdit::MaskedNumberEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Room for one extra character while typing into a full box; normalise()
     // takes the filler away again.
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[ 0-9]{0,%1}").arg(kDigits * 2)), this));
+    setValidator(new DigitsAndSpaces(kDigits * 2, this));
     connect(this, &QLineEdit::textEdited, this, &MaskedNumberEdit::normalise);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.size() <= kDigits) lastGood_ = t;

@@ -352,6 +352,10 @@ private slots:
         // An arrow from there comes back into the range.
         ud->stepDown();
         QCOMPARE(*box->number(), maximum);
+        // Only digits go in.
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("4x-2 "));
+        QCOMPARE(*box->number(), 42);
     }
 
     void otherDefaults() {
