@@ -109,8 +109,9 @@ TEST_F(MonitorControlTest, StopKeepsTheWatchdogWhichStartsANewRunnerAtItsMark) {
     control->startPingAll();
     ASSERT_TRUE(rig.sink.waitFor([](RecordingSink& s) { return s.rowsAdded >= 1; }));
     control->stop();
-    const int rowsAtStop = rig.sink.read([](RecordingSink& s) { return s.rowsAdded; });
     ASSERT_TRUE(eventually([&] { return live().runners == 0; }));
+    // Counted once the stopped runner is gone: a check it had under way may still show its row.
+    const int rowsAtStop = rig.sink.read([](RecordingSink& s) { return s.rowsAdded; });
     EXPECT_EQ(live().watchdogs, 1);
     EXPECT_TRUE(control->monitorActive());
     EXPECT_TRUE(rig.sink.read([](RecordingSink& s) { return !s.animation && !s.deleteEnabled; }));
