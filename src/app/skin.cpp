@@ -1,7 +1,6 @@
 #include "skin.h"
 
 #include <map>
-
 #include <tuple>
 
 #include <QApplication>
@@ -31,6 +30,16 @@ QSvgRenderer& skinRenderer(const QString& name) {
 }
 
 namespace {
+QPixmap drawn(QSvgRenderer& renderer, QSize size) {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p);
+    p.end();
+    return pm;
+}
+
 // A skin picture as an icon, drawn on demand at each size asked for.
 class SkinIconEngine : public QIconEngine {
 public:
@@ -43,12 +52,7 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         auto found = drawn_.find({size.width(), size.height(), int(mode)});
         if (found != drawn_.end()) return found->second;
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        skinRenderer(name_).render(&p);
-        p.end();
+        QPixmap pm = drawn(skinRenderer(name_), size);
         if (mode != QIcon::Normal) {
             QStyleOption option;
             option.palette = QGuiApplication::palette();
@@ -69,23 +73,7 @@ private:
     QString name_;
     std::map<std::tuple<int, int, int>, QPixmap> drawn_;
 };
-
-QIcon renderedIcon(QSvgRenderer& renderer) {
-    QIcon icon;
-    for (int side : {16, 24, 32, 48, 64}) {
-        QPixmap pm(side, side);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-        p.end();
-        icon.addPixmap(pm);
-    }
-    return icon;
-}
 } // namespace
-
-QIcon skinIcon(const QString& name) { return renderedIcon(skinRenderer(name)); }
 
 QIcon programIcon() {
     // The same picture as the desktop menu's entry, drawn once here: a file
@@ -94,7 +82,9 @@ QIcon programIcon() {
     static auto* icon = [] {
         initDesktopResources();
         QSvgRenderer renderer(QStringLiteral(":/desktop/corvane.svg"));
-        return new QIcon(renderedIcon(renderer));
+        auto* drawnIcon = new QIcon;
+        for (int side : {16, 24, 32, 48, 64}) drawnIcon->addPixmap(drawn(renderer, QSize(side, side)));
+        return drawnIcon;
     }();
     return *icon;
 }

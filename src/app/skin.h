@@ -23,9 +23,6 @@ QIcon ballIcon(int index);
 // The program's own icon, as the desktop's menu shows it.
 QIcon programIcon();
 
-// A skin picture as an icon (the window's icon), crisp at any scale.
-QIcon skinIcon(const QString& name);
-
 // The desktop's sans font at the size the fixed window is laid out for.
 QFont uiFont();
 QFont uiBoldFont();
