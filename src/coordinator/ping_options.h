@@ -4,6 +4,7 @@
 // the moment they need a value, so a change takes effect during a run just
 // as reading the box would, without a worker ever waiting on the window.
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "monitor/monitor_options.h"
@@ -18,6 +19,8 @@ struct PingOptions {
     std::string time = "1";            // EdtTime
     bool soundOn = false;              // ChkSound
     std::string sound = "not available"; // CboSound
+    std::optional<long> echoTimeoutMs;   // nullopt: the engines' default
+    int checksAtOnce = 1;                // hosts checked at once in a pass
     bool operator==(const PingOptions&) const = default;
 };
 
@@ -39,6 +42,8 @@ public:
     std::string timeText() override { return get().time; }
     bool soundChecked() override { return get().soundOn; }
     std::string soundText() override { return get().sound; }
+    std::optional<long> echoTimeoutMs() override { return get().echoTimeoutMs; }
+    int checksAtOnce() override { return get().checksAtOnce; }
 
 private:
     mutable std::mutex mutex_;

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the ping and monitor engines work through. The front end owns
 // each of these and keeps them alive as long as the jobs may run.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -42,6 +43,14 @@ struct MonitorServices {
     PasswordLookup passwords;
     MonitorTiming timing{};
 };
+
+// The echo's wait: the operator's setting when there is one, kept within
+// its bounds, else the job's default.
+inline unsigned short echoTimeoutOf(MonitorServices& s) {
+    if (const auto ms = s.options.echoTimeoutMs())
+        return static_cast<unsigned short>(std::clamp(*ms, kEchoTimeoutMinMs, kEchoTimeoutMaxMs));
+    return s.timing.echoTimeoutMs;
+}
 
 // Thrown inside a job when a stop request arrived while a check was under
 // way: the check's result is dropped, nothing of it is reported.

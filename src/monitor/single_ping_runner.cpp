@@ -20,7 +20,7 @@ void SinglePingRunner::execute(std::stop_token stop) {
 bool SinglePingRunner::pingOnce(std::stop_token stop) {
     const std::string host = s_.options.hostText();
     std::int64_t rttUs = 0;
-    icmpPing(host, s_.timing.echoTimeoutMs, status_, size_, rtt_, ttl_, stop, &rttUs);
+    icmpPing(host, echoTimeoutOf(s_), status_, size_, rtt_, ttl_, stop, &rttUs);
     if (stop.stop_requested()) return false; // the echo is abandoned, nothing of it shows
 
     const bool reply = trimBlanks(status_) == trimBlanks(host);

@@ -182,4 +182,66 @@ TEST(RunPass, TimeOutsAndThePortFallback) {
               "101 label[] beeps 3");
 }
 
+// A parallel pass finishes hosts out of order (port checks at once, echoes
+// after their time-out) but hands everything on in tree order: the log,
+// the rows, the "Time out" list, icons and beeps are those of a serial
+// pass over the same hosts. An error ends it where the serial pass ends.
+TEST(RunPass, ParallelPassReportsInTreeOrderAsTheSerialPass) {
+    auto result = inNetworkNamespace([] {
+        Listener open("127.0.0.2", 1024); // never accepts: room for every pass's connects
+        const std::string openMode = "A:" + std::to_string(open.port());
+        const std::string closedPortMode = "S:" + std::to_string(closedPort("127.0.0.3"));
+        const std::string openPortMode = "S:" + std::to_string(open.port());
+        auto pass = [&](int slots, bool malformed) {
+            Rig rig;
+            rig.options.set([&](TestOptions& o) {
+                o.slots = slots;
+                o.echoTimeout = 300; // the setting, not the job's default
+                o.soundOn = true;
+                o.degree = "2";
+            });
+            std::vector<int> entries;
+            entries.push_back(rig.tree.add("127.0.0.1"));          // echo times out
+            entries.push_back(rig.tree.add("127.0.0.2", openMode)); // echo times out, the port answers
+            entries.push_back(rig.tree.add("127.0.0.3", closedPortMode));
+            entries.push_back(rig.tree.add("127.0.0.4", "", kIconDisabled));
+            entries.push_back(rig.tree.add("127.0.0.2", openPortMode));
+            if (malformed) entries.push_back(rig.tree.add("127.0.0.5", "S:8x"));
+            entries.push_back(rig.tree.add("nosuch.invalid"));
+            entries.push_back(rig.tree.add("127.0.0.3", closedPortMode));
+            HostAlerting alerting(rig.services());
+            std::string ended = "ended";
+            try {
+                MonitorPassRunner(rig.services(), alerting, rig.gate.current()).runPass({});
+            } catch (const std::exception& e) {
+                ended = std::string("error: ") + e.what();
+            }
+            std::string icons;
+            for (int p : entries) icons += std::to_string(rig.tree.icon(p));
+            return rowsText(rig.sink.rows) + "--\n" + join({rig.sink.timeOut.rbegin(), rig.sink.timeOut.rend()}) +
+                   "--\n" + join(rig.log()) + "--\n" + icons + " beeps " + std::to_string(rig.tone.count()) + " " +
+                   ended + "\n";
+        };
+        std::string out;
+        for (bool malformed : {false, true}) {
+            const std::string serial = pass(1, malformed);
+            out += serial;
+            for (int slots : {3, 64})
+                if (pass(slots, malformed) != serial) out += "DIFFERS with " + std::to_string(slots) + ":\n" + pass(slots, malformed);
+        }
+        return out;
+    }, /*ignoreEcho=*/true);
+    if (!result) GTEST_SKIP() << "no network namespace here";
+    EXPECT_EQ(result->find("DIFFERS"), std::string::npos) << *result;
+    // The serial pass itself did every check twice (EdtDegree 2).
+    EXPECT_NE(result->find("ended"), std::string::npos) << *result;
+    EXPECT_NE(result->find("error: "), std::string::npos) << *result;
+    const std::string firstPass = result->substr(0, result->find("ended"));
+    size_t timeouts = 0;
+    for (size_t at = firstPass.find("*D T [127.0.0.1] ping timeout..."); at != std::string::npos;
+         at = firstPass.find("*D T [127.0.0.1] ping timeout...", at + 1))
+        ++timeouts;
+    EXPECT_EQ(timeouts, 2u) << firstPass;
+}
+
 } // namespace

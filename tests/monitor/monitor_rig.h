@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -83,6 +84,8 @@ public:
     std::string host = "127.0.0.1", msec = "0", degree = "    1", time = "    1";
     std::string sound = "not available";
     bool timeOn = false, soundOn = false;
+    int slots = 1;
+    std::optional<long> echoTimeout;
 
     std::string hostText() override { std::lock_guard l(m_); return host; }
     std::string msecText() override { std::lock_guard l(m_); return msec; }
@@ -91,6 +94,8 @@ public:
     std::string timeText() override { std::lock_guard l(m_); return time; }
     bool soundChecked() override { std::lock_guard l(m_); return soundOn; }
     std::string soundText() override { std::lock_guard l(m_); return sound; }
+    int checksAtOnce() override { std::lock_guard l(m_); return slots; }
+    std::optional<long> echoTimeoutMs() override { std::lock_guard l(m_); return echoTimeout; }
     template <class F> void set(F f) { std::lock_guard l(m_); f(*this); }
 
 private:
