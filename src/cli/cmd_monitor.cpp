@@ -20,6 +20,9 @@
 #include "coordinator/history_subscription.h"
 #include "history/history_recorder.h"
 #include "history/history_db.h"
+#include "metrics/metrics_registry.h"
+#include "metrics/metrics_server.h"
+#include "corvane/version.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor/stored_host_list.h"
@@ -50,9 +53,11 @@ std::string isoTime(SystemTime when) {
 // message on stderr.
 class MonitorPrinter {
 public:
-    MonitorPrinter(const ActivityLog& log, bool json) : log_(log), json_(json) {}
+    MonitorPrinter(const ActivityLog& log, bool json, MetricsRegistry* metrics, SettingsStore& store)
+        : log_(log), json_(json), metrics_(metrics), store_(store) {}
 
     void apply(const Report& r) {
+        if (metrics_) count(r);
         if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
             print(done->check);
         } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
@@ -72,6 +77,33 @@ public:
     const std::optional<std::string>& storeError() const { return storeError_; }
 
 private:
+    // What the metrics endpoint serves, from the same reports.
+    void count(const Report& r) {
+        if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
+            const CheckResult& c = done->check;
+            if (c.source != CheckResult::Monitor) return;
+            MetricsCheck m;
+            m.host = c.host;
+            m.mode = c.mode.empty() ? "ping" : c.mode;
+            m.ok = c.succeeded;
+            if (c.rttUs) m.seconds = static_cast<double>(*c.rttUs) / 1e6;
+            m.unixTime = std::chrono::duration<double>(c.when.time_since_epoch()).count();
+            metrics_->checkDone(m);
+        } else if (auto* alert = std::get_if<event::AlertDone>(&r.event)) {
+            metrics_->alertDone(alert->host, alert->channel, alert->delivered);
+        } else if (auto* pass = std::get_if<event::PassEnded>(&r.event)) {
+            metrics_->passDone(pass->seconds);
+            // Hosts removed or renamed meanwhile leave the metrics.
+            try {
+                std::vector<std::string> hosts;
+                for (const StoredHost& h : StoredHostList(store_).hosts()) hosts.push_back(h.text);
+                metrics_->keepOnly(hosts);
+            } catch (const std::exception&) {
+                // The series stay until the store can be read again.
+            }
+        }
+    }
+
     void print(const CheckResult& check) {
         if (json_) {
             const bool port = check.kind == CheckMode::Port || (check.kind == CheckMode::PingOrPort && check.rtt.empty());
@@ -105,6 +137,8 @@ private:
     std::uint64_t logFailuresSeen_ = 0;
     bool loggingFails_ = false;
     bool json_;
+    MetricsRegistry* metrics_;
+    SettingsStore& store_;
     bool lastPassEnded_ = false;
     std::optional<std::string> storeError_;
 };
@@ -121,13 +155,26 @@ std::string lockName(const std::filesystem::path& store) {
 }
 
 int runMonitor(const Args& args) {
-    Options opt(args, {"msec", "degree", "minutes", "passes"}, {"json"});
+    Options opt(args,
+                {"msec", "degree", "minutes", "passes", "parallel", "echo-timeout", "metrics", "metrics-cert",
+                 "metrics-key", "metrics-auth"},
+                {"json"});
     if (!opt.positional().empty()) throw UsageError("unexpected argument " + opt.positional()[0]);
     // The Ping page's boxes take five digits.
     const long msec = opt.number("msec", 2000, 0, 99999);
     const long degree = opt.number("degree", 1, 0, 99999);
     const long minutes = opt.has("minutes") ? opt.number("minutes", 1, 0, 99999) : -1;
     const long passes = opt.number("passes", 0, 1, 1000000000);
+    const long parallel = opt.number("parallel", 1, 1, kChecksAtOnceMax);
+    const std::optional<long> echoTimeout =
+        opt.has("echo-timeout") ? std::optional<long>(opt.number("echo-timeout", 20000, kEchoTimeoutMinMs,
+                                                                 kEchoTimeoutMaxMs))
+                                : std::nullopt;
+    MetricsEndpoint endpoint{opt.value("metrics"), opt.value("metrics-cert"), opt.value("metrics-key"),
+                             opt.value("metrics-auth")};
+    if (endpoint.listen.empty() &&
+        (opt.has("metrics-cert") || opt.has("metrics-key") || opt.has("metrics-auth")))
+        throw UsageError("--metrics-cert, --metrics-key and --metrics-auth go with --metrics");
 
     SignalStop signals; // from here on a signal ends the run
     SettingsStore store;
@@ -158,7 +205,15 @@ int runMonitor(const Args& args) {
     CoordinatorServices services{RealClock::instance(), tone, pingLog, &store, &mailer,
                                  vaultPasswords(store), timing};
     services.hostsFollowStore = true; // the window or another command may edit the list meanwhile
-    MonitorPrinter printer(pingLog, opt.has("json"));
+    // The endpoint listens before the first check, and a wrong address,
+    // a port in use or an unusable file end the command at once.
+    std::optional<MetricsRegistry> metrics;
+    std::unique_ptr<MetricsServer> metricsServer;
+    if (!endpoint.listen.empty()) {
+        metrics.emplace(CORVANE_VERSION);
+        metricsServer = std::make_unique<MetricsServer>(endpoint, [&metrics] { return metrics->render(); });
+    }
+    MonitorPrinter printer(pingLog, opt.has("json"), metrics ? &*metrics : nullptr, store);
     {
         Coordinator jobs(services);
         recordChecks(jobs.outlet(), history);
@@ -168,6 +223,8 @@ int runMonitor(const Args& args) {
         options.degree = std::to_string(degree);
         options.timeOn = minutes >= 0;
         options.time = minutes >= 0 ? std::to_string(minutes) : std::string("1");
+        options.checksAtOnce = static_cast<int>(parallel);
+        options.echoTimeoutMs = echoTimeout;
         jobs.setPingOptions(options);
         jobs.pingAll(passes);
         if (pump.runUntil([&printer] { return printer.ended(); }, signals.token()) && !printer.storeError()) {
@@ -202,11 +259,15 @@ int runMonitor(const Args& args) {
     return status;
 }
 
-Registration monitor({"monitor", "[--msec MS] [--degree N] [--minutes M] [--passes N] [--json]",
+Registration monitor({"monitor",
+                      "[--msec MS] [--degree N] [--minutes M] [--passes N] [--parallel N] [--echo-timeout MS] "
+                      "[--metrics ADDRESS:PORT [--metrics-cert F --metrics-key F] [--metrics-auth F]] "
+                      "[--json]",
                       "checks every enabled host of the stored list in passes, as Ping all does (MS ms after "
                       "each check, 2000; N checks per host and pass, 1; M minutes between passes; a fresh start "
-                      "every 30 minutes), writing ping.log in the working folder and sending the hosts' alert "
-                      "mails; one line per check on stdout (its ping.log line, or a JSON object); until "
+                      "every 30 minutes; up to --parallel hosts checked at once, 1; an echo waits --echo-timeout ms, "
+                      "20000), writing ping.log in the working folder and sending the hosts' alert mails; "
+                      "Prometheus metrics at http(s)://ADDRESS:PORT/metrics with --metrics; one line per check on stdout (its ping.log line, or a JSON object); until "
                       "SIGINT/SIGTERM or N passes. Exit status 0 when ended, 1 on an error (a store that cannot "
                       "be read, lines ping.log or the check history could not take), 2 for bad "
                       "arguments, 3 when another monitor runs on the same settings store",

@@ -23,7 +23,12 @@ public:
         // post, and the run's log lines stopped with it too.
         if (gate_.isCurrent(e)) post(e, event::CheckDone{check});
     }
-    void passEnded(Epoch e, long passes, bool last) override { post(e, event::PassEnded{passes, last}); }
+    void alertDone(Epoch e, const std::string& host, const std::string& channel, bool delivered) override {
+        if (gate_.isCurrent(e)) post(e, event::AlertDone{host, channel, delivered});
+    }
+    void passEnded(Epoch e, long passes, bool last, double seconds) override {
+        post(e, event::PassEnded{passes, last, seconds});
+    }
     void hostTextRefused(Epoch e, const std::string& message) override { post(e, event::InputRefused{message}); }
 
 private:

@@ -26,7 +26,9 @@ struct DeleteEnabled { bool enabled = true; };
 struct CheckDone { CheckResult check; };
 // A monitor pass has ended, the `passes`th of the run; `last` when the run's
 // pass limit is reached.
-struct PassEnded { long passes = 0; bool last = false; };
+struct PassEnded { long passes = 0; bool last = false; double seconds = 0; };
+// A host's notice went out through `channel`, or failed there.
+struct AlertDone { std::string host, channel; bool delivered = false; };
 // The host list could not be read anew from the store at a pass's start.
 struct HostListUnreadable { std::string error; };
 
@@ -92,7 +94,7 @@ using Event = std::variant<event::RowsCleared, event::RowAdded, event::SystemLab
                            event::ServiceRows, event::ServiceCell, event::ServiceCompleted,
                            event::ServiceProbeNotMade, event::SinglePortLine, event::SinglePortState,
                            event::SinglePortBox, event::TestMailDone,
-                           event::HistoryNotWritten, event::PassEnded, event::HostListUnreadable,
+                           event::HistoryNotWritten, event::PassEnded, event::AlertDone, event::HostListUnreadable,
                            event::ServiceScanEnded, event::InputRefused, event::PingBox, event::ScanStopping,
                            event::HostsChanged>;
 

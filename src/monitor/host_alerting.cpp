@@ -87,6 +87,8 @@ void HostAlerting::deliver(const AlertNotice& notice, std::stop_token stop) {
     auto outcome = [&](const char* channel, const ChannelResult& r) {
         if (r.kind == ChannelResult::Delivered) reached = true;
         else if (r.kind == ChannelResult::Failed) trace(notice, channel, r.reason);
+        if (r.kind != ChannelResult::Stopped)
+            s_.sink.alertDone(notice.epoch, notice.host, channel, r.kind == ChannelResult::Delivered);
         return r.kind != ChannelResult::Stopped;
     };
     auto current = [&] { return !stop.stop_requested() && s_.gate.isCurrent(notice.epoch); };
@@ -137,6 +139,7 @@ HostAlerting::Outcome HostAlerting::sendMail(const AlertNotice& notice, int n, s
     } else if (stop.stop_requested() || result.kind == AlertMailResult::Stopped) {
         return Outcome::Stopped; // its run has ended: nothing is reported
     }
+    s_.sink.alertDone(notice.epoch, notice.host, "Email", result.kind == AlertMailResult::Sent);
     if (result.kind == AlertMailResult::Sent) return Outcome::Sent;
 
     // Never silent: a mail that did not go out is reported with its reason.

@@ -38,9 +38,12 @@ public:
     // A host text the job cannot use; `message` is what the operator is
     // told ("IP Error!"). The job goes on without waiting for anyone.
     virtual void hostTextRefused(Epoch epoch, const std::string& message) {}
-    // A monitor pass has ended, the `passes`th of the run; `last` when the
-    // run's pass limit is reached and no other pass follows.
-    virtual void passEnded(Epoch epoch, long passes, bool last) {}
+    // A notice went out through `channel` ("Email", "Webhook", "Command",
+    // "Notify") or failed there.
+    virtual void alertDone(Epoch epoch, const std::string& host, const std::string& channel, bool delivered) {}
+    // A monitor pass has ended, the `passes`th of the run, after `seconds`;
+    // `last` when the run's pass limit is reached and no other pass follows.
+    virtual void passEnded(Epoch epoch, long passes, bool last, double seconds) {}
 };
 
 } // namespace corvane

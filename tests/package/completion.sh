@@ -33,7 +33,7 @@ check() {
   fi
 }
 
-check "--help --version alert connect echo history hosts mail monitor netstat ping port-desc probe-tcp resolve scan service-scan" ""
+check "--help --version alert connect echo history hosts mail metrics-user monitor netstat ping port-desc probe-tcp resolve scan service-scan" ""
 check "history hosts" h
 check "add disable enable list mode remove rename" hosts ""
 check "--mode" hosts add 127.0.0.1 --
@@ -50,7 +50,7 @@ check "--message --min-interval" alert localhost set 1 --m
 check "--csv --json --since --until" history 127.0.0.1 --
 check "tcp udp" netstat ""
 check "tcp udp" port-desc ""
-check "--degree --json --minutes --msec --passes" monitor --
+check "--degree --echo-timeout --json --metrics --metrics-auth --metrics-cert --metrics-key --minutes --msec --parallel --passes" monitor --
 check "starttls" mail --tls s
 check "127.0.0.1" echo 1
 check "--closed --json --ports --tcp --timeout --udp" scan 127.0.0.1 --
