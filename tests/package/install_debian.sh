@@ -60,8 +60,15 @@ if [ ! -e "$cache/.complete" ]; then
   [ -n "$url" ] || fail "no bookworm mirror in /etc/apt/sources.list*"
   say "debootstrap --variant=minbase bookworm from $url (once; kept in $cache)"
   rm -rf --one-file-system "$cache"
-  debootstrap --variant=minbase bookworm "$cache" "$url" >"$work/debootstrap.log" 2>&1 ||
-    { tail -n 30 "$work/debootstrap.log"; fail "debootstrap failed"; }
+  # The mirror is across the network: a dropped connection gets two more tries.
+  for try in 1 2 3; do
+    rm -rf --one-file-system "$cache"
+    debootstrap --variant=minbase bookworm "$cache" "$url" >"$work/debootstrap.log" 2>&1 && break
+    tail -n 30 "$work/debootstrap.log"
+    [ "$try" = 3 ] && fail "debootstrap failed three times"
+    say "debootstrap failed (try $try); again in 10 s"
+    sleep 10
+  done
   touch "$cache/.complete"
 fi
 
@@ -103,13 +110,24 @@ in_root_quiet() { # command...; its output only when it fails
     fail "in the Debian root: $*"
   fi
 }
+# Steps that fetch from the mirror: a dropped connection gets two more tries.
+in_root_fetching() {
+  local log=$work/step.log try
+  for try in 1 2 3; do
+    in_root "$@" >"$log" 2>&1 && return 0
+    tail -n 40 "$log"
+    say "failed (try $try): $*"
+    sleep 10
+  done
+  fail "in the Debian root, three times: $*"
+}
 
 say "apt install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
-in_root_quiet apt-get update
+in_root_fetching apt-get update
 # apt (unlike apt-get) throws the downloaded packages away; the next run
 # wants them.
-in_root_quiet env DEBIAN_FRONTEND=noninteractive apt install -y -o APT::Keep-Downloaded-Packages=true \
+in_root_fetching env DEBIAN_FRONTEND=noninteractive apt install -y -o APT::Keep-Downloaded-Packages=true \
   "./tmp/$(basename "$deb")"
 in_root dpkg-query -W -f='${Status} ${Version}\n' corvane | grep -qx "install ok installed $version" ||
   fail "corvane $version is not installed"
