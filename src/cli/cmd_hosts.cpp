@@ -11,6 +11,7 @@
 #include "host_mode.h"
 #include "platform/json_text.h"
 #include "monitor/alert_settings.h"
+#include "monitor/host_parents.h"
 #include "monitor/stored_host_list.h"
 #include "platform/settings_store.h"
 #include "platform/terminal_text.h"
@@ -78,7 +79,7 @@ void checkLength(const std::string& text) {
 int runHosts(const Args& args) {
     Options opt(args, {"mode"}, {"json"});
     const auto& pos = opt.positional();
-    if (pos.empty()) throw UsageError("expected list, add, remove, disable, enable, rename or mode");
+    if (pos.empty()) throw UsageError("expected list, add, remove, disable, enable, rename, mode or parent");
     const std::string& verb = pos[0];
     auto expect = [&](size_t count) {
         if (pos.size() != count + 1) throw UsageError(verb + " takes " + std::to_string(count) +
@@ -111,6 +112,18 @@ int runHosts(const Args& args) {
         auto name = known(hosts, pos[1]);
         if (!name) return 1;
         hosts.setMode(*name, mode);
+        return 0;
+    }
+    if (verb == "parent") {
+        if (pos.size() != 3) throw UsageError("parent takes a host and its parent host, or none");
+        SettingsStore store;
+        StoredHostList hosts(store);
+        auto name = known(hosts, pos[1]);
+        if (!name) return 1;
+        if (auto refused = setParent(store, *name, pos[2] == "none" ? std::string() : pos[2])) {
+            std::fprintf(stderr, "corvane-cli: %s\n", terminalText(*refused, true).c_str());
+            return 1;
+        }
         return 0;
     }
     if (verb == "remove" || verb == "disable" || verb == "enable") {
@@ -148,10 +161,12 @@ int runHosts(const Args& args) {
 
 Registration hosts({"hosts",
                     "list [--json] | add HOST [--mode ping|port:N|both:N] | mode HOST ping|port:N|both:N | "
-                    "remove HOST | disable HOST | enable HOST | rename OLD NEW",
+                    "remove HOST | disable HOST | enable HOST | rename OLD NEW | parent HOST PARENT|none",
                     "the host list of the settings store, with the window's checks: an added host must resolve "
                     "(\"Input error!\") and be new (\"Error Record.\"); a rename takes the host's mode, state, "
-                    "alert settings and passwords along, and the new text gets add's checks; exit status 1 when refused",
+                    "alert settings and passwords along, and the new text gets add's checks; a host's parent (a host "
+                    "of the list, no cycles) holds its down notices while the parent is down; exit status 1 when "
+                    "refused",
                     runHosts});
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "monitor/alert_settings.h"
 #include "monitor/channel_deadline.h"
 #include "monitor/desktop_notice.h"
+#include "monitor/host_parents.h"
 #include "monitor/monitor_lines.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "monitor/webhook_sender.h"
@@ -27,7 +28,15 @@ void HostAlerting::markHostStatus(Epoch epoch, std::stop_token stop, const std::
 
 void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::string& host, bool succeeded,
                                 const std::string& reason) {
+    bool wasHeld = false;
+    {
+        std::lock_guard lock(parentsMutex_);
+        answered_[host] = succeeded;
+        if (succeeded) wasHeld = held_.erase(host) > 0;
+    }
     if (succeeded) {
+        if (s_.settings) releaseHeld(epoch, host);
+        if (wasHeld) return; // its down notice never went out: nothing to recover from
         bool recovered = false;
         s_.gate.apply(epoch, [&] {
             tally_.reset(host);
@@ -44,7 +53,9 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
     if (!s_.gate.apply(epoch, [&] { count = tally_.add(host); })) throw CheckAbandoned{};
     if (count < threshold(host)) return;
 
-    if (!heldBack(host)) {
+    if (auto parent = parentDown(host)) {
+        hold(epoch, host, *parent, reason.empty() ? "no answer" : reason);
+    } else if (!heldBack(host)) {
         const SystemTime now = s_.clock.now();
         if (s_.gate.apply(epoch, [&] { pacing_.issued(host, now); }))
             issue({host, AlertNotice::State::Down, reason.empty() ? "no answer" : reason, now, epoch});
@@ -54,6 +65,49 @@ void HostAlerting::processAlert(Epoch epoch, std::stop_token stop, const std::st
 }
 
 int HostAlerting::threshold(const std::string& host) { return HostAlertSettings(*s_.settings, host).threshold(); }
+
+std::optional<std::string> HostAlerting::parentDown(const std::string& host) {
+    const auto parent = parentOf(*s_.settings, host);
+    if (!parent) return std::nullopt;
+    std::lock_guard lock(parentsMutex_);
+    const auto it = answered_.find(*parent);
+    if (it == answered_.end() || it->second) return std::nullopt;
+    return parent;
+}
+
+void HostAlerting::hold(Epoch epoch, const std::string& host, const std::string& parent, const std::string& reason) {
+    bool first = false;
+    {
+        std::lock_guard lock(parentsMutex_);
+        first = held_.insert_or_assign(host, Held{parent, reason}).second;
+    }
+    if (!first) return;
+    HostAlertSettings settings(*s_.settings, host);
+    if (settings.isOn(1) || settings.isOn(2) || loadChannels(*s_.settings, host).any())
+        trace({host, AlertNotice::State::Down, reason, s_.clock.now(), epoch}, "Alert",
+              "held: parent " + parent + " is down");
+}
+
+void HostAlerting::releaseHeld(Epoch epoch, const std::string& parent) {
+    std::vector<std::pair<std::string, std::string>> due; // host, reason
+    {
+        std::lock_guard lock(parentsMutex_);
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (it->second.parent != parent) {
+                ++it;
+                continue;
+            }
+            const auto state = answered_.find(it->first);
+            if (state != answered_.end() && !state->second) due.emplace_back(it->first, it->second.reason);
+            it = held_.erase(it);
+        }
+    }
+    for (const auto& [host, reason] : due) {
+        const SystemTime now = s_.clock.now();
+        if (s_.gate.apply(epoch, [&] { pacing_.issued(host, now); }))
+            issue({host, AlertNotice::State::Down, reason, now, epoch});
+    }
+}
 
 bool HostAlerting::heldBack(const std::string& host) {
     const std::string text = trimBlanks(HostAlertSettings(*s_.settings, host).choices().minInterval);

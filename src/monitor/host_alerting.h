@@ -11,6 +11,8 @@
 // how soon "down" may be repeated.
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <stop_token>
 #include <string>
 
@@ -57,6 +59,14 @@ private:
     enum class Outcome { Sent, Reported, Ended, Stopped }; // Ended: later configurations are not tried
 
     int threshold(const std::string& host);
+    // The host's parent when its last check failed; nullopt otherwise.
+    std::optional<std::string> parentDown(const std::string& host);
+    // Keeps the host's down notice until its parent answers again; says
+    // so once per outage when the host has a channel to tell.
+    void hold(Epoch epoch, const std::string& host, const std::string& parent, const std::string& reason);
+    // `parent` answers again: the hosts it held that are still down get
+    // their notice now; those that answered meanwhile get none.
+    void releaseHeld(Epoch epoch, const std::string& parent);
     // Whether the least time between down notices holds the next one back.
     bool heldBack(const std::string& host);
     void issue(AlertNotice notice);
@@ -69,6 +79,12 @@ private:
     FailureTally tally_;
     AlertPacing pacing_;
     std::atomic<bool> warnedNoBus_{false};
+    struct Held {
+        std::string parent, reason;
+    };
+    std::mutex parentsMutex_;               // the two maps below
+    std::map<std::string, bool> answered_;  // each host's last check
+    std::map<std::string, Held> held_;      // hosts whose down notice waits for their parent
     DeliveryWorker worker_; // last: its thread uses everything above
 };
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "monitor/alert_settings.h"
+#include "monitor/host_parents.h"
 #include "platform/settings_store.h"
 #include "probes/address.h"
 
@@ -77,6 +78,7 @@ StoredHostList::Rename StoredHostList::rename(const std::string& host, const std
     if (!store_.renameValue(hostListKey(), host, newText)) return Rename::Taken;
     store_.renameValue(hostStateKey(), host, newText);
     HostAlertSettings(store_, host).moveTo(newText);
+    parentRenamed(store_, host, newText);
     return Rename::Renamed;
 }
 

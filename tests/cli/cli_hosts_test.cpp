@@ -67,6 +67,37 @@ TEST(CliHosts, CommandsFollowTheWindowsRules) {
     }
 }
 
+TEST(CliHosts, ParentMustBeAHostOfTheListWithoutACycle) {
+    TempDir dir;
+    for (const char* h : {"127.0.0.1", "127.0.0.2", "127.0.0.3"})
+        ASSERT_EQ(runCli({"hosts", "add", h}, isolatedIn(dir.path())).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"hosts", "parent", "127.0.0.2", "127.0.0.1"}, 0, ""},
+        {{"hosts", "parent", "127.0.0.3", "127.0.0.2"}, 0, ""},
+        {{"hosts", "parent", "127.0.0.1", "127.0.0.3"}, 1,
+         "corvane-cli: 127.0.0.3 cannot be the parent of 127.0.0.1: 127.0.0.1 is already a parent of 127.0.0.3\n"},
+        {{"hosts", "parent", "127.0.0.1", "127.0.0.1"}, 1, "corvane-cli: a host cannot be its own parent\n"},
+        {{"hosts", "parent", "127.0.0.1", "10.9.9.9"}, 1, "corvane-cli: 10.9.9.9 is not in the host list\n"},
+        {{"hosts", "parent", "10.9.9.9", "127.0.0.1"}, 1, "corvane-cli: 10.9.9.9 is not in the host list\n"},
+        {{"hosts", "parent", "127.0.0.3", "none"}, 0, ""},
+        // With 127.0.0.3 free of its parent, the cycle is gone.
+        {{"hosts", "parent", "127.0.0.1", "127.0.0.3"}, 0, ""},
+        {{"hosts", "parent", "127.0.0.1"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (auto& a : c.args) shown += a + " ";
+        const CliResult r = runCli(c.args, isolatedIn(dir.path()));
+        EXPECT_EQ(r.status, c.status) << shown << r.err;
+        if (c.status != 2) EXPECT_EQ(r.err, c.err) << shown;
+    }
+}
+
 TEST(CliHosts, BadArgumentsAreUsageErrors) {
     TempDir dir;
     const std::vector<std::vector<std::string>> cases{

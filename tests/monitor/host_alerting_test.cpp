@@ -6,6 +6,8 @@
 #include "monitor/alert_choices.h"
 #include "monitor/alert_settings.h"
 #include "monitor/host_alerting.h"
+#include "monitor/host_parents.h"
+#include "monitor/stored_host_list.h"
 #include "monitor/monitor_lines.h"
 #include "monitor_rig.h"
 
@@ -317,6 +319,71 @@ TEST_F(HostAlertingTest, KeyFromBeforeTheDefaultsKeepsItsBehaviour) {
     for (int i = 0; i < 3; ++i) mark("h", false);
     mark("h", true);
     EXPECT_EQ(rig.mailer.sent().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+// A router's children: their down notices wait while it is down and go
+// out when it answers again, unless they answered first.
+TEST_F(HostAlertingTest, ParentDownHoldsTheChildrensNoticesUntilItAnswers) {
+    StoredHostList list(rig.settings);
+    StoredHostList::Refusal refusal;
+    for (const char* h : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) ASSERT_TRUE(list.add(h, refusal)) << h;
+    configure("10.0.0.2", "1", /*second=*/false);
+    configure("10.0.0.3", "1", /*second=*/false);
+    ASSERT_EQ(setParent(rig.settings, "10.0.0.2", "10.0.0.1"), std::nullopt);
+    ASSERT_EQ(setParent(rig.settings, "10.0.0.3", "10.0.0.1"), std::nullopt);
+
+    mark("10.0.0.2", false); // the parent not checked yet: not down
+    EXPECT_EQ(rig.mailer.sent().size(), 1u);
+    mark("10.0.0.2", true);
+    const size_t before = rig.mailer.sent().size();
+
+    mark("10.0.0.1", false);
+    mark("10.0.0.2", false);
+    mark("10.0.0.2", false);
+    mark("10.0.0.3", false);
+    mark("10.0.0.3", true); // answered while held: nothing to tell
+    EXPECT_EQ(rig.mailer.sent().size(), before);
+    int heldLines = 0;
+    for (const std::string& line : rig.log())
+        if (line.find("Alert:held: parent 10.0.0.1 is down 10.0.0.2") != std::string::npos) ++heldLines;
+    EXPECT_EQ(heldLines, 1) << "said once per outage";
+    EXPECT_NE(rig.sink.timeOut.front().find("held: parent 10.0.0.1 is down"), std::string::npos);
+
+    mark("10.0.0.1", true);
+    const auto sent = rig.mailer.sent();
+    ASSERT_EQ(sent.size(), before + 1) << "only the child still down is told";
+    EXPECT_NE(sent.back().subject.find("(10.0.0.2)"), std::string::npos) << sent.back().subject;
+}
+
+TEST(HostParents, UnknownHostsSelfAndCyclesAreRefusedAndARenameFollows) {
+    Rig rig;
+    StoredHostList list(rig.settings);
+    StoredHostList::Refusal refusal;
+    for (const char* h : {"a.test", "b.test", "c.test"}) ASSERT_TRUE(list.add(h, HostTextFault::None, refusal));
+    struct Case {
+        std::string host, parent;
+        std::optional<std::string> refused;
+    };
+    const std::vector<Case> cases = {
+        {"b.test", "a.test", std::nullopt},
+        {"c.test", "b.test", std::nullopt},
+        {"a.test", "c.test", "c.test cannot be the parent of a.test: a.test is already a parent of c.test"},
+        {"a.test", "a.test", "a host cannot be its own parent"},
+        {"a.test", "x.test", "x.test is not in the host list"},
+        {"x.test", "a.test", "x.test is not in the host list"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(setParent(rig.settings, c.host, c.parent), c.refused) << c.host;
+    EXPECT_EQ(parentOf(rig.settings, "a.test"), std::nullopt);
+
+    ASSERT_EQ(list.rename("b.test", "d.test"), StoredHostList::Rename::Renamed);
+    EXPECT_EQ(parentOf(rig.settings, "d.test"), "a.test") << "the host's own parent moves with it";
+    EXPECT_EQ(parentOf(rig.settings, "c.test"), "d.test") << "its children follow the new name";
+    EXPECT_EQ(setParent(rig.settings, "c.test", ""), std::nullopt);
+    EXPECT_EQ(parentOf(rig.settings, "c.test"), std::nullopt);
 }
 
 } // namespace

@@ -35,7 +35,8 @@ check() {
 
 check "--help --version alert connect echo history hosts mail metrics-user monitor netstat ping port-desc probe-tcp resolve scan service-scan" ""
 check "history hosts" h
-check "add disable enable list mode remove rename" hosts ""
+check "add disable enable list mode parent remove rename" hosts ""
+check "127.0.0.1 localhost none" hosts parent 127.0.0.1 ""
 check "--mode" hosts add 127.0.0.1 --
 check "both: ping port:" hosts add 127.0.0.1 --mode ""
 check "both: ping port:" hosts mode localhost ""

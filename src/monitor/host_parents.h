@@ -1,0 +1,25 @@
+#pragma once
+// Parent hosts: a host may name the host it is reached through (a router,
+// a switch). While the parent is down the host's own down notices are held,
+// so one outage sends one notice. The parent is kept in the host's alert
+// key ("Parent"), so it moves with a rename as the alert settings do.
+#include <optional>
+#include <string>
+
+namespace corvane {
+
+class SettingsStore;
+
+inline constexpr const char* kParentValue = "Parent";
+
+// The parent `host` names; nullopt when none.
+std::optional<std::string> parentOf(SettingsStore& store, const std::string& host);
+
+// Names `parent` (a host of the list; empty: none) as the parent of
+// `host`. Returns why it is refused (nothing written), or nullopt.
+std::optional<std::string> setParent(SettingsStore& store, const std::string& host, const std::string& parent);
+
+// `from` was renamed to `to`: hosts naming it as their parent follow.
+void parentRenamed(SettingsStore& store, const std::string& from, const std::string& to);
+
+} // namespace corvane
