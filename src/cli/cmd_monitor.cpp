@@ -18,6 +18,7 @@
 #include "terminal_jobs.h"
 #include "coordinator/coordinator.h"
 #include "coordinator/history_subscription.h"
+#include "coordinator/metrics_subscription.h"
 #include "history/history_recorder.h"
 #include "history/history_db.h"
 #include "metrics/metrics_registry.h"
@@ -53,11 +54,9 @@ std::string isoTime(SystemTime when) {
 // message on stderr.
 class MonitorPrinter {
 public:
-    MonitorPrinter(const ActivityLog& log, bool json, MetricsRegistry* metrics, SettingsStore& store)
-        : log_(log), json_(json), metrics_(metrics), store_(store) {}
+    MonitorPrinter(const ActivityLog& log, bool json) : log_(log), json_(json) {}
 
     void apply(const Report& r) {
-        if (metrics_) count(r);
         if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
             print(done->check);
         } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
@@ -77,33 +76,6 @@ public:
     const std::optional<std::string>& storeError() const { return storeError_; }
 
 private:
-    // What the metrics endpoint serves, from the same reports.
-    void count(const Report& r) {
-        if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
-            const CheckResult& c = done->check;
-            if (c.source != CheckResult::Monitor) return;
-            MetricsCheck m;
-            m.host = c.host;
-            m.mode = c.mode.empty() ? "ping" : c.mode;
-            m.ok = c.succeeded;
-            if (c.rttUs) m.seconds = static_cast<double>(*c.rttUs) / 1e6;
-            m.unixTime = std::chrono::duration<double>(c.when.time_since_epoch()).count();
-            metrics_->checkDone(m);
-        } else if (auto* alert = std::get_if<event::AlertDone>(&r.event)) {
-            metrics_->alertDone(alert->host, alert->channel, alert->delivered);
-        } else if (auto* pass = std::get_if<event::PassEnded>(&r.event)) {
-            metrics_->passDone(pass->seconds);
-            // Hosts removed or renamed meanwhile leave the metrics.
-            try {
-                std::vector<std::string> hosts;
-                for (const StoredHost& h : StoredHostList(store_).hosts()) hosts.push_back(h.text);
-                metrics_->keepOnly(hosts);
-            } catch (const std::exception&) {
-                // The series stay until the store can be read again.
-            }
-        }
-    }
-
     void print(const CheckResult& check) {
         if (json_) {
             const bool port = check.kind == CheckMode::Port || (check.kind == CheckMode::PingOrPort && check.rtt.empty());
@@ -137,8 +109,6 @@ private:
     std::uint64_t logFailuresSeen_ = 0;
     bool loggingFails_ = false;
     bool json_;
-    MetricsRegistry* metrics_;
-    SettingsStore& store_;
     bool lastPassEnded_ = false;
     std::optional<std::string> storeError_;
 };
@@ -213,10 +183,11 @@ int runMonitor(const Args& args) {
         metrics.emplace(CORVANE_VERSION);
         metricsServer = std::make_unique<MetricsServer>(endpoint, [&metrics] { return metrics->render(); });
     }
-    MonitorPrinter printer(pingLog, opt.has("json"), metrics ? &*metrics : nullptr, store);
+    MonitorPrinter printer(pingLog, opt.has("json"));
     {
         Coordinator jobs(services);
         recordChecks(jobs.outlet(), history);
+        if (metrics) feedMetrics(jobs.outlet(), *metrics, &store);
         OutletPump pump(jobs.outlet(), [&printer](const Report& r) { printer.apply(r); });
         PingOptions options;
         options.msec = std::to_string(msec);
