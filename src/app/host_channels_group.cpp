@@ -14,6 +14,8 @@
 #include "image_button.h"
 #include "image_button_row.h"
 #include "monitor/alert_channels.h"
+#include "monitor/host_parents.h"
+#include "monitor/stored_host_list.h"
 #include "monitor/alert_settings.h"
 #include "monitor/alert_validation.h"
 #include "platform/prompter.h"
@@ -23,7 +25,7 @@
 namespace corvane {
 
 namespace {
-constexpr int kHeight = 70; // the group and the gap above it
+constexpr int kHeight = 94; // the group and the gap above it
 
 // The program and its arguments as one line, quoted where a word needs it;
 // split again with the same rules (QProcess::splitCommand), never by a shell.
@@ -100,6 +102,12 @@ void HostChannelsGroup::build(QDialog* dialog, HostOptionsLayout& l) {
     EdtCommand->setToolTip(QStringLiteral("A program and its arguments, run without a shell for each notice, with "
                                           "CORVANE_HOST, CORVANE_STATE, CORVANE_REASON and CORVANE_TIME set; "
                                           "quote an argument with blanks in \"...\""));
+    label(QStringLiteral("Parent:"), 8, 66, 62);
+    CboParent = new QComboBox(box);
+    CboParent->setObjectName(QStringLiteral("CboParent"));
+    CboParent->setGeometry(72, 66, std::min(260, width - 80), 19);
+    CboParent->setToolTip(QStringLiteral("The host this one is reached through: while it is down, this host's "
+                                         "down notices are held"));
 }
 
 void HostChannelsGroup::load(SettingsStore& store, const std::string& host) {
@@ -109,6 +117,22 @@ void HostChannelsGroup::load(SettingsStore& store, const std::string& host) {
         std::max(0, CboWebhookFormat->findData(QString::fromLatin1(webhookFormatName(c.webhookFormat)))));
     EdtCommand->setText(joined(c.command));
     ChkNotify->setChecked(c.notify);
+    CboParent->clear();
+    CboParent->addItem(QStringLiteral("(none)"), QString());
+    for (const StoredHost& h : StoredHostList(store).hosts())
+        if (h.text != host) CboParent->addItem(QString::fromStdString(h.text), QString::fromStdString(h.text));
+    const auto parent = parentOf(store, host);
+    CboParent->setCurrentIndex(parent ? std::max(0, CboParent->findData(QString::fromStdString(*parent))) : 0);
+}
+
+std::string HostChannelsGroup::parent() const { return CboParent->currentData().toString().toStdString(); }
+
+bool HostChannelsGroup::checkParent(SettingsStore& store, const std::string& host, Prompter& prompter) {
+    const auto problem = parentProblem(store, host, parent());
+    if (!problem) return true;
+    CboParent->setFocus(Qt::OtherFocusReason);
+    prompter.showMessage(*problem + ".", "Input error");
+    return false;
 }
 
 AlertGroupValues HostChannelsGroup::values() const {

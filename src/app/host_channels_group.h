@@ -1,7 +1,7 @@
 #pragma once
 // The host options dialog's group of alert channels beside the mail: a
 // webhook with its body format, a program to run and the desktop
-// notification. It sits above the OK and Exit row and grows the dialog by
+// notification, and the host's parent. It sits above the OK and Exit row and grows the dialog by
 // its own height, so nothing else is covered or clipped. Loads and stores
 // through monitor/alert_channels.h.
 #include <string>
@@ -40,6 +40,12 @@ public:
     QComboBox* CboWebhookFormat = nullptr; // json, ntfy, slack (item data: the stored name)
     QLineEdit* EdtCommand = nullptr;   // the program and its arguments, quoted where they hold blanks
     QCheckBox* ChkNotify = nullptr;
+    QComboBox* CboParent = nullptr;    // "(none)", then the other hosts of the list
+
+    // The parent chosen; empty for none.
+    std::string parent() const;
+    // Whether it may be stored (a host of the list, no cycle); the reason shows otherwise.
+    bool checkParent(SettingsStore& store, const std::string& host, Prompter& prompter);
 
 private:
     std::string commandProblem_;

@@ -13,6 +13,7 @@
 #include "coordinator/coordinator.h"
 #include "host_tree.h"
 #include "image_button.h"
+#include "monitor/host_parents.h"
 #include "monitor/smtp_alert_mailer.h"
 #include "main_window.h"
 #include "skin_picture.h"
@@ -180,7 +181,10 @@ void HostOptionsDialog::onOkPressed() {
     // The channels first: the form keeps the host's key only while a mail
     // configuration or a channel is on.
     if (!channels.check(context_.prompter)) return;
+    if (!channels.checkParent(context_.settings, host_.toStdString(), context_.prompter)) return;
     try {
+        // The parent before the form, which keeps the key only while something is in it.
+        corvane::setParent(context_.settings, host_.toStdString(), channels.parent());
         channels.save(context_.settings, host_.toStdString(), ChkRecovery->isChecked(),
                       EdtMinInterval->text().toStdString());
     } catch (const std::exception& e) {

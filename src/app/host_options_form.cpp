@@ -10,6 +10,7 @@
 
 #include "image_button.h"
 #include "monitor/alert_channels.h"
+#include "monitor/host_parents.h"
 #include "monitor/alert_choices.h"
 #include "monitor/alert_validation.h"
 #include "platform/prompter.h"
@@ -104,7 +105,7 @@ bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
         const bool anyOn = w_.groups[0].ChkEmail->isChecked() || w_.groups[1].ChkEmail->isChecked();
         if (anyOn) settings.saveChoices({w_.ChkRecovery->isChecked(), str(w_.EdtMinInterval)});
         // The key goes with the last channel: mail off and no other channel set.
-        if (!anyOn && !loadChannels(store, host).any()) settings.remove();
+        if (!anyOn && !loadChannels(store, host).any() && !parentOf(store, host)) settings.remove();
         store.writeValue(hostListKey(), host, modeText());
     } catch (const std::exception& e) {
         // The store refused: say so, and keep the dialog open.

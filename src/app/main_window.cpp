@@ -42,6 +42,9 @@
 #include "window_growth.h"
 #include "window_placement.h"
 #include "window_size_memory.h"
+#include "monitor_settings_dialog.h"
+#include "coordinator/metrics_subscription.h"
+#include "corvane/version.h"
 
 namespace corvane {
 
@@ -63,12 +66,14 @@ void setTextColour(QWidget* label, QColor colour) {
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timing, Build build)
-    : QMainWindow(parent), context_(context), mailer_(std::make_unique<SmtpAlertMailer>()),
+    : QMainWindow(parent), context_(context), metrics_(std::make_unique<MetricsRegistry>(CORVANE_VERSION)),
+      mailer_(std::make_unique<SmtpAlertMailer>()),
       coordinator_(std::make_unique<Coordinator>(CoordinatorServices{
           RealClock::instance(), context.tone, context.log, &context.settings, mailer_.get(),
           vaultPasswords(context.settings), timing, &context.opener})) {
     pump_ = new ReportPump(coordinator_->outlet(), [this](const std::vector<Report>& reports) { applyReports(reports); },
                            this);
+    feedMetrics(coordinator_->outlet(), *metrics_, &context.settings);
     if (context.history) {
         recordChecks(coordinator_->outlet(), *context.history);
         reportHistoryFailures(*context.history, coordinator_->outlet());
@@ -107,6 +112,8 @@ void MainWindow::finishBuilding() {
     whole_ = true;
     if (windowHandle()) windowHandle()->removeEventFilter(this);
     buildHiddenParts();
+    // The endpoint's library is opened only now, after the first picture.
+    applyMetrics(PanelPing->monitorSettings());
     // Drawn from its SVG at five sizes: after the first picture, not before.
     setWindowIcon(programIcon());
     emit wholeBuilt();
@@ -192,6 +199,7 @@ void MainWindow::buildPages(QWidget* client) {
     PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
 
     PanelPing = new PingPage(context_, PanelTotal);
+    connect(PanelPing, &PingPage::monitorSettingsRequested, this, &MainWindow::onMonitorSettingsChosen);
     connect(PanelPing, &PingPage::historyRequested, this,
             [this](const QString& host) { HistoryView::showFor(this, context_, host); });
     PanelPing->move(0, kTabStripHeight);
@@ -271,6 +279,7 @@ void MainWindow::buildMenus() {
     };
     ClearLog1 = item(File1, "ClearLog1", "Clear Log", &MainWindow::onClearLogChosen);
     OpenLog1 = item(File1, "OpenLog1", "Open Log", &MainWindow::onOpenLogChosen);
+    MonitorSettings1 = item(File1, "MonitorSettings1", "Monitor Settings...", &MainWindow::onMonitorSettingsChosen);
     Exit1 = item(File1, "Exit1", "Exit", &MainWindow::onExitChosen);
     NetworkStatistics1 = item(View1, "NetworkStatistics1", "Network Statistics", &MainWindow::onNetworkStatisticsChosen);
     help2 = item(Help1, "help2", "Help  Topics", &MainWindow::onHelpChosen);
@@ -493,6 +502,35 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+void MainWindow::onMonitorSettingsChosen() {
+    MonitorSettingsDialog dialog(PanelPing->monitorSettings(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const MonitorSettings chosen = dialog.chosen();
+    try {
+        saveMonitorSettings(context_.settings, chosen);
+    } catch (const std::exception& e) {
+        context_.prompter.showMessage(std::string("The settings could not be saved: ") + e.what());
+    }
+    PanelPing->setMonitorSettings(chosen);
+    applyMetrics(chosen);
+}
+
+void MainWindow::applyMetrics(const MonitorSettings& settings) {
+    const std::string wanted = settings.metricsOn ? settings.metricsAddress : std::string();
+    if (wanted == metricsServedAt_ && (metricsServer_ || wanted.empty())) return;
+    metricsServer_.reset(); // the old address is free before the new one is taken
+    metricsServedAt_.clear();
+    if (wanted.empty()) return;
+    try {
+        MetricsRegistry* registry = metrics_.get();
+        metricsServer_ = std::make_unique<MetricsServer>(MetricsEndpoint{wanted, {}, {}, {}},
+                                                         [registry] { return registry->render(); });
+        metricsServedAt_ = wanted;
+    } catch (const std::exception& e) {
+        context_.prompter.showMessage(std::string("The metrics endpoint could not start: ") + e.what());
+    }
 }
 
 } // namespace corvane

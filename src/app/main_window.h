@@ -10,7 +10,10 @@
 
 #include "app_context.h"
 #include "monitor/alert_mailer.h"
+#include "metrics/metrics_registry.h"
+#include "metrics/metrics_server.h"
 #include "monitor/monitor_services.h"
+#include "monitor/monitor_settings.h"
 
 class QAction;
 class QLabel;
@@ -93,6 +96,7 @@ public:
     QMenu* Help1;
     QAction* ClearLog1;
     QAction* OpenLog1;
+    QAction* MonitorSettings1;
     QAction* Exit1;
     QAction* NetworkStatistics1;
     QAction* help2;
@@ -107,6 +111,8 @@ public slots:
     void onHelpChosen();
     void onHomePageChosen();
     void onAboutChosen();
+    // File > Monitor Settings, or "More..." in the Option group.
+    void onMonitorSettingsChosen();
 
 signals:
     // Every part of the window is built (at once, or after the first paint).
@@ -135,8 +141,15 @@ private:
     // The status bar and the animations' tooltips follow the reports.
     void showStatus(const std::vector<Report>& reports);
     std::vector<PagePanel*> pages() const;
+    // Starts, moves or stops the metrics endpoint as `settings` say; a
+    // start that fails is told to the operator and leaves it off.
+    void applyMetrics(const MonitorSettings& settings);
 
     AppContext& context_;
+    // Before the coordinator: its jobs report into the registry until they end.
+    std::unique_ptr<MetricsRegistry> metrics_;
+    std::unique_ptr<MetricsServer> metricsServer_;
+    std::string metricsServedAt_;
     TrayStatus* tray_ = nullptr;
     std::unique_ptr<SmtpAlertMailer> mailer_;
     std::unique_ptr<Coordinator> coordinator_;

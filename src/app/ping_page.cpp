@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include "clear_strip.h"
@@ -25,6 +26,11 @@ namespace corvane {
 
 PingPage::PingPage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelPing"), parent) {
+    try {
+        monitorSettings_ = loadMonitorSettings(context.settings);
+    } catch (const std::exception&) {
+        // An unreadable store: the defaults, as the Part's boxes start.
+    }
     buildPingGroup();
     buildMonitorGroup();
     buildTimeOutGroup();
@@ -168,6 +174,18 @@ void PingPage::buildOptionGroup() {
     CboSound->setCurrentIndex(1);
     CboSound->setGeometry(222, 52, 106, 22);
     connect(ChkSound, &QCheckBox::clicked, this, &PingPage::onSoundToggled);
+
+    // The row's free end: the settings with no room of their own here.
+    BtnMonitorSettings = new QPushButton(QStringLiteral("More..."), GroupBox8);
+    BtnMonitorSettings->setObjectName(QStringLiteral("BtnMonitorSettings"));
+    BtnMonitorSettings->setToolTip(QStringLiteral("Echo time-out, checks at once, Prometheus metrics"));
+    BtnMonitorSettings->setGeometry(272, 20, 56, 22);
+    connect(BtnMonitorSettings, &QPushButton::clicked, this, &PingPage::monitorSettingsRequested);
+}
+
+void PingPage::setMonitorSettings(const MonitorSettings& settings) {
+    monitorSettings_ = settings;
+    pushOptions();
 }
 
 bool PingPage::eventFilter(QObject* watched, QEvent* event) {
@@ -185,6 +203,8 @@ void PingPage::pushOptions() {
     o.time = EdtTime->text().toStdString();
     o.soundOn = ChkSound->isChecked();
     o.sound = CboSound->currentText().toStdString();
+    o.echoTimeoutMs = monitorSettings_.echoTimeoutMs;
+    o.checksAtOnce = monitorSettings_.checksAtOnce;
     coordinator_->setPingOptions(o);
 }
 

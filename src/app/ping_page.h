@@ -4,10 +4,12 @@
 // snapshot there whenever a box changes, and shows what the jobs report.
 #include <vector>
 
+#include "monitor/monitor_settings.h"
 #include "page_panel.h"
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +62,8 @@ public:
     UpDown* UpDown1;
     QCheckBox* ChkSound;
     QComboBox* CboSound;
+    // Opens the monitor settings (echo time-out, checks at once, metrics).
+    QPushButton* BtnMonitorSettings;
 
 public slots:
     // Single-host ping: start and stop.
@@ -98,16 +102,23 @@ public:
     void applyReports(const std::vector<Report>& reports);
     // Writes the options as the boxes hold them to the coordinator.
     void pushOptions();
+    // The monitor settings the engines read besides the boxes (stored by
+    // the caller); read from the store when the page is built.
+    void setMonitorSettings(const MonitorSettings& settings);
+    const MonitorSettings& monitorSettings() const { return monitorSettings_; }
 
 signals:
     // A double click on a StatListView row or a "Time out" line: the check
     // history of its host.
     void historyRequested(const QString& host);
+    // "More..." in the Option group.
+    void monitorSettingsRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    MonitorSettings monitorSettings_;
     void buildPingGroup();
     void buildMonitorGroup();
     void buildTimeOutGroup();

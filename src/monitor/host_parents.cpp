@@ -11,14 +11,11 @@ std::optional<std::string> parentOf(SettingsStore& store, const std::string& hos
     return parent;
 }
 
-std::optional<std::string> setParent(SettingsStore& store, const std::string& host, const std::string& parent) {
+std::optional<std::string> parentProblem(SettingsStore& store, const std::string& host, const std::string& parent) {
+    if (parent.empty()) return std::nullopt; // none: nothing to check
     StoredHostList list(store);
     const auto child = list.find(host);
     if (!child) return host + " is not in the host list";
-    if (parent.empty()) {
-        if (store.keyExists(hostAlertKey(*child))) store.deleteValue(hostAlertKey(*child), kParentValue);
-        return std::nullopt;
-    }
     const auto named = list.find(parent);
     if (!named) return parent + " is not in the host list";
     if (*named == *child) return "a host cannot be its own parent";
@@ -31,7 +28,18 @@ std::optional<std::string> setParent(SettingsStore& store, const std::string& ho
             return *named + " cannot be the parent of " + *child + ": " + *child + " is already a parent of " + *named;
         above = parentOf(store, *above);
     }
-    store.writeValue(hostAlertKey(*child), kParentValue, *named);
+    return std::nullopt;
+}
+
+std::optional<std::string> setParent(SettingsStore& store, const std::string& host, const std::string& parent) {
+    if (auto problem = parentProblem(store, host, parent)) return problem;
+    StoredHostList list(store);
+    const std::string child = list.find(host).value_or(host);
+    if (parent.empty()) {
+        if (store.keyExists(hostAlertKey(child))) store.deleteValue(hostAlertKey(child), kParentValue);
+    } else {
+        store.writeValue(hostAlertKey(child), kParentValue, *list.find(parent));
+    }
     return std::nullopt;
 }
 

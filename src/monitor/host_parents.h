@@ -15,8 +15,11 @@ inline constexpr const char* kParentValue = "Parent";
 // The parent `host` names; nullopt when none.
 std::optional<std::string> parentOf(SettingsStore& store, const std::string& host);
 
-// Names `parent` (a host of the list; empty: none) as the parent of
-// `host`. Returns why it is refused (nothing written), or nullopt.
+// Why `parent` (a host of the list; empty: none) cannot be the parent of
+// `host`, or nullopt when it can.
+std::optional<std::string> parentProblem(SettingsStore& store, const std::string& host, const std::string& parent);
+// Names `parent` as the parent of `host` after parentProblem's checks.
+// Returns why it is refused (nothing written), or nullopt.
 std::optional<std::string> setParent(SettingsStore& store, const std::string& host, const std::string& parent);
 
 // `from` was renamed to `to`: hosts naming it as their parent follow.

@@ -39,6 +39,7 @@
 #include "skin_picture.h"
 #include "support/test_ca.h"
 #include "host_options_dialog.h"
+#include "monitor/host_parents.h"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -164,6 +165,39 @@ private:
     }
 
 private slots:
+    // The parent list offers the other hosts; a choice is stored with the
+    // host, a cycle is refused with its reason and the dialog stays open,
+    // "(none)" takes it away, and a host with nothing else keeps no key.
+    void parentIsChosenFromTheOtherHostsAndACycleIsRefused() {
+        for (const char* h : {"10.0.0.7", "10.0.0.8", "10.0.0.9"}) fx->settings->writeValue(hostListKey(), h, "");
+        auto d = dialog();
+        QStringList offered;
+        for (int i = 0; i < d->channels.CboParent->count(); ++i) offered << d->channels.CboParent->itemText(i);
+        QCOMPARE(offered, QStringList({"(none)", "10.0.0.8", "10.0.0.9"}));
+        d->channels.CboParent->setCurrentIndex(1);
+        click(d->ImgOK);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(parentOf(*fx->settings, "10.0.0.7"), std::optional<std::string>("10.0.0.8"));
+
+        auto back = dialog(QStringLiteral("10.0.0.8"));
+        back->channels.CboParent->setCurrentIndex(back->channels.CboParent->findText(kHost));
+        click(back->ImgOK);
+        QVERIFY(back->isVisible());
+        QCOMPARE(fx->prompter.messages(),
+                 std::vector<std::string>{"10.0.0.7 cannot be the parent of 10.0.0.8: 10.0.0.8 is already a parent "
+                                          "of 10.0.0.7."});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(back->channels.CboParent));
+        QCOMPARE(parentOf(*fx->settings, "10.0.0.8"), std::nullopt);
+        back.reset();
+
+        auto again = dialog();
+        QCOMPARE(again->channels.CboParent->currentText(), QStringLiteral("10.0.0.8"));
+        again->channels.CboParent->setCurrentIndex(0);
+        click(again->ImgOK);
+        QCOMPARE(parentOf(*fx->settings, "10.0.0.7"), std::nullopt);
+        QVERIFY(alertKey().empty());
+    }
+
     void init() {
         fx = std::make_unique<GuiFixture>();
         monitor = {};

@@ -1,6 +1,11 @@
 // The main window under the offscreen platform: geometry and placement,
 // start-up, the image-button and tab rules, the controls and their
 // defaults, the menus, and a picture of every page.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -32,6 +37,8 @@
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "masked_number_edit.h"
+#include "monitor_settings_dialog.h"
+#include "coordinator/coordinator.h"
 #include "netstat_sheets.h"
 #include "ping_page.h"
 #include "service_page.h"
@@ -66,6 +73,38 @@ void moveOver(QWidget* w, QPoint at = {-1, -1}) {
 // A free spot of a group box: near its bottom-right corner, inside the frame.
 QPoint bareSpot(QWidget* group) { return {group->width() - 4, group->height() - 3}; }
 
+// What a plain HTTP GET of 127.0.0.1:port/metrics answers; empty when nothing does.
+std::string fetchMetrics(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const std::string request = "GET /metrics HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) reply.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
 QStringList menuTexts(QMenu* menu) {
     QStringList texts;
     for (QAction* a : menu->actions()) texts << a->text();
@@ -87,6 +126,62 @@ private:
     }
 
 private slots:
+    // "More..." in the Option group: the settings are stored, reach the
+    // engines at once and at the next start, and the metrics endpoint
+    // serves where the operator said; a port in use is told, not fatal.
+    void monitorSettingsReachTheEnginesAndTheEndpoint() {
+        const int port = freePort();
+        MonitorSettings chosen;
+        chosen.echoTimeoutMs = 1500;
+        chosen.checksAtOnce = 16;
+        chosen.metricsOn = true;
+        chosen.metricsAddress = "127.0.0.1:" + std::to_string(port);
+        QCOMPARE(w->pingPage()->monitorSettings(), MonitorSettings{});
+        QCOMPARE(w->coordinator().pingOptions().checksAtOnce, 1);
+        auto answer = [](const MonitorSettings& s) {
+            QTimer::singleShot(0, [s] {
+                auto* d = qobject_cast<MonitorSettingsDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                d->EdtEchoTimeout->setValue(static_cast<int>(s.echoTimeoutMs));
+                d->EdtChecksAtOnce->setValue(s.checksAtOnce);
+                d->ChkMetrics->setChecked(s.metricsOn);
+                d->EdtMetricsAddress->setText(QString::fromStdString(s.metricsAddress));
+                d->accept();
+            });
+        };
+        answer(chosen);
+        w->pingPage()->BtnMonitorSettings->click();
+        QCOMPARE(loadMonitorSettings(*fx->settings), chosen);
+        QCOMPARE(w->coordinator().pingOptions().checksAtOnce, 16);
+        QCOMPARE(w->coordinator().pingOptions().echoTimeoutMs, std::optional<long>(1500));
+        const std::string reply = fetchMetrics(port);
+        QVERIFY2(reply.find("200 OK") != std::string::npos, reply.c_str());
+        QVERIFY2(reply.find("corvane_build_info") != std::string::npos, reply.c_str());
+
+        // The next start reads them back and serves again.
+        w.reset();
+        QVERIFY(fetchMetrics(port).empty());
+        w = fx->makeWindow();
+        QCOMPARE(w->pingPage()->monitorSettings(), chosen);
+        QCOMPARE(w->coordinator().pingOptions().checksAtOnce, 16);
+        QVERIFY(fetchMetrics(port).find("corvane_build_info") != std::string::npos);
+
+        // Turned off through the menu: the port is free again.
+        MonitorSettings off = chosen;
+        off.metricsOn = false;
+        answer(off);
+        w->MonitorSettings1->trigger();
+        QVERIFY(fetchMetrics(port).empty());
+
+        // A second window cannot take the first one's port: it says so.
+        answer(chosen);
+        w->MonitorSettings1->trigger();
+        auto second = fx->makeWindow();
+        QVERIFY(!fx->prompter.messages().empty());
+        QVERIFY2(fx->prompter.messages().back().find("The metrics endpoint could not start") == 0,
+                 fx->prompter.messages().back().c_str());
+    }
+
     void init() {
         fx = std::make_unique<GuiFixture>();
         w = fx->makeWindow();
@@ -539,7 +634,7 @@ private slots:
         // "File" and "Help", each opened by Alt and its first letter.
         QCOMPARE(w->File1->title(), QStringLiteral("&File"));
         QCOMPARE(w->Help1->title(), QStringLiteral("&Help"));
-        QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Exit"}));
+        QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Monitor Settings...", "Exit"}));
         QCOMPARE(menuTexts(w->Help1), QStringList({"Help  Topics", "Home Page", "About"}));
     }
 

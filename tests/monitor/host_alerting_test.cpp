@@ -375,6 +375,7 @@ TEST(HostParents, UnknownHostsSelfAndCyclesAreRefusedAndARenameFollows) {
         {"a.test", "a.test", "a host cannot be its own parent"},
         {"a.test", "x.test", "x.test is not in the host list"},
         {"x.test", "a.test", "x.test is not in the host list"},
+        {"x.test", "", std::nullopt}, // none needs no check
     };
     for (const Case& c : cases) EXPECT_EQ(setParent(rig.settings, c.host, c.parent), c.refused) << c.host;
     EXPECT_EQ(parentOf(rig.settings, "a.test"), std::nullopt);
