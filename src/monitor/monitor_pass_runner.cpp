@@ -271,8 +271,12 @@ std::string MonitorPassRunner::addressOf(const std::string& host, const Emit& em
 }
 
 void MonitorPassRunner::publish(const CheckResult& result) {
-    log(result.logLine);
-    s_.sink.checkDone(epoch_, result);
+    // The line and the record together: a stop between the two would leave
+    // a logged check that the history never heard of.
+    s_.gate.apply(epoch_, [&] {
+        log(result.logLine);
+        s_.sink.checkDone(epoch_, result);
+    });
 }
 
 void MonitorPassRunner::beepFor(bool available) {

@@ -25,7 +25,8 @@ public:
 
     // Runs `action` when `epoch` is current, atomically with respect to
     // advance(). Used where the report is applied on the worker's own
-    // thread (log lines, the failure tally, recording sinks).
+    // thread (log lines, the failure tally, recording sinks). An action may
+    // apply again inside (a log line and its check's record together).
     template <class F>
     bool apply(Epoch epoch, F&& action) {
         std::lock_guard lock(mutex_);
@@ -35,7 +36,7 @@ public:
     }
 
 private:
-    std::mutex mutex_;
+    std::recursive_mutex mutex_;
     std::atomic<Epoch> epoch_{1};
 };
 

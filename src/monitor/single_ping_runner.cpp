@@ -49,13 +49,17 @@ bool SinglePingRunner::pingOnce(std::stop_token stop) {
         trimBlanks(s_.options.soundText()) == (reply ? "available" : "not available"))
         s_.tone.beep();
     if (label) s_.sink.setSystemLabel(epoch_, *label);
-    s_.gate.apply(epoch_, [&] { s_.log.write(logLine); });
     const bool answered = status_ != kNoResponse;
     const CheckResult result{CheckResult::SingleHostPing, at, host, CheckMode::Ping, {}, 0, reply,
                              answered ? rtt_ : std::string(), answered ? ttl_ : std::string(),
                              reply ? std::optional<std::int64_t>(rttUs) : std::nullopt,
                              reply ? leadingNumber(ttl_) : std::nullopt, logLine};
-    s_.sink.checkDone(epoch_, result);
+    // The line and the record together: a stop between the two would leave
+    // a logged check that the history never heard of.
+    s_.gate.apply(epoch_, [&] {
+        s_.log.write(logLine);
+        s_.sink.checkDone(epoch_, result);
+    });
 
     const long pause = wholeNumber(s_.options.msecText());
     return s_.clock.sleepFor(std::chrono::milliseconds(pause > 0 ? pause : 0), stop);

@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(page->sgrid->columnWidth(0), 100);
         QCOMPARE(page->sgrid->columnWidth(3), 50);
         // The names stand in the grid's header, which does not scroll away.
-        QVERIFY(page->sgrid->horizontalHeader()->isVisible());
+        QVERIFY(page->sgrid->horizontalHeader()->isVisibleTo(page));
         QVERIFY(page->sgrid->isRowHidden(0));
         QCOMPARE(page->sgrid->horizontalHeaderItem(1)->text(), QStringLiteral("WINS"));
         QCOMPARE(page->sgrid->horizontalHeaderItem(3)->text(), QStringLiteral("Echo"));
