@@ -30,6 +30,11 @@ HostOptionsDialog::HostOptionsDialog(AppContext& context, const QString& host, H
     Label1->setText(title);
     Label1->setFixedWidth(kClientWidth - 2 * Label1->x());
     channels.build(this, *this);
+    // Tab goes as the eye reads: the groups, the other alerts, the choices
+    // below them, then OK before Exit.
+    QWidget* order[] = {groups[1].EdtMessage, channels.EdtWebhook, channels.CboWebhookFormat, channels.ChkNotify,
+                        channels.EdtCommand, channels.CboParent, ChkRecovery, EdtMinInterval, ImgOK, ImgExit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     connectWidgets();
     FormCreate();
 }
@@ -217,11 +222,12 @@ bool HostOptionsDialog::eventFilter(QObject* watched, QEvent* event) {
             if (watched != g.EdtFailure) continue;
             auto* key = static_cast<QKeyEvent*>(event);
             // Digits and backspace only; keys that type nothing (arrows, Home)
-            // still move the cursor.
+            // still move the cursor, and Tab, Enter and Escape still move
+            // on, press OK or close.
             if (key->key() == Qt::Key_Backspace) return false;
             if (key->matches(QKeySequence::Paste)) return true;
             const QString text = key->text();
-            if (text.isEmpty()) return false;
+            if (text.isEmpty() || !text.at(0).isPrint()) return false;
             return !(text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9'));
         }
         return false;

@@ -102,6 +102,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
     resize(minimumSize());
 
     FormCreate();
+    // Where an operator starts: the box that adds a host.
+    Panel2->Edit1->setFocus(Qt::OtherFocusReason);
     if (build == Build::Whole) {
         finishBuilding();
     }
@@ -215,10 +217,15 @@ void MainWindow::buildPages(QWidget* client) {
                      nullptr);
     PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122, nullptr);
     for (SkinTab* tab : PanelTab->tabs()) connect(tab, &SkinTab::pressedOn, this, &MainWindow::finishBuilding);
-    // Ctrl+1 to Ctrl+4 choose the pages from the keyboard.
+    // Ctrl+1 to Ctrl+4 choose the pages from the keyboard, and the focus
+    // goes into the page chosen.
     for (int i = 0; i < 4; ++i) {
         auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
-        connect(key, &QShortcut::activated, PanelTab->tabs()[size_t(i)], &SkinTab::choose);
+        connect(key, &QShortcut::activated, this, [this, i] {
+            SkinTab* tab = PanelTab->tabs()[size_t(i)];
+            tab->choose();
+            if (QWidget* page = PanelTab->panelOf(tab)) focusFirstIn(page);
+        });
     }
     for (QWidget* background : {client, static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(bottomStrip),
                                 static_cast<QWidget*>(leftSide), static_cast<QWidget*>(rightSide)})
@@ -237,8 +244,10 @@ void MainWindow::buildHiddenParts() {
         page->attach(*coordinator_);
         PanelTab->watchBackground(page);
         PanelTab->setPanel(i + 1, page);
-        // At start all four panels show, the Ping page on top, and no tab is selected.
-        page->show();
+        // At start the Ping page shows and no tab is selected. The pages
+        // under it stay hidden, so Tab and typing never reach a page the
+        // operator cannot see.
+        page->hide();
     }
     PanelPing->raise();
     connect(PanelAllPortScan, &AllPortPage::portChosen, PanelSinglePortScan->EdtSPort, &QLineEdit::setText);
@@ -530,6 +539,16 @@ void MainWindow::applyMetrics(const MonitorSettings& settings) {
         metricsServedAt_ = wanted;
     } catch (const std::exception& e) {
         context_.prompter.showMessage(std::string("The metrics endpoint could not start: ") + e.what());
+    }
+}
+
+void MainWindow::focusFirstIn(QWidget* page) {
+    // The first control of the page in the Tab order that takes the focus.
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible()) {
+            w->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
     }
 }
 

@@ -144,6 +144,8 @@ private:
     // Starts, moves or stops the metrics endpoint as `settings` say; a
     // start that fails is told to the operator and leaves it off.
     void applyMetrics(const MonitorSettings& settings);
+    // Gives the focus to the first control of `page` that takes it.
+    void focusFirstIn(QWidget* page);
 
     AppContext& context_;
     // Before the coordinator: its jobs report into the registry until they end.

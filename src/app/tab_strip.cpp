@@ -35,6 +35,12 @@ SkinTab* TabStrip::addTab(const QString& baseName, const QString& caption, int x
 
 void TabStrip::setPanel(size_t tab, QWidget* panel) { panels_.at(tab) = panel; }
 
+QWidget* TabStrip::panelOf(const SkinTab* tab) const {
+    for (size_t i = 0; i < tabs_.size(); ++i)
+        if (tabs_[i] == tab) return panels_[i];
+    return nullptr;
+}
+
 void TabStrip::watchBackground(QWidget* widget) {
     widget->setMouseTracking(true);
     widget->installEventFilter(this);

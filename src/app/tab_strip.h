@@ -23,6 +23,8 @@ public:
     SkinTab* addTab(const QString& baseName, const QString& caption, int x, int width,
                     QWidget* panel);
     void setPanel(size_t tab, QWidget* panel);
+    // The page `tab` leads to; none while it is not built.
+    QWidget* panelOf(const SkinTab* tab) const;
     void watchBackground(QWidget* widget);
     void showUnselectedNormal();
     // Shows `panel` alone, as a click on its tab does.

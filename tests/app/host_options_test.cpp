@@ -385,6 +385,24 @@ private slots:
         QCOMPARE(f1->text(), QStringLiteral("39"));
     }
 
+    // Tab leaves the Failure box like any other, and walks the dialog as
+    // it reads: the mail groups, the other alerts, the choices, OK, Exit.
+    void tabWalksTheDialogInScreenOrder() {
+        auto d = dialog();
+        for (HostOptionsDialog::Group& g : d->groups) press(g.ChkEmail);
+        d->groups[0].EdtFailure->setFocus();
+        QTest::keyClick(d->groups[0].EdtFailure, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != d->groups[0].EdtFailure);
+        QWidget* const tail[] = {d->groups[1].EdtMessage, d->channels.EdtWebhook, d->channels.CboWebhookFormat,
+                                 d->channels.ChkNotify, d->channels.EdtCommand, d->channels.CboParent,
+                                 d->ChkRecovery, d->EdtMinInterval, d->ImgOK, d->ImgExit};
+        d->groups[1].EdtMessage->setFocus();
+        for (size_t i = 1; i < std::size(tail); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), tail[i]);
+        }
+    }
+
     void userIdCopiesIntoSendToLetterByLetter() {
         auto d = dialog();
         fill(*d, 0, QStringLiteral("127.0.0.1"), QStringLiteral("25"), QString());

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -126,6 +127,39 @@ private:
     }
 
 private slots:
+    // At start the focus is in the add box and Tab walks only what shows:
+    // typing never reaches a page under the Ping page. Ctrl+1..4 choose a
+    // page and put the focus into it.
+    void keyboardAtStartStaysOnWhatShows() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->hostTree()->Edit1));
+        const QString from = w->servicePage()->findChild<QLineEdit*>()->text();
+        QSet<QWidget*> visited;
+        for (int i = 0; i < 60; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            QVERIFY(f);
+            QVERIFY2(f->isVisible(), qPrintable(f->objectName()));
+            QVERIFY2(!w->allPortPage()->isAncestorOf(f) && !w->singlePortPage()->isAncestorOf(f) &&
+                         !w->servicePage()->isAncestorOf(f),
+                     qPrintable(f->objectName()));
+            visited.insert(f);
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        QVERIFY(visited.contains(w->pingPage()->edtHost));
+        QTest::keyClicks(w->hostTree()->Edit1, QStringLiteral("9"));
+        for (QLineEdit* box : w->servicePage()->findChildren<QLineEdit*>()) QVERIFY(!box->text().contains('9'));
+        QCOMPARE(w->servicePage()->findChild<QLineEdit*>()->text(), from);
+
+        const std::vector<QWidget*> pages{w->pingPage(), w->allPortPage(), w->singlePortPage(), w->servicePage()};
+        for (int i : {1, 2, 3, 0}) {
+            QTest::keyClick(w.get(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+            QVERIFY(pages[size_t(i)]->isVisible());
+            QVERIFY2(pages[size_t(i)]->isAncestorOf(QApplication::focusWidget()),
+                     qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+        }
+    }
+
     // "More..." in the Option group: the settings are stored, reach the
     // engines at once and at the next start, and the metrics endpoint
     // serves where the operator said; a port in use is told, not fatal.
