@@ -38,6 +38,7 @@
 #include "host_tree_view.h"
 #include "image_button.h"
 #include "masked_number_edit.h"
+#include "support/loopback_port.h"
 #include "monitor_settings_dialog.h"
 #include "coordinator/coordinator.h"
 #include "netstat_sheets.h"
@@ -92,18 +93,6 @@ std::string fetchMetrics(int port) {
     }
     ::close(fd);
     return reply;
-}
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 QStringList menuTexts(QMenu* menu) {
@@ -164,7 +153,7 @@ private slots:
     // engines at once and at the next start, and the metrics endpoint
     // serves where the operator said; a port in use is told, not fatal.
     void monitorSettingsReachTheEnginesAndTheEndpoint() {
-        const int port = freePort();
+        const int port = freeLoopbackPort();
         MonitorSettings chosen;
         chosen.echoTimeoutMs = 1500;
         chosen.checksAtOnce = 16;

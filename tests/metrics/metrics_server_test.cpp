@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "http_client.h"
-#include "loopback_port.h"
+#include "support/loopback_port.h"
 #include "metrics/auth_file.h"
 #include "metrics/metrics_server.h"
 #include "support/temp_dir.h"

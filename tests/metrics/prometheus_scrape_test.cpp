@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "http_client.h"
-#include "loopback_port.h"
+#include "support/loopback_port.h"
 #include "metrics/auth_file.h"
 #include "metrics/metrics_registry.h"
 #include "metrics/metrics_server.h"

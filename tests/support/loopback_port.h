@@ -1,5 +1,5 @@
 #pragma once
-// Loopback helpers for the endpoint tests.
+// Loopback helpers for tests of endpoints the program serves.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
