@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "skin_accessible.h"
 #include "skin_picture.h"
 
 namespace corvane {
@@ -27,6 +28,9 @@ ImageButton::ImageButton(const QString& normalName, const QString& enterName,
                          const QString& clickName, const QString& caption, QWidget* parent,
                          Trigger trigger)
     : QWidget(parent), trigger_(trigger) {
+    // Screen readers name it by its caption (skin_accessible.h gives it its role).
+    installSkinAccessibility();
+    setAccessibleName(caption);
     setObjectName(normalName + QStringLiteral("Button"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);

@@ -28,6 +28,8 @@ public:
     SkinPicture* hoverPicture() const { return hover_; }
     SkinPicture* pressedPicture() const { return pressed_; }
 
+    // Runs the command as a key press does (assistive tools' press action).
+    void press() { emit clicked(); }
     // Shows the normal picture again, which ends a hover.
     void showNormal();
     bool isHovered() const;

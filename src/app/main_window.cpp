@@ -221,10 +221,22 @@ void MainWindow::buildPages(QWidget* client) {
     // goes into the page chosen.
     for (int i = 0; i < 4; ++i) {
         auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
-        connect(key, &QShortcut::activated, this, [this, i] {
-            SkinTab* tab = PanelTab->tabs()[size_t(i)];
-            tab->choose();
-            if (QWidget* page = PanelTab->panelOf(tab)) focusFirstIn(page);
+        connect(key, &QShortcut::activated, this, [this, i] { choosePage(i); });
+    }
+    // Ctrl+Tab and Ctrl+PgDown the next page, Ctrl+Shift+Tab and Ctrl+PgUp
+    // the one before, round the four.
+    const std::pair<QKeyCombination, int> steps[] = {{Qt::CTRL | Qt::Key_Tab, 1},
+                                                     {Qt::CTRL | Qt::Key_PageDown, 1},
+                                                     {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+                                                     {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& [keys, step] : steps) {
+        auto* key = new QShortcut(QKeySequence(keys), this);
+        connect(key, &QShortcut::activated, this, [this, step = step] {
+            const auto& tabs = PanelTab->tabs();
+            int current = 0;
+            for (size_t i = 0; i < tabs.size(); ++i)
+                if (tabs[i]->isSelected()) current = static_cast<int>(i);
+            choosePage((current + step + 4) % 4);
         });
     }
     for (QWidget* background : {client, static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(bottomStrip),
@@ -540,6 +552,12 @@ void MainWindow::applyMetrics(const MonitorSettings& settings) {
     } catch (const std::exception& e) {
         context_.prompter.showMessage(std::string("The metrics endpoint could not start: ") + e.what());
     }
+}
+
+void MainWindow::choosePage(int index) {
+    SkinTab* tab = PanelTab->tabs()[size_t(index)];
+    tab->choose();
+    if (QWidget* page = PanelTab->panelOf(tab)) focusFirstIn(page);
 }
 
 void MainWindow::focusFirstIn(QWidget* page) {

@@ -144,6 +144,8 @@ private:
     // Starts, moves or stops the metrics endpoint as `settings` say; a
     // start that fails is told to the operator and leaves it off.
     void applyMetrics(const MonitorSettings& settings);
+    // Shows page `index` (0 Ping … 3 Service Scan) and puts the focus into it.
+    void choosePage(int index);
     // Gives the focus to the first control of `page` that takes it.
     void focusFirstIn(QWidget* page);
 

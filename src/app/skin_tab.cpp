@@ -3,12 +3,16 @@
 #include <QMouseEvent>
 
 #include "skin.h"
+#include "skin_accessible.h"
 #include "skin_picture.h"
 
 namespace corvane {
 
 SkinTab::SkinTab(const QString& baseName, const QString& caption, int width, QWidget* parent)
     : QWidget(parent) {
+    // Screen readers name it by its caption (skin_accessible.h gives it its role).
+    installSkinAccessibility();
+    setAccessibleName(caption);
     setObjectName(baseName + QStringLiteral("Tab"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -141,12 +142,65 @@ private slots:
         QCOMPARE(w->servicePage()->findChild<QLineEdit*>()->text(), from);
 
         const std::vector<QWidget*> pages{w->pingPage(), w->allPortPage(), w->singlePortPage(), w->servicePage()};
-        for (int i : {1, 2, 3, 0}) {
-            QTest::keyClick(w.get(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+        auto onPage = [&](int i) {
             QVERIFY(pages[size_t(i)]->isVisible());
+            QVERIFY(w->tabStrip()->tabs()[size_t(i)]->isSelected());
             QVERIFY2(pages[size_t(i)]->isAncestorOf(QApplication::focusWidget()),
                      qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"));
+        };
+        for (int i : {1, 2, 3, 0}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+            onPage(i);
         }
+        // Round the four pages, both ways.
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int page;
+        };
+        for (const Step& s : {Step{Qt::Key_Tab, Qt::ControlModifier, 1}, Step{Qt::Key_PageDown, Qt::ControlModifier, 2},
+                              Step{Qt::Key_PageUp, Qt::ControlModifier, 1},
+                              Step{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+                              Step{Qt::Key_PageUp, Qt::ControlModifier, 3}}) {
+            QTest::keyClick(QApplication::focusWidget(), s.key, s.mods);
+            onPage(s.page);
+        }
+    }
+
+    // What a screen reader meets: the image buttons are push buttons named
+    // by their captions whose press action runs them, the strip is a page
+    // tab list of four named tabs with their selected state, and the
+    // pictures behind them are not objects of their own.
+    void skinnedControlsAreButtonsAndTabsToAssistiveTools() {
+        for (ImageButton* b : w->findChildren<ImageButton*>()) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            QCOMPARE(a->role(), QAccessible::Button);
+            QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(a->childCount(), 0);
+            QVERIFY(a->actionInterface());
+            QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+        QAccessibleInterface* stop = QAccessible::queryAccessibleInterface(w->pingPage()->ImgStopAll);
+        QCOMPARE(stop->text(QAccessible::Name), QStringLiteral("Stop All"));
+        QSignalSpy pressed(w->pingPage()->ImgStopAll, &ImageButton::clicked);
+        stop->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(pressed.count(), 1);
+
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(w->tabStrip());
+        QCOMPARE(strip->role(), QAccessible::PageTabList);
+        QStringList names;
+        for (int i = 0; i < strip->childCount(); ++i) {
+            QAccessibleInterface* tab = strip->child(i);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            names << tab->text(QAccessible::Name);
+        }
+        QCOMPARE(names, QStringList({"Ping", "All Port Scan", "Single Port Scan", "Service Scan"}));
+        QAccessibleInterface* second = strip->child(1);
+        QVERIFY(!second->state().selected);
+        second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(second->state().selected);
+        QVERIFY(!w->allPortPage()->isHidden());
     }
 
     // "More..." in the Option group: the settings are stored, reach the
