@@ -156,10 +156,12 @@ int HostTree::nodeIcon(const QTreeWidgetItem* item) { return item->data(0, kIcon
 void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
     item->setData(0, kIconRole, index);
     item->setIcon(0, ballIcon(index));
-    // What the ball's colour means.
-    item->setToolTip(0, index == kBallYellow    ? QStringLiteral("disabled")
-                        : index == kBallMagenta ? QStringLiteral("not available")
-                                                : QStringLiteral("available"));
+    // What the ball's colour means, for the eye and for a screen reader.
+    const QString state = index == kBallYellow    ? QStringLiteral("disabled")
+                          : index == kBallMagenta ? QStringLiteral("not available")
+                                                  : QStringLiteral("available");
+    item->setToolTip(0, state);
+    item->setData(0, Qt::AccessibleDescriptionRole, state);
 }
 
 void HostTree::showHostIcon(QTreeWidgetItem* item, int index) {

@@ -162,6 +162,10 @@ private slots:
         select({1});
         tree->Diesable1->trigger();
         QCOMPARE(HostTree::nodeIcon(tree->nodeAt(1)), 2);
+        // The state is in words too, not only in the ball's colour.
+        QCOMPARE(tree->nodeAt(1)->toolTip(0), QStringLiteral("disabled"));
+        QCOMPARE(tree->nodeAt(1)->data(0, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("disabled"));
+        QCOMPARE(tree->nodeAt(2)->data(0, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("available"));
         // A rebuild (here by Delete) keeps it disabled.
         select({2});
         tree->Delete1->trigger();
