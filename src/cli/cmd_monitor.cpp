@@ -238,9 +238,10 @@ Registration monitor({"monitor",
                       "each check, 2000; N checks per host and pass, 1; M minutes between passes; a fresh start "
                       "every 30 minutes; up to --parallel hosts checked at once, 1; an echo waits --echo-timeout ms, "
                       "20000), writing ping.log in the working folder and sending the hosts' alert mails; "
-                      "Prometheus metrics at http(s)://ADDRESS:PORT/metrics with --metrics; one line per check on stdout (its ping.log line, or a JSON object); until "
-                      "SIGINT/SIGTERM or N passes. Exit status 0 when ended, 1 on an error (a store that cannot "
-                      "be read, lines ping.log or the check history could not take), 2 for bad "
+                      "Prometheus metrics at http(s)://ADDRESS:PORT/metrics with --metrics; one line per check "
+                      "on stdout (its ping.log line, or a JSON object); until SIGINT/SIGTERM or N passes. Exit "
+                      "status 0 when ended, 1 on an error (a store that cannot be read, lines ping.log or the "
+                      "check history could not take), 2 for bad "
                       "arguments, 3 when another monitor runs on the same settings store",
                       runMonitor});
 

@@ -82,6 +82,19 @@ void sample(std::string& out, std::string_view name, std::string_view labels, Va
     out += '\n';
 }
 
+// A counter's two series by result, "failed" first (sorted), after the
+// series' other labels in `labels` (an open "{...", left as it came).
+void byResult(std::string& out, std::string_view name, std::string& labels, std::string_view failedName,
+              std::uint64_t failed, std::string_view okName, std::uint64_t ok) {
+    const std::size_t base = labels.size();
+    labels.append(",result=\"").append(failedName).append("\"");
+    sample(out, name, labels, failed);
+    labels.resize(base);
+    labels.append(",result=\"").append(okName).append("\"");
+    sample(out, name, labels, ok);
+    labels.resize(base);
+}
+
 template <std::size_t N, typename H>
 void histogram(std::string& out, std::string_view name, const std::string& labels, const H& h,
                const std::array<std::string, N>& le) {
@@ -186,12 +199,7 @@ std::string MetricsRegistry::render() const {
     for (const auto& [name, h] : hosts)
         for (const auto& [mode, m] : h.modes) {
             hostMode(h, m);
-            const std::size_t base = labels.size();
-            labels.append(",result=\"failed\"");
-            sample(out, "corvane_checks_total", labels, m.failed);
-            labels.resize(base);
-            labels.append(",result=\"ok\"");
-            sample(out, "corvane_checks_total", labels, m.ok);
+            byResult(out, "corvane_checks_total", labels, "failed", m.failed, "ok", m.ok);
         }
 
     family(out, "corvane_check_duration_seconds", "histogram",
@@ -215,12 +223,7 @@ std::string MetricsRegistry::render() const {
     for (const auto& [name, h] : hosts)
         for (const auto& [channel, a] : h.channels) {
             labels.assign("{channel=\"").append(a.label).append("\",host=\"").append(h.label).append("\"");
-            const std::size_t base = labels.size();
-            labels.append(",result=\"failed\"");
-            sample(out, "corvane_alerts_total", labels, a.failed);
-            labels.resize(base);
-            labels.append(",result=\"sent\"");
-            sample(out, "corvane_alerts_total", labels, a.sent);
+            byResult(out, "corvane_alerts_total", labels, "failed", a.failed, "sent", a.sent);
         }
 
     family(out, "corvane_pass_duration_seconds", "histogram", "How long a monitor pass over all hosts took.");
