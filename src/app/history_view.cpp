@@ -11,12 +11,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtCharts/QChartView>
 
 #include "history/history_export.h"
+#include "history/round_trip_summary.h"
 #include "history_chart.h"
 
 namespace corvane {
@@ -27,6 +32,12 @@ std::int64_t systemNowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// Milliseconds with the decimals the size needs: 0.052, 1.23, 12.3, 123.
+QString msText(double ms) {
+    const int decimals = ms >= 100 ? 0 : ms >= 10 ? 1 : ms >= 1 ? 2 : 3;
+    return QLocale().toString(ms, 'f', decimals);
 }
 
 QString bucketText(std::int64_t ms) {
@@ -99,6 +110,10 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
     RangeWeek = rangeButton("RangeWeek", "Last week", Range::Week);
     Range90Days = rangeButton("Range90Days", "Last 90 days", Range::Days90);
     top->addStretch(1);
+    BtnShowTable = new QPushButton(QStringLiteral("Show as table"), this);
+    BtnShowTable->setObjectName(QStringLiteral("BtnShowTable"));
+    BtnShowTable->setCheckable(true);
+    top->addWidget(BtnShowTable);
     BtnExport = new QPushButton(QStringLiteral("Export…"), this);
     BtnExport->setObjectName(QStringLiteral("BtnExport"));
     top->addWidget(BtnExport);
@@ -109,12 +124,33 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
     HistoryChartView->setObjectName(QStringLiteral("HistoryChart"));
     HistoryChartView->setRenderHint(QPainter::Antialiasing);
     HistoryChartView->setMinimumHeight(240);
+    HistoryChartView->setAccessibleName(QStringLiteral("Round-trip time chart"));
+
+    HistoryTable = new QTableWidget(0, 6, this);
+    HistoryTable->setObjectName(QStringLiteral("HistoryTable"));
+    HistoryTable->setAccessibleName(QStringLiteral("Round-trip time table"));
+    HistoryTable->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Checks"), QStringLiteral("Failed"),
+                                             QStringLiteral("Lowest (ms)"), QStringLiteral("Average (ms)"),
+                                             QStringLiteral("Highest (ms)")});
+    HistoryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    HistoryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    HistoryTable->verticalHeader()->hide();
+    HistoryTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    chartOrTable_ = new QStackedWidget(this);
+    chartOrTable_->addWidget(HistoryChartView);
+    chartOrTable_->addWidget(HistoryTable);
+    connect(BtnShowTable, &QPushButton::toggled, this, [this](bool table) {
+        if (table) fillTable();
+        chartOrTable_->setCurrentWidget(table ? static_cast<QWidget*>(HistoryTable) : HistoryChartView);
+    });
 
     LabelAvailability = new QLabel(this);
     LabelAvailability->setObjectName(QStringLiteral("LabelAvailability"));
     QFont bold = LabelAvailability->font();
     bold.setBold(true);
     LabelAvailability->setFont(bold);
+    LabelRoundTrips = new QLabel(this);
+    LabelRoundTrips->setObjectName(QStringLiteral("LabelRoundTrips"));
     LabelStatus = new QLabel(this);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
     LabelStatus->setWordWrap(true);
@@ -122,8 +158,9 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(HistoryChartView, 1);
+    layout->addWidget(chartOrTable_, 1);
     layout->addWidget(LabelAvailability);
+    layout->addWidget(LabelRoundTrips);
     layout->addWidget(LabelStatus);
 
     connect(this, &HistoryView::exportFinished, this, [this](const QString& message) {
@@ -222,7 +259,41 @@ void HistoryView::refresh() {
     } else {
         LabelAvailability->setText(QStringLiteral("Availability: no checks in this range"));
     }
+    const RoundTripSummary trips = summarizeRoundTrips(series_);
+    if (trips.lastMs) {
+        LabelRoundTrips->setText(QStringLiteral("Round trip: last %1 ms, lowest %2 ms, highest %3 ms")
+                                     .arg(msText(*trips.lastMs), msText(trips.lowestMs.value_or(*trips.lastMs)),
+                                          msText(trips.highestMs.value_or(*trips.lastMs))));
+    } else {
+        LabelRoundTrips->setText(QStringLiteral("Round trip: none in this range"));
+    }
+    // What a screen reader says of the chart: the two lines under it.
+    HistoryChartView->setAccessibleDescription(LabelAvailability->text() + QStringLiteral("; ") +
+                                               LabelRoundTrips->text());
+    if (BtnShowTable->isChecked()) fillTable();
     showStatus();
+}
+
+void HistoryView::fillTable() {
+    HistoryTable->setRowCount(static_cast<int>(series_.buckets.size()));
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    auto cell = [](const QString& text, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter) {
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(align);
+        return item;
+    };
+    auto ms = [](const std::optional<double>& v) { return v ? msText(*v) : QString(); };
+    int row = 0;
+    for (const HistoryBucket& b : series_.buckets) {
+        HistoryTable->setItem(row, 0, cell(QDateTime::fromMSecsSinceEpoch(b.startMs).toString(format),
+                                           Qt::AlignLeft | Qt::AlignVCenter));
+        HistoryTable->setItem(row, 1, cell(QString::number(b.checks)));
+        HistoryTable->setItem(row, 2, cell(QString::number(b.failures)));
+        HistoryTable->setItem(row, 3, cell(ms(b.rttMin)));
+        HistoryTable->setItem(row, 4, cell(ms(b.rttAvg)));
+        HistoryTable->setItem(row, 5, cell(ms(b.rttMax)));
+        ++row;
+    }
 }
 
 void HistoryView::showStatus() {

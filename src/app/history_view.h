@@ -21,6 +21,8 @@
 class QButtonGroup;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
+class QTableWidget;
 class QTimer;
 QT_BEGIN_NAMESPACE
 class QChartView;
@@ -62,9 +64,14 @@ public:
     QPushButton* RangeWeek;
     QPushButton* Range90Days;
     QPushButton* BtnExport;
+    // The chart's readings as rows, in its place while checked.
+    QPushButton* BtnShowTable;
     QLabel* LabelAvailability;
+    // Last, lowest and highest round trip of the range, in words.
+    QLabel* LabelRoundTrips;
     QLabel* LabelStatus;
     QChartView* HistoryChartView;
+    QTableWidget* HistoryTable;
     HistoryChart* chart;
 
 public slots:
@@ -82,6 +89,7 @@ private:
     // The reader on the history file; null while there is no file yet.
     HistoryReader* reader();
     void showStatus();
+    void fillTable();
 
     QString host_;
     std::filesystem::path file_;
@@ -94,6 +102,7 @@ private:
     HistorySeries series_;
     QString queryError_;
     QTimer* refreshTimer_;
+    QStackedWidget* chartOrTable_;
     std::jthread exportThread_;
     bool exporting_ = false;
     QString exportMessage_;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "history_fixture.h"
+#include "history/round_trip_summary.h"
 #include "platform/settings_store.h"
 #include "support/temp_dir.h"
 
@@ -122,6 +123,29 @@ TEST_F(KnownSeries, WideRangesComeInMinuteBucketsShortOnesCheckByCheck) {
     const auto minute = f.reader.minuteBuckets("10.0.0.1", kT0 + 90 * kMinute, kT0 + 91 * kMinute, 1);
     ASSERT_EQ(minute.size(), 1u);
     EXPECT_EQ(minute[0], (HistoryBucket{kT0 + 90 * kMinute, 30, 30, std::nullopt, std::nullopt, std::nullopt}));
+}
+
+// What the view reads out in place of the chart: the newest round trip
+// (a failure after it does not hide it), the lowest and the highest.
+TEST_F(KnownSeries, RoundTripSummaryReadsTheRangeInThreeFigures) {
+    struct Case {
+        std::int64_t from, to;
+        std::optional<double> last, lowest, highest;
+    };
+    const std::vector<Case> cases = {
+        {kT0, kT0 + 3 * kHour, 12.0, 10.0, 12.0},                           // check by check: the last is 12
+        {kT0, kT0 + kDay, 11.0, 10.0, 12.0},                                // in buckets: the last bucket's mean
+        {kT0 + 89 * kMinute, kT0 + 90 * kMinute + 30'000, 12.0, 10.0, 12.0}, // ends in failures: the last answer
+        {kT0 + 90 * kMinute, kT0 + 91 * kMinute, std::nullopt, std::nullopt, std::nullopt}, // failures only
+        {kT0 - kDay, kT0, std::nullopt, std::nullopt, std::nullopt},       // nothing
+    };
+    for (const Case& c : cases) {
+        const RoundTripSummary s = summarizeRoundTrips(f.reader.series("10.0.0.1", c.from, c.to));
+        EXPECT_EQ(s.lastMs.has_value(), c.last.has_value()) << c.from - kT0;
+        if (s.lastMs && c.last) EXPECT_NEAR(*s.lastMs, *c.last, 1e-9) << c.from - kT0;
+        EXPECT_EQ(s.lowestMs, c.lowest) << c.from - kT0;
+        EXPECT_EQ(s.highestMs, c.highest) << c.from - kT0;
+    }
 }
 
 // A file written by the program before round trips were kept in
