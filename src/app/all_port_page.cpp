@@ -114,7 +114,9 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     EdtMaxPortUDP = progress("EdtMaxPortUDP", {358, 50, 46, 22});
 
     TcpListView = makeResultList(QStringLiteral("TcpListView"), QStringLiteral("TcpPort"), {4, 86, 262, 248});
+    TcpListView->setAccessibleName(QStringLiteral("TCP ports"));
     UdpListView = makeResultList(QStringLiteral("UdpListView"), QStringLiteral("UdpPort"), {268, 86, 262, 248});
+    UdpListView->setAccessibleName(QStringLiteral("UDP ports"));
     connect(TcpListView, &QTreeWidget::itemClicked, this, &AllPortPage::onPortRowClicked);
 
     scanButtons->addBackground(GroupBox6);

@@ -138,9 +138,11 @@ void HostOptionsLayout::buildModeColumn(QDialog* dialog) {
     EdtPort->setValue(0);
     EdtPort->setGeometry(46, 78, 80, 20);
     if (QLineEdit* line = EdtPort->findChild<QLineEdit*>()) line->setMaxLength(5);
+    portLabel->setBuddy(EdtPort);
 
     ListBox1 = new QListWidget(mode);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setAccessibleName(QStringLiteral("Services"));
     ListBox1->setGeometry(8, 103, 150, mode->height() - 111);
     ListBox2 = new QListWidget(mode);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
@@ -278,6 +280,7 @@ void HostOptionsLayout::buildHostChoices(QDialog* dialog, int y) {
     EdtMinInterval = new QLineEdit(dialog);
     EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
     EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);
+    interval->setBuddy(EdtMinInterval);
     EdtMinInterval->setMaxLength(4);
     EdtMinInterval->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtMinInterval));

@@ -156,6 +156,8 @@ QTableWidget* NetStatSheets::makeGrid(const QString& name, int columns, int colu
     // entries scroll. No fixed column.
     auto* grid = new QTableWidget(0, columns, sheet);
     grid->setObjectName(name);
+    grid->setAccessibleName(name == QLatin1String("TCPGrid") ? QStringLiteral("TCP endpoints")
+                                                             : QStringLiteral("UDP endpoints"));
     grid->verticalHeader()->hide();
     QHeaderView* header = grid->horizontalHeader();
     header->setDefaultSectionSize(columnWidth);

@@ -29,6 +29,7 @@ QLineEdit* makeCaptionBox(const QString& name, const QString& text, const QRect&
     box->setAlignment(Qt::AlignCenter);
     box->setGeometry(geometry);
     box->setProperty("captionBox", true); // AppStyle draws its tinted panel
+    box->setAccessibleName(text);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, QColor(0x1b, 0x2a, 0x59));
     box->setPalette(palette);

@@ -89,10 +89,12 @@ void PingPage::buildMonitorGroup() {
     GroupBox2 = makeGroup(QStringLiteral("GroupBox2"), QStringLiteral("Monitor"), {4, 60, 526, 184}, this);
     SpeedButton2 = new ClearStrip(QStringLiteral("SpeedButton2"), GroupBox2);
     SpeedButton2->setGeometry(8, 18, 510, ClearStrip::kHeight);
+    SpeedButton2->setAccessibleName(QStringLiteral("Clear the Monitor list"));
     connect(SpeedButton2, &ClearStrip::clicked, this, &PingPage::onClearMonitorListPressed);
 
     StatListView = new QTreeWidget(GroupBox2);
     StatListView->setObjectName(QStringLiteral("StatListView"));
+    StatListView->setAccessibleName(QStringLiteral("Monitor"));
     StatListView->setGeometry(8, 28, 510, 150);
     StatListView->setRootIsDecorated(false);
     StatListView->setUniformRowHeights(true);
@@ -113,10 +115,12 @@ void PingPage::buildTimeOutGroup() {
     GroupBox1 = makeGroup(QStringLiteral("GroupBox1"), QStringLiteral("Time out"), {4, 246, 186, 89}, this);
     SpeedButton1 = new ClearStrip(QStringLiteral("SpeedButton1"), GroupBox1);
     SpeedButton1->setGeometry(8, 18, 170, ClearStrip::kHeight);
+    SpeedButton1->setAccessibleName(QStringLiteral("Clear the Time out list"));
     connect(SpeedButton1, &ClearStrip::clicked, this, &PingPage::onClearTracePressed);
 
     ListBox2 = new QListWidget(GroupBox1);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    ListBox2->setAccessibleName(QStringLiteral("Time out"));
     ListBox2->setGeometry(8, 28, 170, 55);
     // A failing host is seen here, not in the Monitor list (each pass clears
     // that): its history opens from here too.
@@ -153,16 +157,19 @@ void PingPage::buildOptionGroup() {
     ChkTime = new QCheckBox(GroupBox8);
     ChkTime->setObjectName(QStringLiteral("ChkTime"));
     ChkTime->setGeometry(8, 21, 18, 20);
-    label("LabelMinutes", "Minutes:", {26, 20, 56, 22});
+    QLabel* minutes = label("LabelMinutes", "Minutes:", {26, 20, 56, 22});
     EdtTime = number("EdtTime", "Ping group time", 1, {84, 20, 46, 22});
+    minutes->setBuddy(EdtTime);
     UpDown2 = arrows("UpDown2", EdtTime, 1, 1000, 5);
 
-    label("LabelTimes", "Times:", {162, 20, 44, 22});
+    QLabel* times = label("LabelTimes", "Times:", {162, 20, 44, 22});
     EdtDegree = number("EdtDegree", "Ping times", 1, {208, 20, 46, 22});
+    times->setBuddy(EdtDegree);
     UpDown1 = arrows("UpDown1", EdtDegree, 1, 100, 1);
 
-    label("LabelMsec", "Msec:", {26, 52, 56, 22});
+    QLabel* msec = label("LabelMsec", "Msec:", {26, 52, 56, 22});
     EdtMsec = number("EdtMsec", "Speed", 2000, {84, 52, 46, 22});
+    msec->setBuddy(EdtMsec);
     UpDown3 = arrows("UpDown3", EdtMsec, 0, 9999, 100);
 
     ChkSound = new QCheckBox(QStringLiteral("Beep:"), GroupBox8);

@@ -36,8 +36,8 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
         l->setGeometry(geometry);
         return l;
     };
-    label("LabelFrom", "From:", {8, 22, 36, 22});
-    label("LabelTo", "To:", {8, 50, 36, 22});
+    QLabel* from = label("LabelFrom", "From:", {8, 22, 36, 22});
+    QLabel* to = label("LabelTo", "To:", {8, 50, 36, 22});
     const int xs[] = {44, 98, 152, 206};
     EdtFromA = makeOctet("EdtFromA", 255, 0, xs[0], 22);
     EdtFromB = makeOctet("EdtFromB", 255, 0, xs[1], 22);
@@ -48,6 +48,14 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     EdtToC = makeOctet("EdtToC", 255, 0, xs[2], 50);
     EdtToD = makeOctet("EdtToD", 254, 254, xs[3], 50);
     for (QSpinBox* follower : {EdtToA, EdtToB, EdtToC}) follower->setEnabled(false);
+    // Each caption labels its row; a reader names every part of the address.
+    from->setBuddy(EdtFromA);
+    to->setBuddy(EdtToA);
+    QSpinBox* const octets[2][4] = {{EdtFromA, EdtFromB, EdtFromC, EdtFromD}, {EdtToA, EdtToB, EdtToC, EdtToD}};
+    for (int row = 0; row < 2; ++row)
+        for (int part = 0; part < 4; ++part)
+            octets[row][part]->setAccessibleName(
+                QStringLiteral("%1, part %2").arg(row ? QStringLiteral("To") : QStringLiteral("From")).arg(part + 1));
     // The dots between the octets.
     for (int i = 0; i < 3; ++i)
         for (int y : {22, 50}) {
@@ -84,6 +92,7 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     AniScanService->setGeometry(462, 25, 16, 16);
 
     sgrid = new QTableWidget(1, 1, this);
+    sgrid->setAccessibleName(QStringLiteral("Services"));
     sgrid->setObjectName(QStringLiteral("sgrid"));
     sgrid->setGeometry(4, 86, 526, 248);
     sgrid->horizontalHeader()->hide();

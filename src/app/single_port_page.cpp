@@ -35,6 +35,7 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     connectButtons->addBackground(EdtSPortIP);
 
     MemoSPort = new QPlainTextEdit(this);
+    MemoSPort->setAccessibleName(QStringLiteral("Reply"));
     MemoSPort->setObjectName(QStringLiteral("MemoSPort"));
     MemoSPort->setReadOnly(true);
     MemoSPort->setGeometry(4, 62, 526, 272);

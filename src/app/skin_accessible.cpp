@@ -35,7 +35,9 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.selectable = true;
-        s.selected = static_cast<SkinTab*>(widget())->isSelected();
+        auto* tab = static_cast<SkinTab*>(widget());
+        auto* strip = qobject_cast<TabStrip*>(tab->parentWidget());
+        s.selected = strip ? strip->showsPageOf(tab) : tab->isSelected();
         return s;
     }
     void doAction(const QString& name) override {
@@ -48,6 +50,10 @@ QAccessibleInterface* skinFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("corvane::ImageButton"))
         return new ButtonAccessible(static_cast<ImageButton*>(object));
     if (className == QLatin1String("corvane::SkinTab")) return new TabAccessible(static_cast<SkinTab*>(object));
+    // The history's chart: one object named with its summary as its
+    // description; its drawn items are no objects of their own.
+    if (className == QLatin1String("QChartView"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
     if (className == QLatin1String("corvane::TabStrip"))
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
     return nullptr;

@@ -1,5 +1,6 @@
 #include "tab_strip.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 
@@ -29,11 +30,27 @@ SkinTab* TabStrip::addTab(const QString& baseName, const QString& caption, int x
     const size_t index = tabs_.size() - 1;
     connect(tab, &SkinTab::activated, this, [this, index] {
         if (panels_[index]) showPage(panels_[index]);
+        // Screen readers hear which tab is selected now.
+        for (SkinTab* each : tabs_) {
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(each, changed);
+            QAccessible::updateAccessibility(&event);
+        }
     });
     return tab;
 }
 
 void TabStrip::setPanel(size_t tab, QWidget* panel) { panels_.at(tab) = panel; }
+
+bool TabStrip::showsPageOf(const SkinTab* tab) const {
+    if (tab->isSelected()) return true;
+    // At start no tab is drawn selected, yet the first page shows.
+    for (const SkinTab* each : tabs_)
+        if (each->isSelected()) return false;
+    const QWidget* panel = panelOf(tab);
+    return panel && panel->isVisible();
+}
 
 QWidget* TabStrip::panelOf(const SkinTab* tab) const {
     for (size_t i = 0; i < tabs_.size(); ++i)

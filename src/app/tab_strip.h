@@ -25,6 +25,8 @@ public:
     void setPanel(size_t tab, QWidget* panel);
     // The page `tab` leads to; none while it is not built.
     QWidget* panelOf(const SkinTab* tab) const;
+    // The tab's page is the one on top (what assistive tools call selected).
+    bool showsPageOf(const SkinTab* tab) const;
     void watchBackground(QWidget* widget);
     void showUnselectedNormal();
     // Shows `panel` alone, as a click on its tab does.
