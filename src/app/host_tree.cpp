@@ -47,6 +47,7 @@ HostTree::HostTree(AppContext& context, QWidget* parent, Coordinator* coordinato
     resize(208, 362);
     buildAddBar();
     TreeView1 = new HostTreeView(this);
+    TreeView1->setAccessibleName(QStringLiteral("Hosts"));
     TreeView1->setGeometry(0, kAddBarHeight, 208, 362 - kAddBarHeight);
     connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::onTreeClicked);
     connect(TreeView1, &HostTreeView::rightPressed, this, &HostTree::TreeView1MouseDown);
@@ -65,6 +66,7 @@ void HostTree::buildAddBar() {
     Panel3->setGeometry(0, 0, 208, kAddBarHeight);
     makeCaptionBox(QStringLiteral("HostIPCaption"), QStringLiteral("IP:"), {2, 4, 24, 22}, Panel3);
     Edit1 = makeEdit(QStringLiteral("Edit1"), {26, 4, 120, 22}, Panel3);
+    Edit1->setAccessibleName(QStringLiteral("Host to add"));
     Edit1->setMaxLength(30);
     Edit1->setToolTip(QStringLiteral("IP Address and Http address"));
     Edit1->installEventFilter(this);
@@ -221,6 +223,12 @@ void HostTree::routeKeys(KeyRoutes& routes) {
         if (Delete1->isEnabled()) onDeleteChosen();
     });
     routes.addMenuKeys(TreeView1, [this] { openPopupFromKeyboard(); });
+    // Enter on a host opens its options, as a double click does.
+    for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter})
+        routes.add(TreeView1, QKeySequence(enter), [this] {
+            QTreeWidgetItem* item = TreeView1->currentItem();
+            if (item && nodeLevel(item) == 1) onScanPortChosen();
+        });
 }
 
 QStringList HostTree::selectedHosts() const {
@@ -315,7 +323,14 @@ void HostTree::onScanPortChosen() { TreeView1DblClick(); }
 
 void HostTree::onHistoryChosen() {
     QTreeWidgetItem* item = TreeView1->currentItem();
-    if (item && nodeLevel(item) == 1) emit hostHistoryRequested(item->text(0));
+    if (item && nodeLevel(item) == 1) {
+        emit hostHistoryRequested(item->text(0));
+        return;
+    }
+    // From the menu bar the current node may be a mode node or none: the
+    // selection says which host is meant.
+    const QStringList hosts = selectedHosts();
+    if (!hosts.isEmpty()) emit hostHistoryRequested(hosts.front());
 }
 
 bool HostTree::eventFilter(QObject* watched, QEvent* event) {

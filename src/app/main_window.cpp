@@ -198,6 +198,7 @@ void MainWindow::buildPages(QWidget* client) {
     PanelTotal->setObjectName(QStringLiteral("PanelTotal"));
     PanelTotal->setGeometry(pageAreaBuiltRect());
     PanelTab = new TabStrip(PanelTotal, PanelTotal);
+    PanelTab->setAccessibleName(QStringLiteral("Pages"));
     PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
 
     PanelPing = new PingPage(context_, PanelTotal);
@@ -300,9 +301,16 @@ void MainWindow::buildMenus() {
     };
     ClearLog1 = item(File1, "ClearLog1", "Clear Log", &MainWindow::onClearLogChosen);
     OpenLog1 = item(File1, "OpenLog1", "Open Log", &MainWindow::onOpenLogChosen);
+    // The two lists' clear strips and the host's history, for the keyboard.
+    ClearMonitorList1 = item(File1, "ClearMonitorList1", "Clear Monitor List", &MainWindow::onClearMonitorListChosen);
+    ClearMonitorList1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    ClearTimeOut1 = item(File1, "ClearTimeOut1", "Clear Time Out List", &MainWindow::onClearTimeOutChosen);
+    ClearTimeOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     MonitorSettings1 = item(File1, "MonitorSettings1", "Monitor Settings...", &MainWindow::onMonitorSettingsChosen);
     Exit1 = item(File1, "Exit1", "Exit", &MainWindow::onExitChosen);
     NetworkStatistics1 = item(View1, "NetworkStatistics1", "Network Statistics", &MainWindow::onNetworkStatisticsChosen);
+    History2 = item(View1, "History2", "History", &MainWindow::onHistoryChosen);
+    History2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     help2 = item(Help1, "help2", "Help  Topics", &MainWindow::onHelpChosen);
     HomePage1 = item(Help1, "HomePage1", "Home Page", &MainWindow::onHomePageChosen);
     about1 = item(Help1, "about1", "About", &MainWindow::onAboutChosen);
@@ -488,6 +496,12 @@ void MainWindow::onNetworkStatisticsChosen() {
     const std::optional<RememberedSize> size = recallWindowSize(context_.settings, kNetStatSizeKey);
     tab1->showAsWindow(size ? size->size : QSize(), size && size->maximised);
 }
+
+void MainWindow::onHistoryChosen() { Panel2->onHistoryChosen(); }
+
+void MainWindow::onClearMonitorListChosen() { PanelPing->onClearMonitorListPressed(); }
+
+void MainWindow::onClearTimeOutChosen() { PanelPing->onClearTracePressed(); }
 
 void MainWindow::onHelpChosen() {
     if (context_.helpDir.isEmpty()) return; // an installation without its help pages

@@ -99,6 +99,9 @@ public:
     QAction* MonitorSettings1;
     QAction* Exit1;
     QAction* NetworkStatistics1;
+    QAction* History2;
+    QAction* ClearMonitorList1;
+    QAction* ClearTimeOut1;
     QAction* help2;
     QAction* HomePage1;
     QAction* about1;
@@ -108,6 +111,10 @@ public slots:
     void onClearLogChosen();
     void onOpenLogChosen();
     void onNetworkStatisticsChosen();
+    // The history of the host selected in the tree.
+    void onHistoryChosen();
+    void onClearMonitorListChosen();
+    void onClearTimeOutChosen();
     void onHelpChosen();
     void onHomePageChosen();
     void onAboutChosen();

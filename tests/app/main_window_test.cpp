@@ -711,7 +711,13 @@ private slots:
         // "File" and "Help", each opened by Alt and its first letter.
         QCOMPARE(w->File1->title(), QStringLiteral("&File"));
         QCOMPARE(w->Help1->title(), QStringLiteral("&Help"));
-        QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Monitor Settings...", "Exit"}));
+        QCOMPARE(menuTexts(w->File1), QStringList({"Clear Log", "Open Log", "Clear Monitor List", "Clear Time Out List",
+                                                   "Monitor Settings...", "Exit"}));
+        QCOMPARE(menuTexts(w->View1), QStringList({"Network Statistics", "History"}));
+        // The keyboard's routes to the clear strips and the history.
+        QCOMPARE(w->ClearMonitorList1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+        QCOMPARE(w->ClearTimeOut1->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+T")));
+        QCOMPARE(w->History2->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
         QCOMPARE(menuTexts(w->Help1), QStringList({"Help  Topics", "Home Page", "About"}));
     }
 

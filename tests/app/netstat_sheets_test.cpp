@@ -93,7 +93,7 @@ private slots:
 
     void menuOpensTheTwoSheetsInAWindow() {
         QCOMPARE(w->View1->title(), QStringLiteral("&View"));
-        QCOMPARE(w->View1->actions(), QList<QAction*>{w->NetworkStatistics1});
+        QCOMPARE(w->View1->actions().front(), w->NetworkStatistics1);
         QCOMPARE(w->NetworkStatistics1->text(), QStringLiteral("Network Statistics"));
         // View sits between the two menus the window always had.
         QCOMPARE(w->menuBar()->actions(),

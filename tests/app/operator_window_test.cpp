@@ -221,6 +221,82 @@ private slots:
         QCOMPARE(fx->prompter.questions().size(), size_t(1));
     }
 
+    // Every action of the window without the mouse, as a table: where the
+    // focus is, the key, and what the operator sees follow. (The page keys,
+    // the Tab walk and the picture buttons' Space and Enter have tests of
+    // their own in the main window's test.)
+    void everyOperatorActionByKeys() {
+        twoHosts();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        PingPage* ping = w->pingPage();
+        QString modalTitle;
+        auto closeModalSoon = [&] {
+            QTimer::singleShot(0, this, [&] {
+                if (QWidget* d = QApplication::activeModalWidget()) {
+                    modalTitle = d->windowTitle();
+                    d->close();
+                }
+            });
+        };
+        auto historyOpen = [&](const QString& host) {
+            for (HistoryView* v : w->findChildren<HistoryView*>())
+                if (v->host() == host && v->isVisible()) return true;
+            return false;
+        };
+        struct Row {
+            const char* action;
+            std::function<QWidget*()> prepare; // returns the widget with the focus
+            QKeyCombination key;
+            std::function<bool()> done;
+        };
+        const std::vector<Row> rows = {
+            {"add the host typed in the add box",
+             [&] {
+                 tree->Edit1->setText(QStringLiteral("127.0.0.9"));
+                 return tree->Edit1;
+             },
+             QKeyCombination(Qt::Key_Return),
+             [&] { return view->findItems(QStringLiteral("127.0.0.9"), Qt::MatchExactly | Qt::MatchRecursive).size() == 1; }},
+            {"open a host's options",
+             [&] {
+                 view->setCurrentItem(tree->nodeAt(1), 0, QItemSelectionModel::ClearAndSelect);
+                 closeModalSoon();
+                 return view;
+             },
+             QKeyCombination(Qt::Key_Return), [&] { return modalTitle == QStringLiteral("Options - 127.0.0.8"); }},
+            {"open the host popup", [&] { return view; }, QKeyCombination(Qt::Key_Menu),
+             [&] {
+                 const bool shown = tree->TreePopup->isVisible();
+                 tree->TreePopup->close();
+                 return shown;
+             }},
+            {"open the selected host's history", [&] { return view; }, QKeyCombination(Qt::CTRL | Qt::Key_H),
+             [&] { return historyOpen(QStringLiteral("127.0.0.8")); }},
+            {"clear the Monitor list",
+             [&] {
+                 new QTreeWidgetItem(ping->StatListView, QStringList{QStringLiteral("127.0.0.8")});
+                 return ping->edtHost;
+             },
+             QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_M), [&] { return ping->StatListView->topLevelItemCount() == 0; }},
+            {"clear the Time out list",
+             [&] {
+                 ping->ListBox2->addItem(QStringLiteral("Time out 127.0.0.8"));
+                 return ping->edtHost;
+             },
+             QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [&] { return ping->ListBox2->count() == 0; }},
+        };
+        for (const Row& r : rows) {
+            QWidget* focus = r.prepare();
+            // A dialog or popup the row before may have taken the activation.
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            focus->setFocus();
+            QTest::keyClick(focus, r.key.key(), r.key.keyboardModifiers());
+            QVERIFY2(QTest::qWaitFor(r.done, 3000), r.action);
+        }
+        for (HistoryView* v : w->findChildren<HistoryView*>()) v->close();
+    }
+
     // "." in an address box of the service scan moves on to the next part.
     void dotMovesToTheNextAddressPart() {
         showWindow();
