@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QtCharts/QChartView>
 
@@ -154,6 +156,42 @@ private slots:
         QCOMPARE(int(view->series().buckets.size()), 180);
         QCOMPARE(view->chart->failureMarks(), 0);
         QVERIFY(view->LabelAvailability->text().startsWith(QStringLiteral("Availability: 100.00 %")));
+    }
+
+    // Without the chart: the round trips in words, and the same points as
+    // rows of a table, following the range.
+    void summaryAndTableStandInForTheChart() {
+        auto view = open(QStringLiteral("10.0.0.7"));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTest::mouseClick(view->RangeHour, Qt::LeftButton);
+        const QString words = view->LabelRoundTrips->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Round trip: last \\d+\\.\\d ms, lowest \\d+\\.\\d ms, "
+                                                   "highest \\d+\\.\\d ms$"))
+                     .match(words)
+                     .hasMatch(),
+                 qPrintable(words));
+        QVERIFY(view->HistoryChartView->accessibleDescription().contains(view->LabelAvailability->text()));
+        QVERIFY(view->HistoryChartView->accessibleDescription().contains(words));
+
+        QVERIFY(!view->HistoryTable->isVisible());
+        QTest::mouseClick(view->BtnShowTable, Qt::LeftButton);
+        QVERIFY(view->HistoryTable->isVisible());
+        QVERIFY(!view->HistoryChartView->isVisible());
+        QCOMPARE(view->HistoryTable->rowCount(), 180);
+        QCOMPARE(view->HistoryTable->item(0, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(view->HistoryTable->item(0, 2)->text(), QStringLiteral("0"));
+        // A wider range refills it with its buckets, failures counted.
+        QTest::mouseClick(view->RangeWeek, Qt::LeftButton);
+        QCOMPARE(view->HistoryTable->rowCount(), int(view->series().buckets.size()));
+        int failed = 0;
+        for (int r = 0; r < view->HistoryTable->rowCount(); ++r) failed += view->HistoryTable->item(r, 2)->text().toInt();
+        QCOMPARE(failed, 120 + 540 + 15);
+        QTest::mouseClick(view->BtnShowTable, Qt::LeftButton);
+        QVERIFY(view->HistoryChartView->isVisible());
+
+        auto none = open(QStringLiteral("never.checked"));
+        QCOMPARE(none->LabelRoundTrips->text(), QStringLiteral("Round trip: none in this range"));
     }
 
     void unknownHostShowsNoChecks() {
