@@ -75,9 +75,10 @@ IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t&
     auto state = std::make_shared<Lookup>();
     if (state->wake < 0) return IoStatus::Failed;
     std::thread([state, name] {
-        const NameLookup answer = lookUpIPv4(name);
-        const bool found = answer.found();
-        const std::uint32_t addr = answer.address;
+        const NameLookup answer = lookUpName(name, FamilyPreference::IPv4);
+        // The mail client speaks IPv4: the first address must be one.
+        const bool found = answer.found() && answer.addresses.front().probeFamily() == AddressFamily::IPv4;
+        const std::uint32_t addr = found ? answer.addresses.front().ipv4NetworkOrder() : 0;
         std::lock_guard<std::mutex> hold(state->lock);
         state->done = true;
         state->found = found;

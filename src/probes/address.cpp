@@ -63,12 +63,14 @@ std::string resolveHostName(const std::string& text) {
     const std::string name = trimBlanks(text.substr(0, slash));
     const std::string tail = slash == std::string::npos ? std::string() : trimBlanks(text.substr(slash));
     if (name.empty()) return {};
-    const NameLookup found = lookUpIPv4(name);
+    // An IPv6 literal needs no look-up; its canonical text stands for it.
+    if (name.find(':') != std::string::npos) {
+        const auto literal = NetAddress::parse(name);
+        return literal ? literal->text() + tail : std::string();
+    }
+    const NameLookup found = lookUpName(name);
     if (!found.found()) return {};
-    const auto* b = reinterpret_cast<const unsigned char*>(&found.address);
-    std::string dotted = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." +
-                         std::to_string(b[2]) + "." + std::to_string(b[3]);
-    return dotted + tail;
+    return found.addresses.front().text() + tail;
 }
 
 bool mayWaitOnDns(const std::string& text) {
@@ -77,8 +79,7 @@ bool mayWaitOnDns(const std::string& text) {
     bool allDigits = true;
     for (char c : name)
         if (!std::isdigit(static_cast<unsigned char>(c))) allDigits = false;
-    unsigned int numeric = 0;
-    return !allDigits && !parseDotted(name, numeric);
+    return !allDigits && !NetAddress::parse(name);
 }
 
 HostAddress resolveHost(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
-// Turning a host text into a dotted IPv4 address. The answer is a value:
+// Turning a host text into an address: dotted IPv4, or IPv6 in its
+// canonical text. The answer is a value:
 // the address, or why there is none; nothing here talks to the operator.
 // The job that resolves a text turns a fault into the words a front end
 // shows ("IP Error!", "Input error!").
@@ -21,7 +22,7 @@ enum class HostTextFault {
 };
 
 struct HostAddress {
-    std::string text; // the dotted address, with the host text's "/" tail; empty on a fault
+    std::string text; // the address's canonical text, with the host text's "/" tail; empty on a fault
     HostTextFault fault = HostTextFault::None;
     bool ok() const { return fault == HostTextFault::None; }
 };
@@ -32,7 +33,7 @@ struct HostAddress {
 HostAddress resolveHost(const std::string& text);
 
 // False when resolving `text` cannot wait on DNS: blank, digits alone, or
-// a numeric IPv4 address before any "/" tail. A command may then resolve
+// an address literal (IPv4 or IPv6) before any "/" tail. A command may then resolve
 // on the front end's thread; otherwise the look-up goes to a worker.
 bool mayWaitOnDns(const std::string& text);
 
@@ -40,8 +41,9 @@ bool mayWaitOnDns(const std::string& text);
 // Blank for a blank text, IpError otherwise.
 HostTextFault checkDottedAddress(const std::string& text);
 
-// The first IPv4 address of the name before the first "/", dotted, followed
-// by the "/" tail trimmed of blanks; the empty string when the lookup fails.
+// The first address of the name before the first "/" (an IPv6 literal as
+// it stands, in its canonical text), followed by the "/" tail trimmed of
+// blanks; the empty string when the lookup fails.
 std::string resolveHostName(const std::string& text);
 
 // Blanks (spaces) trimmed from both ends, as the host boxes compare texts.

@@ -79,12 +79,14 @@ void SinglePortClient::deactivate() {
 void SinglePortClient::startConnection(const std::string& hostText, unsigned short port) {
     // From here on the client counts as active, failed or not.
     state_ = State::Failed;
-    const NameLookup lookup = lookUpIPv4(hostText);
+    NameLookup lookup = lookUpName(hostText, FamilyPreference::IPv4);
+    // The client speaks IPv4: a name with IPv6 addresses alone has none for it.
+    if (lookup.found() && lookup.addresses.front().probeFamily() != AddressFamily::IPv4) lookup.status = EAI_NONAME;
     if (!lookup.found()) {
         fail(winsockLookupErrorCode(lookup.status, lookup.systemError));
         return;
     }
-    const std::uint32_t address = lookup.address;
+    const std::uint32_t address = lookup.addresses.front().ipv4NetworkOrder();
 
     view_.insertLine(portPrefix() + " Connecting...");
     const ConnectStart start = startConnect(address, port);

@@ -94,7 +94,9 @@ TEST(CliHosts, ParentMustBeAHostOfTheListWithoutACycle) {
         for (auto& a : c.args) shown += a + " ";
         const CliResult r = runCli(c.args, isolatedIn(dir.path()));
         EXPECT_EQ(r.status, c.status) << shown << r.err;
-        if (c.status != 2) EXPECT_EQ(r.err, c.err) << shown;
+        if (c.status != 2) {
+            EXPECT_EQ(r.err, c.err) << shown;
+        }
     }
 }
 

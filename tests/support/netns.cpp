@@ -4,10 +4,13 @@
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace corvane::test {
@@ -33,6 +36,19 @@ bool writeFile(const char* path, const char* text) {
     return ok;
 }
 } // namespace
+
+bool useHostsFile(const std::string& content) {
+    char path[] = "/tmp/corvane-hosts-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    const bool ok = written && ::unshare(CLONE_NEWNS) == 0 &&
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                    ::mount(path, "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
+    ::unlink(path); // the bind mount keeps the file while the process lives
+    return ok;
+}
 
 bool enterPrivateNetwork() { return ::unshare(CLONE_NEWNET) == 0 && loopbackUp(); }
 

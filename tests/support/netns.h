@@ -13,6 +13,10 @@ namespace corvane::test {
 // privilege for it.
 bool enterPrivateNetwork();
 
+// Inside such a child: /etc/hosts reads `content` for this process only
+// (a mount namespace of its own). False without the privilege for it.
+bool useHostsFile(const std::string& content);
+
 // The child's text result, or nullopt when the namespace could not be made
 // (the caller skips the test then).
 std::optional<std::string> inNetworkNamespace(const std::function<std::string()>& body,
