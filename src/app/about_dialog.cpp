@@ -22,7 +22,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* name = new QLabel(QStringLiteral("%1 Ver %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)), this);
     name->setObjectName(QStringLiteral("LabelProduct"));
     QFont big = uiBoldFont();
-    big.setPixelSize(16);
+    big.setPointSizeF(12); // 16 pixels at 96 dpi
     name->setFont(big);
     name->setStyleSheet(QStringLiteral("color: #1b2a59;"));
     auto* text = new QLabel(QStringLiteral("Host monitor, ping and port scanner\nfor one operator."), this);

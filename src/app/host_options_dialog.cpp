@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "coordinator/coordinator.h"
+#include "font_scale.h"
 #include "host_tree.h"
 #include "image_button.h"
 #include "monitor/host_parents.h"
@@ -36,6 +37,8 @@ HostOptionsDialog::HostOptionsDialog(AppContext& context, const QString& host, H
                         channels.EdtCommand, channels.CboParent, ChkRecovery, EdtMinInterval, ImgOK, ImgExit};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
     connectWidgets();
+    // Before the placement and the outline, which take the dialog's size.
+    scaleBuiltGeometry(this, true);
     FormCreate();
 }
 

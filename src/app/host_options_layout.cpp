@@ -99,7 +99,7 @@ void HostOptionsLayout::buildFrame(QDialog* dialog, QObject* inputFilter) {
     Label1 = new QLabel(QStringLiteral("Options"), dialog);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title = uiBoldFont();
-    title.setPixelSize(14);
+    title.setPointSizeF(10.5); // 14 pixels at 96 dpi
     Label1->setFont(title);
     Label1->setGeometry(12, 2, 200, 22);
     // The title drags the window.

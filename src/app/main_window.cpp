@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "report_pump.h"
 #include "history_view.h"
+#include "font_scale.h"
 #include "key_routes.h"
 #include "host_tree.h"
 #include "netstat_sheets.h"
@@ -94,11 +95,14 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
     buildFrame(client);
     buildPages(client);
     buildMenus();
+    // Larger fonts: every placed control grows with the text, before the
+    // growth layouts take the built geometry.
+    scaleBuiltGeometry(client, true);
     statusLine_ = new StatusLine(this);
     setStatusBar(statusLine_);
     letWindowGrow(*this);
-    setMinimumSize(kClientWidth,
-                   kClientHeight + menuBar()->sizeHint().height() + statusLine_->sizeHint().height());
+    setMinimumSize(client->minimumWidth(),
+                   client->minimumHeight() + menuBar()->sizeHint().height() + statusLine_->sizeHint().height());
     resize(minimumSize());
 
     FormCreate();
@@ -159,7 +163,7 @@ void MainWindow::buildFrame(QWidget* client) {
     Label5 = new QLabel(QString::fromLatin1(kTitleText), client);
     Label5->setObjectName(QStringLiteral("Label5"));
     QFont title = uiBoldFont();
-    title.setPixelSize(15);
+    title.setPointSizeF(11.25); // 15 pixels at 96 dpi
     Label5->setFont(title);
     setTextColour(Label5, QColor(0x1b, 0x2a, 0x59));
     Label5->setGeometry(14, 4, 240, 24);
@@ -274,6 +278,7 @@ void MainWindow::buildHiddenParts() {
     tab1 = new NetStatSheets(centralWidget());
     tab1->setGeometry(pageAreaBuiltRect());
     tab1->hide();
+    scaleBuiltGeometry(centralWidget());
     letPagesGrow(*this);
 
     PanelAllPortScan->EdtMaxPortTCP->setText(QStringLiteral("65535"));

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "font_scale.h"
 #include "image_button.h"
 #include "image_button_row.h"
 #include "skin.h"
@@ -58,6 +59,7 @@ ServiceChoiceDialog::ServiceChoiceDialog(ServiceLists& lists, QWidget* parent) :
     buttonRow->addButton(ImgExit);
     // The dialog itself is the row's background.
     buttonRow->addBackground(this);
+    scaleBuiltGeometry(this, true);
 
     FormCreate();
 }
@@ -84,7 +86,7 @@ void ServiceChoiceDialog::buildFrame() {
     Label1 = new QLabel(QStringLiteral("Service Option"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title = uiBoldFont();
-    title.setPixelSize(16);
+    title.setPointSizeF(12); // 16 pixels at 96 dpi
     Label1->setFont(title);
     Label1->setStyleSheet(QStringLiteral("color: #000080;"));
     Label1->setGeometry(12, 3, 200, 24);

@@ -102,7 +102,8 @@ QIcon ballIcon(int index) {
 
 QFont uiFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(11);
+    // 11 pixels at 96 dpi; in points, so a larger font DPI draws it larger.
+    font.setPointSizeF(8.25);
     return font;
 }
 

@@ -155,7 +155,11 @@ def main():
     args = ap.parse_args()
 
     home = tempfile.mkdtemp(prefix="corvane-a11y-")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+    # A runtime folder of its own: the one-instance lock lives there, so a
+    # program running elsewhere for this user does not stop this one.
+    runtime = os.path.join(home, "run")
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=runtime,
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     env.pop("QT_QPA_PLATFORM", None)
     # The registry runs before the program starts, so the program's first
