@@ -99,8 +99,9 @@ def where_is(acc):
     return spot
 
 
-def named(root, role, name):
-    for acc, _ in walk(root):
+def named(root, role, name, objects=None):
+    """The first object of `role` called `name`: among the showing ones, or those `objects` yields."""
+    for acc, _ in (objects or walk)(root):
         if acc.getRole() == role and acc.name == name:
             return acc
     return None
@@ -268,7 +269,7 @@ def run(program):
         print("ok: Enter on the host opened its options, Exit's press action closed them", flush=True)
 
     # The History view of the host, from the View menu.
-    item = find_anywhere(main_window, pyatspi.ROLE_MENU_ITEM, "History")
+    item = named(main_window, pyatspi.ROLE_MENU_ITEM, "History", walk_all)
     if item is None:
         fail("no menu item 'History'")
     else:
@@ -280,7 +281,7 @@ def run(program):
             fail("the chart's description is no summary: %r" % (chart[0].description if chart else None))
 
     # Network Statistics, from its menu item.
-    item = find_anywhere(main_window, pyatspi.ROLE_MENU_ITEM, "Network Statistics")
+    item = named(main_window, pyatspi.ROLE_MENU_ITEM, "Network Statistics", walk_all)
     if item is None:
         fail("no menu item 'Network Statistics'")
     else:
@@ -316,13 +317,6 @@ def walk_all(acc):
             continue
         yield child, ""
         yield from walk_all(child)
-
-
-def find_anywhere(root, role, name):
-    for a, _ in walk_all(root):
-        if a.getRole() == role and a.name == name:
-            return a
-    return None
 
 
 def press_any(acc):
