@@ -29,15 +29,15 @@ namespace corvane {
 
 ServicePage::ServicePage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelServiceScan"), parent) {
-    GroupBox7 = makeGroup(QStringLiteral("GroupBox7"), QStringLiteral("Service"), {4, 2, 526, 80}, this);
+    GroupBox7 = makeGroup(QStringLiteral("GroupBox7"), tr("Service"), {4, 2, 526, 80}, this);
     auto label = [this](const char* name, const char* text, QRect geometry) {
-        auto* l = new QLabel(QString::fromLatin1(text), GroupBox7);
+        auto* l = new QLabel(tr(text), GroupBox7);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
         return l;
     };
-    label("LabelFrom", "From:", {8, 22, 36, 22});
-    label("LabelTo", "To:", {8, 50, 36, 22});
+    label("LabelFrom", QT_TR_NOOP("From:"), {8, 22, 36, 22});
+    label("LabelTo", QT_TR_NOOP("To:"), {8, 50, 36, 22});
     const int xs[] = {44, 98, 152, 206};
     EdtFromA = makeOctet("EdtFromA", 255, 0, xs[0], 22);
     EdtFromB = makeOctet("EdtFromB", 255, 0, xs[1], 22);
@@ -62,15 +62,15 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     serviceButtons = new ImageButtonRow(this);
     struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (ServicePage::*handler)(); };
     const ButtonSpec buttons[] = {
-        {&ImgServiceScan, "ImgServiceScan", "Start", &ServicePage::onServiceScanPressed},
-        {&ImgServiceScanStop, "ImgServiceScanStop", "Stop", &ServicePage::onServiceScanStopPressed},
-        {&ImgServiceScanOption, "ImgServiceScanOption", "Option", &ServicePage::onServiceOptionPressed},
+        {&ImgServiceScan, "ImgServiceScan", QT_TR_NOOP("Start"), &ServicePage::onServiceScanPressed},
+        {&ImgServiceScanStop, "ImgServiceScanStop", QT_TR_NOOP("Stop"), &ServicePage::onServiceScanStopPressed},
+        {&ImgServiceScanOption, "ImgServiceScanOption", QT_TR_NOOP("Option"), &ServicePage::onServiceOptionPressed},
     };
     int x = 276;
     for (const ButtonSpec& s : buttons) {
         const QString name = QString::fromLatin1(s.name);
         auto* button = new ImageButton(name, name + QStringLiteral("Enter"), name + QStringLiteral("Click"),
-                                       QString::fromLatin1(s.caption), GroupBox7);
+                                       tr(s.caption), GroupBox7);
         button->move(x, 22);
         x += ImageButton::kWidth + 4;
         connect(button, &ImageButton::clicked, this, s.handler);
@@ -79,7 +79,7 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     }
     serviceButtons->addBackground(GroupBox7);
     AniScanService = new FindComputerAnimation(GroupBox7);
-    AniScanService->setRunningTip(QStringLiteral("Service Scan running"));
+    AniScanService->setRunningTip(tr("Service Scan running"));
     AniScanService->setObjectName(QStringLiteral("AniScanService"));
     AniScanService->setGeometry(462, 25, 16, 16);
 
