@@ -768,6 +768,10 @@ for one operator.</source>
         <source>Udp NetStat</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Network Statistics</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>corvane::PingPage</name>
