@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "text_fit.h"
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -119,6 +120,7 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
 
     scanButtons->addBackground(GroupBox6);
     scanButtons->addBackground(EdtPortIP, true);
+    fitAllRowsToTexts(this);
 
     connect(ChkTcpPort, &QCheckBox::toggled, this, [flag = tcpProbeEnabled_](bool on) { flag->store(on); });
 }

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include "text_fit.h"
 #include "core_texts.h"
 #include "coordinator/coordinator.h"
 #include "host_tree.h"
@@ -38,6 +39,15 @@ HostOptionsDialog::HostOptionsDialog(AppContext& context, const QString& host, H
     Label1->setText(title);
     Label1->setFixedWidth(kClientWidth - 2 * Label1->x());
     channels.build(this, *this);
+    fitAllRowsToTexts(this);
+    // Texts longer than the English ones may need a wider dialog: the frame follows.
+    if (const int need = widthForTexts(this); need > 0) {
+        const int more = need + rightSide->width() + 2 - width();
+        setFixedWidth(width() + more);
+        for (QWidget* strip : {static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(bottomStrip)})
+            strip->resize(strip->width() + more, strip->height());
+        rightSide->move(rightSide->x() + more, rightSide->y());
+    }
     // Tab goes as the eye reads: the groups, the other alerts, the choices
     // below them, then OK before Exit.
     QWidget* order[] = {groups[1].EdtMessage, channels.EdtWebhook, channels.CboWebhookFormat, channels.ChkNotify,

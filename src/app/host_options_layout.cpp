@@ -273,11 +273,14 @@ void HostOptionsLayout::buildHostChoices(QDialog* dialog, int y) {
     interval->setObjectName(QStringLiteral("HostChoice"));
     // Right-aligned, ending a few pixels before its box, however wide the font makes it.
     interval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Never under the Recovery box: a longer text pushes the box and "min" along.
     const int intervalWidth = std::max(108, interval->fontMetrics().horizontalAdvance(interval->text()) + 2);
-    interval->setGeometry(x + 236 - intervalWidth, y + 2, intervalWidth, 18);
+    const int intervalLeft = std::max(x + 236 - intervalWidth, x + 124);
+    interval->setGeometry(intervalLeft, y + 2, intervalWidth, 18);
+    const int boxLeft = intervalLeft + intervalWidth + 4;
     EdtMinInterval = new QLineEdit(dialog);
     EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
-    EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);
+    EdtMinInterval->setGeometry(boxLeft, y + 3, 36, 17);
     EdtMinInterval->setMaxLength(4);
     EdtMinInterval->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtMinInterval));
@@ -285,7 +288,11 @@ void HostOptionsLayout::buildHostChoices(QDialog* dialog, int y) {
                                               "blank or 0: a mail at every threshold."));
     auto* minutes = new QLabel(tr("min"), dialog);
     minutes->setObjectName(QStringLiteral("HostChoice"));
-    minutes->setGeometry(x + 280, y + 2, 26, 18);
+    minutes->setGeometry(boxLeft + 40, y + 2, 26, 18);
+    // OK and Exit stay after them (the dialog widens for longer texts, see text_fit.h).
+    if (const int overlap = minutes->x() + minutes->width() + 6 - ImgOK->x(); overlap > 0)
+        for (QWidget* button : {static_cast<QWidget*>(ImgOK), static_cast<QWidget*>(ImgExit)})
+            button->move(button->x() + overlap, button->y());
     hostChoiceLabels = {interval, minutes};
 }
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
+#include "text_fit.h"
 #include "core_texts.h"
 #include "coordinator/coordinator.h"
 #include "coordinator/host_list.h"
@@ -75,6 +76,7 @@ void HostTree::buildAddBar() {
     addButtons = new ImageButtonRow(this);
     addButtons->addButton(ImgAdd);
     connect(ImgAdd, &ImageButton::clicked, this, &HostTree::AddHost);
+    fitRowsToTexts(Panel3);
 }
 
 void HostTree::buildPopup() {

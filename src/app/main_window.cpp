@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "text_fit.h"
 #include "core_texts.h"
 #include "tray_status.h"
 
@@ -217,6 +218,7 @@ void MainWindow::buildPages(QWidget* client) {
     PanelTab->addTab(QStringLiteral("ImgTabSinglePortScan"), tr("Single Port Scan"), 205, 122,
                      nullptr);
     PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), tr("Service Scan"), 327, 122, nullptr);
+    fitRowsToTexts(PanelTab);
     for (SkinTab* tab : PanelTab->tabs()) connect(tab, &SkinTab::pressedOn, this, &MainWindow::finishBuilding);
     // Ctrl+1 to Ctrl+4 choose the pages from the keyboard, and the focus
     // goes into the page chosen.

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "text_fit.h"
 #include "core_texts.h"
 #include "clear_strip.h"
 #include "find_computer_animation.h"
@@ -44,6 +45,7 @@ PingPage::PingPage(AppContext& context, QWidget* parent)
         connect(box, &QLineEdit::textChanged, this, &PingPage::pushOptions);
     for (QCheckBox* box : {ChkTime, ChkSound}) connect(box, &QCheckBox::toggled, this, &PingPage::pushOptions);
     connect(CboSound, &QComboBox::currentTextChanged, this, &PingPage::pushOptions);
+    fitAllRowsToTexts(this);
 }
 
 PingPage::~PingPage() = default;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "text_fit.h"
 #include "find_computer_animation.h"
 #include "key_routes.h"
 #include "image_button.h"
@@ -82,6 +83,7 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     AniScanService->setRunningTip(tr("Service Scan running"));
     AniScanService->setObjectName(QStringLiteral("AniScanService"));
     AniScanService->setGeometry(462, 25, 16, 16);
+    fitRowsToTexts(GroupBox7);
 
     sgrid = new QTableWidget(1, 1, this);
     sgrid->setObjectName(QStringLiteral("sgrid"));

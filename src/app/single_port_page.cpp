@@ -1,5 +1,6 @@
 #include "single_port_page.h"
 
+#include "text_fit.h"
 #include "coordinator/coordinator.h"
 
 #include <QGroupBox>
@@ -38,6 +39,7 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     MemoSPort->setObjectName(QStringLiteral("MemoSPort"));
     MemoSPort->setReadOnly(true);
     MemoSPort->setGeometry(4, 62, 526, 272);
+    fitAllRowsToTexts(this);
 
     // The connection's lines read the box as it is at the moment they are said.
     connect(EdtSPort, &QLineEdit::textChanged, this, [this](const QString& text) {

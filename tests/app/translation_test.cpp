@@ -34,6 +34,7 @@
 #include "skin_picture.h"
 #include "skin_tab.h"
 #include "tab_strip.h"
+#include "text_fit.h"
 #include "translation_loader.h"
 
 using namespace corvane;
@@ -176,6 +177,14 @@ private slots:
         QCOMPARE(w.main->File1->title(), QStringLiteral("&File"));
         QCOMPARE(w.options->windowTitle(), QStringLiteral("Options - 127.0.0.1"));
         QCOMPARE(shownText("IP Error!"), QStringLiteral("IP Error!"));
+        // Every English text fits the box it was designed for: fitting the
+        // texts moves nothing.
+        QStringList tight;
+        for (QWidget* window : w.all())
+            for (QWidget* box : window->findChildren<QWidget*>())
+                if (!box->parentWidget()->layout() && textWidthNeeded(box) > box->width())
+                    tight << nameOf(box) + QStringLiteral(" needs %1, has %2").arg(textWidthNeeded(box)).arg(box->width());
+        QVERIFY2(tight.isEmpty(), qPrintable(tight.join(QLatin1Char('\n'))));
     }
 
     void underThePseudoTranslationEveryTextIsMarked() {
