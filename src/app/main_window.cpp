@@ -99,7 +99,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
     statusLine_ = new StatusLine(this);
     setStatusBar(statusLine_);
     letWindowGrow(*this);
-    setMinimumSize(kClientWidth,
+    // Wider than built where translated texts need it (window_growth.h).
+    setMinimumSize(client->minimumWidth(),
                    kClientHeight + menuBar()->sizeHint().height() + statusLine_->sizeHint().height());
     resize(minimumSize());
 

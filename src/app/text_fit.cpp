@@ -33,6 +33,8 @@ constexpr int kLabelPadding = 2;
 constexpr int kLeastBoxWidth = 48;
 // A panel or group whose controls grew past its edge: the width they need.
 constexpr const char* kWidthForTexts = "widthForTexts";
+// A control's width before it first widened.
+constexpr const char* kBuiltWidth = "builtWidth";
 
 int widestLine(const QFontMetrics& metrics, const QString& text) {
     int widest = 0;
@@ -73,6 +75,7 @@ void setWidth(QWidget* w, int width) {
 }
 
 void widen(QWidget* w, int extra) {
+    if (!w->property(kBuiltWidth).isValid()) w->setProperty(kBuiltWidth, w->width());
     setWidth(w, w->width() + extra);
     for (SkinPicture* p : captionPictures(w)) p->resize(p->width() + extra, p->height());
 }
@@ -196,5 +199,17 @@ void fitAllRowsToTexts(QWidget* root) {
 }
 
 int widthForTexts(const QWidget* container) { return container->property(kWidthForTexts).toInt(); }
+
+int keepInside(QWidget* page) {
+    if (widthForTexts(page) <= page->width()) return 0;
+    int more = 0;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QVariant built = w->property(kBuiltWidth);
+        if (!built.isValid() || w->x() + w->width() <= page->width()) continue;
+        more = std::max(more, w->width() - built.toInt());
+        setWidth(w, built.toInt());
+    }
+    return more;
+}
 
 } // namespace corvane

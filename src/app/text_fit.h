@@ -28,4 +28,9 @@ void fitAllRowsToTexts(QWidget* root);
 // past its edge; 0 when they fit.
 int widthForTexts(const QWidget* container);
 
+// A page whose groups grew past its right edge: they take their built
+// widths again (their controls stay where fitting put them) and the page
+// must be this much wider to show them; 0 when everything fits.
+int keepInside(QWidget* page);
+
 } // namespace corvane

@@ -114,6 +114,24 @@ QString unmarked(const QList<Shown>& texts) {
     return escaped.join(QLatin1Char('\n'));
 }
 
+// Boxes placed at fixed rectangles whose text is cut, or which run past
+// the edge of what holds them (which then cuts them).
+QStringList cut(const QList<QWidget*>& windows) {
+    QStringList found;
+    for (QWidget* window : windows)
+        for (QWidget* box : window->findChildren<QWidget*>()) {
+            QWidget* holder = box->parentWidget();
+            if (holder->layout() || !textWidthNeeded(box)) continue;
+            if (textWidthNeeded(box) > box->width())
+                found << nameOf(box) + QStringLiteral(" needs %1, has %2").arg(textWidthNeeded(box)).arg(box->width());
+            else if (box->x() + box->width() > holder->width())
+                found << nameOf(box) + QStringLiteral(" runs past %1 by %2")
+                                           .arg(nameOf(holder))
+                                           .arg(box->x() + box->width() - holder->width());
+        }
+    return found;
+}
+
 void save(const QPixmap& shot, const QString& name) {
     const QString dir = qEnvironmentVariable("CORVANE_SHOTS_DIR");
     if (dir.isEmpty()) return;
@@ -179,11 +197,7 @@ private slots:
         QCOMPARE(shownText("IP Error!"), QStringLiteral("IP Error!"));
         // Every English text fits the box it was designed for: fitting the
         // texts moves nothing.
-        QStringList tight;
-        for (QWidget* window : w.all())
-            for (QWidget* box : window->findChildren<QWidget*>())
-                if (!box->parentWidget()->layout() && textWidthNeeded(box) > box->width())
-                    tight << nameOf(box) + QStringLiteral(" needs %1, has %2").arg(textWidthNeeded(box)).arg(box->width());
+        const QStringList tight = cut(w.all());
         QVERIFY2(tight.isEmpty(), qPrintable(tight.join(QLatin1Char('\n'))));
     }
 
@@ -199,6 +213,9 @@ private slots:
         QCOMPARE(w.main->help2->text(), QStringLiteral("[Hélp  Tópíçs ~~]"));
         QCOMPARE(w.main->File1->title(), QStringLiteral("[&Fílé ~]"));
         QCOMPARE(w.options->windowTitle(), QStringLiteral("[Óptíóñs - 127.0.0.1 ~~]"));
+        // Longer texts grew their boxes: none is cut.
+        const QStringList tight = cut(w.all());
+        QVERIFY2(tight.isEmpty(), qPrintable(QStringLiteral("cut:\n") + tight.join(QLatin1Char('\n'))));
         // The core's fixed texts the window shows.
         QCOMPARE(shownText("IP Error!"), QStringLiteral("[ÍP Érrór! ~]"));
         QCOMPARE(shownText("'70000' is not a valid port"), QStringLiteral("'70000' is not a valid port"));
