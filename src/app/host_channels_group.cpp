@@ -132,7 +132,8 @@ bool HostChannelsGroup::checkParent(SettingsStore& store, const std::string& hos
     const auto problem = parentProblem(store, host, parent());
     if (!problem) return true;
     CboParent->setFocus(Qt::OtherFocusReason);
-    prompter.showMessage(shownText(*problem).append(QLatin1Char('.')).toStdString(), tr("Input error").toStdString());
+    prompter.showMessage(shownText(*problem).append(QLatin1Char('.')).toStdString(),
+                         tr("Input error").toStdString());
     return false;
 }
 
@@ -148,7 +149,8 @@ bool HostChannelsGroup::check(Prompter& prompter) {
     const auto problem = alertGroupProblem(values());
     if (!problem) return true;
     (problem->box == AlertBox::Webhook ? EdtWebhook : EdtCommand)->setFocus(Qt::OtherFocusReason);
-    prompter.showMessage(shownText(problem->text).append(QLatin1Char('.')).toStdString(), tr("Input error").toStdString());
+    prompter.showMessage(shownText(problem->text).append(QLatin1Char('.')).toStdString(),
+                         tr("Input error").toStdString());
     return false;
 }
 

@@ -182,7 +182,8 @@ void HostOptionsDialog::testMailDone(const AlertMailResult& r) {
     case AlertMailResult::NotConnected:
         // Not silent: why the server was not reached, or what it refused.
         context_.prompter.showMessage(
-            r.reasonInWords ? shownText(r.replyText).toStdString() : serverReply(r).toStdString(), tr("Error").toStdString());
+            r.reasonInWords ? shownText(r.replyText).toStdString() : serverReply(r).toStdString(),
+            tr("Error").toStdString());
         break;
     case AlertMailResult::Error:
         context_.prompter.showMessage(shownText(r.replyText).toStdString(), tr("Error").toStdString());

@@ -173,7 +173,8 @@ bool HostOptionsForm::checkGroup(int index, bool requiredOnly) {
         prompter_.showMessage(
             blankBoxMessage(shownText(alertBoxLabel(problem->box)), g.ChkEmail->text()).toStdString());
     else
-        prompter_.showMessage(shownText(problem->text).append(QLatin1Char('.')).toStdString(), tr("Input error").toStdString());
+        prompter_.showMessage(shownText(problem->text).append(QLatin1Char('.')).toStdString(),
+                              tr("Input error").toStdString());
     return false;
 }
 

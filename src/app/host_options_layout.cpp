@@ -121,7 +121,8 @@ void HostOptionsLayout::buildModeColumn(QDialog* dialog) {
         r->setGeometry(6, y, 158, 18);
         return r;
     };
-    RdoPing = radio("RdoPing", QT_TR_NOOP("Ping"), QT_TR_NOOP("Ping:success  IP:available. Ping:failure  IP:no available."), 16);
+    RdoPing = radio("RdoPing", QT_TR_NOOP("Ping"),
+                    QT_TR_NOOP("Ping:success  IP:available. Ping:failure  IP:no available."), 16);
     RdoScanPort = radio("RdoScanPort", QT_TR_NOOP("Scan Port (S)"),
                         QT_TR_NOOP("Scan Port:success IP:available. Scan Port:failure IP:no available."), 35);
     RdoPingScanPort = radio("RdoPingScanPort", QT_TR_NOOP("Ping and Scan Port (A)"),
@@ -191,7 +192,8 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
     // The boxes start a few pixels after the widest caption ("Smtp Host:"
     // touched its box in the desktop font).
     int editLeft = kEditLeft;
-    for (const char* label : {QT_TR_NOOP("Smtp Host:"), QT_TR_NOOP("Smtp Port:"), QT_TR_NOOP("Password:"), QT_TR_NOOP("Message:")})
+    for (const char* label :
+         {QT_TR_NOOP("Smtp Host:"), QT_TR_NOOP("Smtp Port:"), QT_TR_NOOP("Password:"), QT_TR_NOOP("Message:")})
         editLeft = std::max(editLeft, 8 + box->fontMetrics().horizontalAdvance(tr(label)) + 6);
     auto edit = [&](const char* stem, const char* label, const char* hint, int width = 0) {
         const int y = kRowTop + row++ * kRowPitch;

@@ -143,7 +143,8 @@ void HostTree::applyReports(const std::vector<Report>& reports) {
             render();
             if (!changed->added.empty() && Edit1->text().toStdString() == changed->added) Edit1->clear();
         } else if (auto* refused = std::get_if<event::InputRefused>(&r.event); refused && ownCoordinator_) {
-            context_.prompter.showMessage(shownText(refused->message).toStdString()); // the window shows them for a tree of its own
+            // The window shows them for a tree of its own.
+            context_.prompter.showMessage(shownText(refused->message).toStdString());
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "main_window.h"
-#include "text_fit.h"
 #include "core_texts.h"
+#include "text_fit.h"
 #include "tray_status.h"
 
 #include <filesystem>
@@ -304,9 +304,11 @@ void MainWindow::buildMenus() {
     };
     ClearLog1 = item(File1, "ClearLog1", QT_TR_NOOP("Clear Log"), &MainWindow::onClearLogChosen);
     OpenLog1 = item(File1, "OpenLog1", QT_TR_NOOP("Open Log"), &MainWindow::onOpenLogChosen);
-    MonitorSettings1 = item(File1, "MonitorSettings1", QT_TR_NOOP("Monitor Settings..."), &MainWindow::onMonitorSettingsChosen);
+    MonitorSettings1 =
+        item(File1, "MonitorSettings1", QT_TR_NOOP("Monitor Settings..."), &MainWindow::onMonitorSettingsChosen);
     Exit1 = item(File1, "Exit1", QT_TR_NOOP("Exit"), &MainWindow::onExitChosen);
-    NetworkStatistics1 = item(View1, "NetworkStatistics1", QT_TR_NOOP("Network Statistics"), &MainWindow::onNetworkStatisticsChosen);
+    NetworkStatistics1 =
+        item(View1, "NetworkStatistics1", QT_TR_NOOP("Network Statistics"), &MainWindow::onNetworkStatisticsChosen);
     help2 = item(Help1, "help2", QT_TR_NOOP("Help  Topics"), &MainWindow::onHelpChosen);
     HomePage1 = item(Help1, "HomePage1", QT_TR_NOOP("Home Page"), &MainWindow::onHomePageChosen);
     about1 = item(Help1, "about1", QT_TR_NOOP("About"), &MainWindow::onAboutChosen);
@@ -536,7 +538,8 @@ void MainWindow::onMonitorSettingsChosen() {
     try {
         saveMonitorSettings(context_.settings, chosen);
     } catch (const std::exception& e) {
-        context_.prompter.showMessage(tr("The settings could not be saved: %1").arg(QString::fromStdString(e.what())).toStdString());
+        context_.prompter.showMessage(
+            tr("The settings could not be saved: %1").arg(QString::fromStdString(e.what())).toStdString());
     }
     PanelPing->setMonitorSettings(chosen);
     applyMetrics(chosen);
@@ -554,7 +557,8 @@ void MainWindow::applyMetrics(const MonitorSettings& settings) {
                                                          [registry] { return registry->render(); });
         metricsServedAt_ = wanted;
     } catch (const std::exception& e) {
-        context_.prompter.showMessage(tr("The metrics endpoint could not start: %1").arg(QString::fromStdString(e.what())).toStdString());
+        context_.prompter.showMessage(
+            tr("The metrics endpoint could not start: %1").arg(QString::fromStdString(e.what())).toStdString());
     }
 }
 

@@ -8,9 +8,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core_texts.h"
 #include "column_fit.h"
 #include "contrast.h"
+#include "core_texts.h"
 #include "cut_cell_tips.h"
 #include "skin.h"
 #include "sortable_list.h"
@@ -74,7 +74,8 @@ void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
 NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("tab1"));
     setFont(uiFont());
-    for (const char* caption : {QT_TR_NOOP("Ping"), QT_TR_NOOP("All Port Scan"), QT_TR_NOOP("Single Port Scan"), QT_TR_NOOP("Service Scan")})
+    for (const char* caption :
+         {QT_TR_NOOP("Ping"), QT_TR_NOOP("All Port Scan"), QT_TR_NOOP("Single Port Scan"), QT_TR_NOOP("Service Scan")})
         addTab(new QWidget(this), tr(caption));
 
     auto sheet = [this](const char* name, const char* caption, QTableWidget*& grid, QPushButton*& button,

@@ -1,7 +1,7 @@
 #include "single_port_page.h"
 
-#include "text_fit.h"
 #include "coordinator/coordinator.h"
+#include "text_fit.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
