@@ -31,8 +31,8 @@ std::int64_t systemNowMs() {
 
 QString bucketText(std::int64_t ms) {
     const std::int64_t minutes = ms / 60000;
-    if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);
-    return QStringLiteral("%1 min").arg(minutes);
+    if (minutes % 60 == 0) return HistoryView::tr("%1 h").arg(minutes / 60);
+    return HistoryView::tr("%1 min").arg(minutes);
 }
 
 // A file name the host text cannot steer into another folder.
