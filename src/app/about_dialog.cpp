@@ -13,20 +13,20 @@ namespace corvane {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setModal(true);
     setFont(uiFont());
 
     auto* picture = new FindComputerAnimation(this);
     picture->setFixedSize(48, 48);
-    auto* name = new QLabel(QStringLiteral("%1 Ver %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)), this);
+    auto* name = new QLabel(tr("%1 Ver %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)), this);
     name->setObjectName(QStringLiteral("LabelProduct"));
     QFont big = uiBoldFont();
     big.setPointSizeF(12); // 16 pixels at 96 dpi
     name->setFont(big);
     name->setStyleSheet(QStringLiteral("color: #1b2a59;"));
-    auto* text = new QLabel(QStringLiteral("Host monitor, ping and port scanner\nfor one operator."), this);
-    BtnExit = new QPushButton(QStringLiteral("Exit"), this);
+    auto* text = new QLabel(tr("Host monitor, ping and port scanner\nfor one operator."), this);
+    BtnExit = new QPushButton(tr("Exit"), this);
     BtnExit->setObjectName(QStringLiteral("BtnExit"));
     BtnExit->setDefault(true);
     connect(BtnExit, &QPushButton::clicked, this, &QDialog::accept);

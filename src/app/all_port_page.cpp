@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "text_fit.h"
 #include "find_computer_animation.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -56,25 +57,25 @@ public:
 
 AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelAllPortScan"), parent) {
-    GroupBox6 = makeGroup(QStringLiteral("GroupBox6"), QStringLiteral("All Port"), {4, 2, 526, 80}, this);
-    makeCaptionBox(QStringLiteral("PortIPCaption"), QStringLiteral("IP:"), {8, 22, 24, 22}, GroupBox6);
+    GroupBox6 = makeGroup(QStringLiteral("GroupBox6"), tr("All Port"), {4, 2, 526, 80}, this);
+    makeCaptionBox(QStringLiteral("PortIPCaption"), tr("IP:"), {8, 22, 24, 22}, GroupBox6);
     EdtPortIP = makeEdit(QStringLiteral("EdtPortIP"), {32, 22, 126, 22}, GroupBox6);
 
     scanButtons = new ImageButtonRow(this);
     struct ButtonSpec { ImageButton** slot; const char* name; const char* enter; const char* click;
                   const char* caption; void (AllPortPage::*handler)(); };
     const ButtonSpec buttons[] = {
-        {&ImgAllPortScan, "ImgAllPortScan", "ImgAllPortScanEnter", "ImgAllPortScanClick", "Start",
+        {&ImgAllPortScan, "ImgAllPortScan", "ImgAllPortScanEnter", "ImgAllPortScanClick", QT_TR_NOOP("Start"),
          &AllPortPage::onAllPortScanPressed},
         {&ImgAllPortScanStop, "ImgAllPortScanStop", "ImgAllPortScanStopEnter", "ImgAllPortScanStopClick",
-         "Stop", &AllPortPage::onAllPortScanStopPressed},
-        {&ImgSaveToFile, "ImgSaveToFile", "ImgSaveToFile_enter", "ImgSaveToFile_click", "Save",
+         QT_TR_NOOP("Stop"), &AllPortPage::onAllPortScanStopPressed},
+        {&ImgSaveToFile, "ImgSaveToFile", "ImgSaveToFile_enter", "ImgSaveToFile_click", QT_TR_NOOP("Save"),
          &AllPortPage::onSaveToFilePressed},
     };
     int x = 166;
     for (const ButtonSpec& s : buttons) {
         auto* button = new ImageButton(QString::fromLatin1(s.name), QString::fromLatin1(s.enter),
-                                       QString::fromLatin1(s.click), QString::fromLatin1(s.caption), GroupBox6);
+                                       QString::fromLatin1(s.click), tr(s.caption), GroupBox6);
         button->move(x, 22);
         x += ImageButton::kWidth + 4;
         connect(button, &ImageButton::clicked, this, s.handler);
@@ -84,10 +85,10 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
     AniScanPort = new FindComputerAnimation(GroupBox6);
     AniScanPort->setObjectName(QStringLiteral("AniScanPort"));
     AniScanPort->setGeometry(352, 25, 16, 16);
-    AniScanPort->setRunningTip(QStringLiteral("All Port Scan running"));
+    AniScanPort->setRunningTip(tr("All Port Scan running"));
 
     auto check = [this](const char* name, const char* text, bool checked, bool enabled, QRect geometry) {
-        auto* box = new QCheckBox(QString::fromLatin1(text), GroupBox6);
+        auto* box = new QCheckBox(tr(text), GroupBox6);
         box->setObjectName(QString::fromLatin1(name));
         box->setChecked(checked);
         box->setEnabled(enabled);
@@ -100,27 +101,28 @@ AllPortPage::AllPortPage(AppContext& context, QWidget* parent)
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return box;
     };
-    ChkOpenPort = check("ChkOpenPort", "Open Port", true, false, {420, 22, 100, 22});
-    ChkClosePort = check("ChkClosePort", "Close Port", false, false, {420, 50, 100, 22});
+    ChkOpenPort = check("ChkOpenPort", QT_TR_NOOP("Open Port"), true, false, {420, 22, 100, 22});
+    ChkClosePort = check("ChkClosePort", QT_TR_NOOP("Close Port"), false, false, {420, 50, 100, 22});
 
-    ChkTcpPort = check("ChkTcpPort", "Tcp Port", true, true, {8, 50, 76, 22});
+    ChkTcpPort = check("ChkTcpPort", QT_TR_NOOP("Tcp Port"), true, true, {8, 50, 76, 22});
     EdtOfTCP = progress("EdtOfTCP", {84, 50, 46, 22});
-    makeCaptionBox(QStringLiteral("OfTCPCaption"), QStringLiteral("of"), {130, 50, 22, 22}, GroupBox6);
+    makeCaptionBox(QStringLiteral("OfTCPCaption"), tr("of"), {130, 50, 22, 22}, GroupBox6);
     EdtMaxPortTCP = progress("EdtMaxPortTCP", {152, 50, 46, 22});
 
-    ChkUdpPort = check("ChkUdpPort", "Udp Port", true, true, {214, 50, 76, 22});
+    ChkUdpPort = check("ChkUdpPort", QT_TR_NOOP("Udp Port"), true, true, {214, 50, 76, 22});
     EdtOfUDP = progress("EdtOfUDP", {290, 50, 46, 22});
-    makeCaptionBox(QStringLiteral("OfUDPCaption"), QStringLiteral("of"), {336, 50, 22, 22}, GroupBox6);
+    makeCaptionBox(QStringLiteral("OfUDPCaption"), tr("of"), {336, 50, 22, 22}, GroupBox6);
     EdtMaxPortUDP = progress("EdtMaxPortUDP", {358, 50, 46, 22});
 
-    TcpListView = makeResultList(QStringLiteral("TcpListView"), QStringLiteral("TcpPort"), {4, 86, 262, 248});
-    TcpListView->setAccessibleName(QStringLiteral("TCP ports"));
-    UdpListView = makeResultList(QStringLiteral("UdpListView"), QStringLiteral("UdpPort"), {268, 86, 262, 248});
-    UdpListView->setAccessibleName(QStringLiteral("UDP ports"));
+    TcpListView = makeResultList(QStringLiteral("TcpListView"), tr("TcpPort"), {4, 86, 262, 248});
+    TcpListView->setAccessibleName(tr("TCP ports"));
+    UdpListView = makeResultList(QStringLiteral("UdpListView"), tr("UdpPort"), {268, 86, 262, 248});
+    UdpListView->setAccessibleName(tr("UDP ports"));
     connect(TcpListView, &QTreeWidget::itemClicked, this, &AllPortPage::onPortRowClicked);
 
     scanButtons->addBackground(GroupBox6);
     scanButtons->addBackground(EdtPortIP, true);
+    fitAllRowsToTexts(this);
 
     connect(ChkTcpPort, &QCheckBox::toggled, this, [flag = tcpProbeEnabled_](bool on) { flag->store(on); });
 }
@@ -138,7 +140,7 @@ QTreeWidget* AllPortPage::makeResultList(const QString& name, const QString& por
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setMouseTracking(true); // hot tracking
-    list->setHeaderLabels({portHeader, QStringLiteral("Desc"), QStringLiteral("Service (Default )")});
+    list->setHeaderLabels({portHeader, tr("Desc"), tr("Service (Default )")});
     list->setColumnWidth(0, 60);
     list->setItemDelegateForColumn(0, new PortColumnDelegate(list));
     list->setColumnWidth(1, 50);
@@ -275,8 +277,8 @@ void AllPortPage::onSaveToFilePressed() {
     const QString suggested = QString::fromStdString((folder / kPortReportName).string());
     const QString chosen =
         askSave_ ? askSave_(suggested)
-                 : QFileDialog::getSaveFileName(this, QStringLiteral("Save the scan report"), suggested,
-                                                QStringLiteral("Scan reports (*.log *.txt);;All files (*)"));
+                 : QFileDialog::getSaveFileName(this, tr("Save the scan report"), suggested,
+                                                tr("Scan reports (*.log *.txt);;All files (*)"));
     if (chosen.isEmpty()) return; // cancelled
     const PortReportSaved saved = savePortReportAs(chosen.toStdString(), EdtPortIP->text().toStdString(), lists_,
                                                    std::chrono::system_clock::now(), context_.opener);

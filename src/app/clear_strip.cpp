@@ -6,7 +6,7 @@ namespace corvane {
 
 ClearStrip::ClearStrip(const QString& name, QWidget* parent) : QToolButton(parent) {
     setObjectName(name);
-    setToolTip(QStringLiteral("Clear"));
+    setToolTip(tr("Clear"));
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);

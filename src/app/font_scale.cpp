@@ -59,6 +59,8 @@ double fontScale() {
     return std::max(1.0, screen->logicalDotsPerInchY() / 96.0);
 }
 
+bool isFontScaled(const QWidget* w) { return w->property(kScaledMark).toBool(); }
+
 int scaled(int builtPixels, double factor) { return static_cast<int>(std::lround(builtPixels * factor)); }
 
 void scaleBuiltGeometry(QWidget* root, bool withRoot, double factor) {

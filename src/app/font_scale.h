@@ -16,6 +16,9 @@ double fontScale();
 // after building, before anything records the built geometry.
 void scaleBuiltGeometry(QWidget* root, bool withRoot = false, double factor = fontScale());
 
+// Whether scaleBuiltGeometry has scaled `w` already.
+bool isFontScaled(const QWidget* w);
+
 // A length of the built design in today's pixels.
 int scaled(int builtPixels, double factor = fontScale());
 

@@ -73,7 +73,7 @@ HistoryChart::HistoryChart(QGraphicsItem* parent)
     legend()->setAlignment(Qt::AlignBottom);
     setBackgroundRoundness(0);
     addAxis(x_, Qt::AlignBottom);
-    y_->setTitleText(QStringLiteral("Round trip (ms)"));
+    y_->setTitleText(tr("Round trip (ms)"));
     y_->setLabelFormat(QStringLiteral("%.0f"));
     addAxis(y_, Qt::AlignLeft);
     // The marks sit just above the time axis on a scale of their own, so
@@ -139,13 +139,13 @@ void HistoryChart::show(const HistorySeries& s) {
             lower->replace(lows);
             band->setUpperSeries(upper);
             band->setLowerSeries(lower);
-            band->setName(QStringLiteral("Lowest to highest"));
+            band->setName(tr("Lowest to highest"));
             band->setColor(kBandColor);
             band->setBorderColor(Qt::transparent);
             attach(band, firstPiece);
         }
         auto* avg = new QLineSeries;
-        avg->setName(s.bucketMs ? QStringLiteral("Average round trip") : QStringLiteral("Round trip"));
+        avg->setName(s.bucketMs ? tr("Average round trip") : tr("Round trip"));
         avg->setPen(QPen(kLineColor, 1.5));
         avg->replace(points);
         attach(avg, firstPiece);
@@ -154,7 +154,7 @@ void HistoryChart::show(const HistorySeries& s) {
     }
 
     auto* failed = new QScatterSeries;
-    failed->setName(QStringLiteral("Failed checks"));
+    failed->setName(tr("Failed checks"));
     failed->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     failed->setMarkerSize(7);
     failed->setColor(kFailureColor);

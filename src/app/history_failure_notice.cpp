@@ -1,5 +1,7 @@
 #include "history_failure_notice.h"
 
+#include <QCoreApplication>
+
 namespace corvane {
 
 void reportHistoryFailures(HistoryRecorder& recorder, Outlet& outlet) {
@@ -10,8 +12,11 @@ void reportHistoryFailures(HistoryRecorder& recorder, Outlet& outlet) {
 }
 
 std::string historyFailureMessage(const std::string& error) {
-    return "The check history could not be written (" + error +
-           "). The monitor goes on; checks are kept and written once the history file can be written again.";
+    return QCoreApplication::translate("corvane::MainWindow",
+                                       "The check history could not be written (%1). The monitor goes on; checks are "
+                                       "kept and written once the history file can be written again.")
+        .arg(QString::fromStdString(error))
+        .toStdString();
 }
 
 } // namespace corvane

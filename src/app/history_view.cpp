@@ -42,8 +42,8 @@ QString msText(double ms) {
 
 QString bucketText(std::int64_t ms) {
     const std::int64_t minutes = ms / 60000;
-    if (minutes % 60 == 0) return QStringLiteral("%1 h").arg(minutes / 60);
-    return QStringLiteral("%1 min").arg(minutes);
+    if (minutes % 60 == 0) return HistoryView::tr("%1 h").arg(minutes / 60);
+    return HistoryView::tr("%1 min").arg(minutes);
 }
 
 // A file name the host text cannot steer into another folder.
@@ -90,14 +90,14 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
                          QWidget* parent)
     : QWidget(parent, Qt::Window), host_(host), file_(std::move(file)), recorder_(recorder), nowMs_(systemNowMs) {
     setObjectName(QStringLiteral("HistoryView"));
-    setWindowTitle(QStringLiteral("History - %1").arg(host));
+    setWindowTitle(tr("History - %1").arg(host));
     setMinimumSize(640, 400);
     resize(780, 460);
 
     auto* top = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
     auto rangeButton = [&](const char* name, const char* text, Range range) {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        auto* b = new QPushButton(tr(text), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setCheckable(true);
         group->addButton(b);
@@ -105,16 +105,16 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
         connect(b, &QPushButton::clicked, this, [this, range] { showRange(range); });
         return b;
     };
-    RangeHour = rangeButton("RangeHour", "Last hour", Range::Hour);
-    RangeDay = rangeButton("RangeDay", "Last day", Range::Day);
-    RangeWeek = rangeButton("RangeWeek", "Last week", Range::Week);
-    Range90Days = rangeButton("Range90Days", "Last 90 days", Range::Days90);
+    RangeHour = rangeButton("RangeHour", QT_TR_NOOP("Last hour"), Range::Hour);
+    RangeDay = rangeButton("RangeDay", QT_TR_NOOP("Last day"), Range::Day);
+    RangeWeek = rangeButton("RangeWeek", QT_TR_NOOP("Last week"), Range::Week);
+    Range90Days = rangeButton("Range90Days", QT_TR_NOOP("Last 90 days"), Range::Days90);
     top->addStretch(1);
-    BtnShowTable = new QPushButton(QStringLiteral("Show as table"), this);
+    BtnShowTable = new QPushButton(tr("Show as table"), this);
     BtnShowTable->setObjectName(QStringLiteral("BtnShowTable"));
     BtnShowTable->setCheckable(true);
     top->addWidget(BtnShowTable);
-    BtnExport = new QPushButton(QStringLiteral("Export…"), this);
+    BtnExport = new QPushButton(tr("Export…"), this);
     BtnExport->setObjectName(QStringLiteral("BtnExport"));
     top->addWidget(BtnExport);
     connect(BtnExport, &QPushButton::clicked, this, &HistoryView::onExportPressed);
@@ -124,14 +124,13 @@ HistoryView::HistoryView(const QString& host, std::filesystem::path file, Histor
     HistoryChartView->setObjectName(QStringLiteral("HistoryChart"));
     HistoryChartView->setRenderHint(QPainter::Antialiasing);
     HistoryChartView->setMinimumHeight(240);
-    HistoryChartView->setAccessibleName(QStringLiteral("Round-trip time chart"));
+    HistoryChartView->setAccessibleName(tr("Round-trip time chart"));
 
     HistoryTable = new QTableWidget(0, 6, this);
     HistoryTable->setObjectName(QStringLiteral("HistoryTable"));
-    HistoryTable->setAccessibleName(QStringLiteral("Round-trip time table"));
-    HistoryTable->setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Checks"), QStringLiteral("Failed"),
-                                             QStringLiteral("Lowest (ms)"), QStringLiteral("Average (ms)"),
-                                             QStringLiteral("Highest (ms)")});
+    HistoryTable->setAccessibleName(tr("Round-trip time table"));
+    HistoryTable->setHorizontalHeaderLabels({tr("Time"), tr("Checks"), tr("Failed"), tr("Lowest (ms)"),
+                                             tr("Average (ms)"), tr("Highest (ms)")});
     HistoryTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HistoryTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     HistoryTable->verticalHeader()->hide();
@@ -252,20 +251,20 @@ void HistoryView::refresh() {
     const Availability& a = series_.availability;
     const QLocale locale;
     if (auto share = a.share()) {
-        LabelAvailability->setText(QStringLiteral("Availability: %1 % (%2 of %3 checks succeeded)")
+        LabelAvailability->setText(tr("Availability: %1 % (%2 of %3 checks succeeded)")
                                        .arg(locale.toString(*share * 100.0, 'f', 2))
                                        .arg(locale.toString(static_cast<qlonglong>(a.successes)))
                                        .arg(locale.toString(static_cast<qlonglong>(a.checks))));
     } else {
-        LabelAvailability->setText(QStringLiteral("Availability: no checks in this range"));
+        LabelAvailability->setText(tr("Availability: no checks in this range"));
     }
     const RoundTripSummary trips = summarizeRoundTrips(series_);
     if (trips.lastMs) {
-        LabelRoundTrips->setText(QStringLiteral("Round trip: last %1 ms, lowest %2 ms, highest %3 ms")
+        LabelRoundTrips->setText(tr("Round trip: last %1 ms, lowest %2 ms, highest %3 ms")
                                      .arg(msText(*trips.lastMs), msText(trips.lowestMs.value_or(*trips.lastMs)),
                                           msText(trips.highestMs.value_or(*trips.lastMs))));
     } else {
-        LabelRoundTrips->setText(QStringLiteral("Round trip: none in this range"));
+        LabelRoundTrips->setText(tr("Round trip: none in this range"));
     }
     // What a screen reader says of the chart: the two lines under it.
     HistoryChartView->setAccessibleDescription(LabelAvailability->text() + QStringLiteral("; ") +
@@ -298,12 +297,12 @@ void HistoryView::fillTable() {
 
 void HistoryView::showStatus() {
     QStringList parts;
-    if (!queryError_.isEmpty()) parts << QStringLiteral("The history cannot be read: %1").arg(queryError_);
-    else if (series_.bucketMs > 0) parts << QStringLiteral("Each point: %1 of checks").arg(bucketText(series_.bucketMs));
-    else parts << QStringLiteral("Each point: one check");
+    if (!queryError_.isEmpty()) parts << tr("The history cannot be read: %1").arg(queryError_);
+    else if (series_.bucketMs > 0) parts << tr("Each point: %1 of checks").arg(bucketText(series_.bucketMs));
+    else parts << tr("Each point: one check");
     if (recorder_) {
         const HistoryHealth h = recorder_->health();
-        if (h.failing) parts << QStringLiteral("Not recording: %1").arg(QString::fromStdString(h.error));
+        if (h.failing) parts << tr("Not recording: %1").arg(QString::fromStdString(h.error));
     }
     if (!exportMessage_.isEmpty()) parts << exportMessage_;
     LabelStatus->setText(parts.join(QStringLiteral(" · ")));
@@ -313,12 +312,12 @@ void HistoryView::onExportPressed() {
     if (exporting_) return;
     const QString suggested = QDir::current().filePath(suggestedName(host_));
     const QString target = askSave_ ? askSave_(suggested)
-                                    : QFileDialog::getSaveFileName(this, QStringLiteral("Export history"), suggested,
-                                                                   QStringLiteral("CSV files (*.csv)"));
+                                    : QFileDialog::getSaveFileName(this, tr("Export history"), suggested,
+                                                                   tr("CSV files (*.csv)"));
     if (target.isEmpty()) return;
     exporting_ = true;
     BtnExport->setEnabled(false);
-    exportMessage_ = QStringLiteral("Exporting…");
+    exportMessage_ = tr("Exporting…");
     showStatus();
     // Ninety days of checks take seconds to write: off the UI thread, on a
     // connection of its own.
@@ -340,9 +339,9 @@ void HistoryView::onExportPressed() {
             }
             out.close();
             if (!out) throw std::runtime_error("the file could not be written");
-            message = QStringLiteral("Exported %1 checks to %2").arg(count).arg(target);
+            message = tr("Exported %1 checks to %2").arg(count).arg(target);
         } catch (const std::exception& e) {
-            message = QStringLiteral("Export failed: %1").arg(QString::fromStdString(e.what()));
+            message = tr("Export failed: %1").arg(QString::fromStdString(e.what()));
         }
         if (!stop.stop_requested()) emit exportFinished(message);
     });

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include "core_texts.h"
 #include "host_options_layout.h"
 #include "image_button.h"
 #include "image_button_row.h"
@@ -62,7 +63,7 @@ void HostChannelsGroup::build(QDialog* dialog, HostOptionsLayout& l) {
 
     const int left = l.groups[0].box->x();
     const int width = l.groups[1].box->x() + l.groups[1].box->width() - left;
-    box = new QGroupBox(QStringLiteral("Other alerts (down and up)"), dialog);
+    box = new QGroupBox(tr("Other alerts (down and up)"), dialog);
     box->setObjectName(QStringLiteral("GroupChannels"));
     box->setGeometry(left, top - 2, width, kHeight - 4);
     // Part of the dialog's background: pointing at it ends every hover.
@@ -74,39 +75,39 @@ void HostChannelsGroup::build(QDialog* dialog, HostOptionsLayout& l) {
         lab->setGeometry(x, y, w, 18);
         return lab;
     };
-    label(QStringLiteral("Webhook:"), 8, 18, 62);
+    label(tr("Webhook:"), 8, 18, 62);
     // From the right: the popup box as wide as its caption needs, then
     // the format list; the URL takes what is left.
-    ChkNotify = new QCheckBox(QStringLiteral("Desktop popup"), box);
+    ChkNotify = new QCheckBox(tr("Desktop popup"), box);
     ChkNotify->setObjectName(QStringLiteral("ChkNotify"));
     const int notifyWidth = ChkNotify->sizeHint().width() + 4;
     ChkNotify->setGeometry(width - notifyWidth - 6, 18, notifyWidth, 19);
-    ChkNotify->setToolTip(QStringLiteral("A desktop notification: critical when the host is down, normal when it "
+    ChkNotify->setToolTip(tr("A desktop notification: critical when the host is down, normal when it "
                                          "is up again."));
     CboWebhookFormat = new QComboBox(box);
     CboWebhookFormat->setObjectName(QStringLiteral("CboWebhookFormat"));
     CboWebhookFormat->addItem(QStringLiteral("JSON"), QStringLiteral("json"));
     CboWebhookFormat->addItem(QStringLiteral("ntfy"), QStringLiteral("ntfy"));
-    CboWebhookFormat->addItem(QStringLiteral("Slack / chat"), QStringLiteral("slack"));
+    CboWebhookFormat->addItem(tr("Slack / chat"), QStringLiteral("slack"));
     const int formatWidth = std::max(96, CboWebhookFormat->sizeHint().width());
     CboWebhookFormat->setGeometry(ChkNotify->x() - 8 - formatWidth, 18, formatWidth, 19);
     EdtWebhook = new QLineEdit(box);
     EdtWebhook->setObjectName(QStringLiteral("EdtWebhook"));
     EdtWebhook->setGeometry(72, 19, CboWebhookFormat->x() - 6 - 72, 17);
-    EdtWebhook->setToolTip(QStringLiteral("An http:// or https:// URL that gets a POST for each down and up "
+    EdtWebhook->setToolTip(tr("An http:// or https:// URL that gets a POST for each down and up "
                                           "notice, e.g. https://ntfy.example.org/ops"));
-    label(QStringLiteral("Program:"), 8, 42, 62);
+    label(tr("Program:"), 8, 42, 62);
     EdtCommand = new QLineEdit(box);
     EdtCommand->setObjectName(QStringLiteral("EdtCommand"));
     EdtCommand->setGeometry(72, 43, width - 80, 17);
-    EdtCommand->setToolTip(QStringLiteral("A program and its arguments, run without a shell for each notice, with "
+    EdtCommand->setToolTip(tr("A program and its arguments, run without a shell for each notice, with "
                                           "CORVANE_HOST, CORVANE_STATE, CORVANE_REASON and CORVANE_TIME set; "
                                           "quote an argument with blanks in \"...\""));
-    label(QStringLiteral("Parent:"), 8, 66, 62);
+    label(tr("Parent:"), 8, 66, 62);
     CboParent = new QComboBox(box);
     CboParent->setObjectName(QStringLiteral("CboParent"));
     CboParent->setGeometry(72, 66, std::min(260, width - 80), 19);
-    CboParent->setToolTip(QStringLiteral("The host this one is reached through: while it is down, this host's "
+    CboParent->setToolTip(tr("The host this one is reached through: while it is down, this host's "
                                          "down notices are held"));
 }
 
@@ -118,7 +119,7 @@ void HostChannelsGroup::load(SettingsStore& store, const std::string& host) {
     EdtCommand->setText(joined(c.command));
     ChkNotify->setChecked(c.notify);
     CboParent->clear();
-    CboParent->addItem(QStringLiteral("(none)"), QString());
+    CboParent->addItem(tr("(none)"), QString());
     for (const StoredHost& h : StoredHostList(store).hosts())
         if (h.text != host) CboParent->addItem(QString::fromStdString(h.text), QString::fromStdString(h.text));
     const auto parent = parentOf(store, host);
@@ -131,7 +132,8 @@ bool HostChannelsGroup::checkParent(SettingsStore& store, const std::string& hos
     const auto problem = parentProblem(store, host, parent());
     if (!problem) return true;
     CboParent->setFocus(Qt::OtherFocusReason);
-    prompter.showMessage(*problem + ".", "Input error");
+    prompter.showMessage(shownText(*problem).append(QLatin1Char('.')).toStdString(),
+                         tr("Input error").toStdString());
     return false;
 }
 
@@ -147,7 +149,8 @@ bool HostChannelsGroup::check(Prompter& prompter) {
     const auto problem = alertGroupProblem(values());
     if (!problem) return true;
     (problem->box == AlertBox::Webhook ? EdtWebhook : EdtCommand)->setFocus(Qt::OtherFocusReason);
-    prompter.showMessage(problem->text + ".", "Input error");
+    prompter.showMessage(shownText(problem->text).append(QLatin1Char('.')).toStdString(),
+                         tr("Input error").toStdString());
     return false;
 }
 

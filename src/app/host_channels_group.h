@@ -6,6 +6,8 @@
 // through monitor/alert_channels.h.
 #include <string>
 
+#include <QCoreApplication>
+
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -20,6 +22,7 @@ class Prompter;
 class SettingsStore;
 
 class HostChannelsGroup {
+    Q_DECLARE_TR_FUNCTIONS(HostChannelsGroup)
 public:
     // Builds the group on `dialog` below the alert groups and moves the
     // rows below it (and the frame's lower edge) down by its height.

@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QWindow>
 
+#include "text_fit.h"
+#include "core_texts.h"
 #include "coordinator/coordinator.h"
 #include "font_scale.h"
 #include "host_tree.h"
@@ -21,16 +23,32 @@
 
 namespace corvane {
 
+namespace {
+QString serverReply(const AlertMailResult& r) {
+    return HostOptionsDialog::tr("Reply:%1 Code:%2")
+        .arg(QString::fromStdString(r.serverText), QString::fromStdString(r.serverCode));
+}
+} // namespace
+
 HostOptionsDialog::HostOptionsDialog(AppContext& context, const QString& host, HostOptionsLinks links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), context_(context), host_(host),
       links_(std::move(links)), form_(*this, context.prompter) {
     buildLayout(this, this);
     // Which host these options are for, in the title strip and the caption.
-    const QString title = QStringLiteral("Options - %1").arg(host);
+    const QString title = tr("Options - %1").arg(host);
     setWindowTitle(title);
     Label1->setText(title);
     Label1->setFixedWidth(kClientWidth - 2 * Label1->x());
     channels.build(this, *this);
+    fitAllRowsToTexts(this);
+    // Texts longer than the English ones may need a wider dialog: the frame follows.
+    if (const int need = widthForTexts(this); need > 0) {
+        const int more = need + rightSide->width() + 2 - width();
+        setFixedWidth(width() + more);
+        for (QWidget* strip : {static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(bottomStrip)})
+            strip->resize(strip->width() + more, strip->height());
+        rightSide->move(rightSide->x() + more, rightSide->y());
+    }
     // Tab goes as the eye reads: the groups, the other alerts, the choices
     // below them, then OK before Exit.
     QWidget* order[] = {groups[1].EdtMessage, channels.EdtWebhook, channels.CboWebhookFormat, channels.ChkNotify,
@@ -160,17 +178,18 @@ void HostOptionsDialog::testMailDone(const AlertMailResult& r) {
         // The server's answer to the mail, taken before QUIT: a failing
         // QUIT cannot undo a mail already taken.
         if (r.kind == AlertMailResult::Sent)
-            context_.prompter.showInformation("Reply:" + r.serverText + " " + "Code:" + r.serverCode);
+            context_.prompter.showInformation(serverReply(r).toStdString());
         else
-            context_.prompter.showMessage("Reply:" + r.serverText + " " + "Code:" + r.serverCode);
+            context_.prompter.showMessage(serverReply(r).toStdString());
         break;
     case AlertMailResult::NotConnected:
         // Not silent: why the server was not reached, or what it refused.
         context_.prompter.showMessage(
-            r.reasonInWords ? r.replyText : "Reply:" + r.serverText + " Code:" + r.serverCode, "Error");
+            r.reasonInWords ? shownText(r.replyText).toStdString() : serverReply(r).toStdString(),
+            tr("Error").toStdString());
         break;
     case AlertMailResult::Error:
-        context_.prompter.showMessage(r.replyText, "Error");
+        context_.prompter.showMessage(shownText(r.replyText).toStdString(), tr("Error").toStdString());
         break;
     case AlertMailResult::Stopped:
         break;
@@ -196,7 +215,7 @@ void HostOptionsDialog::onOkPressed() {
         channels.save(context_.settings, host_.toStdString(), ChkRecovery->isChecked(),
                       EdtMinInterval->text().toStdString());
     } catch (const std::exception& e) {
-        context_.prompter.showMessage(e.what(), "Error");
+        context_.prompter.showMessage(e.what(), tr("Error").toStdString());
         return;
     }
     if (!form_.save(context_.settings, host_.toStdString())) return;

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "core_texts.h"
 #include "image_button.h"
 #include "monitor/alert_channels.h"
 #include "monitor/host_parents.h"
@@ -109,7 +110,7 @@ bool HostOptionsForm::save(SettingsStore& store, const std::string& host) {
         store.writeValue(hostListKey(), host, modeText());
     } catch (const std::exception& e) {
         // The store refused: say so, and keep the dialog open.
-        prompter_.showMessage(e.what(), "Error");
+        prompter_.showMessage(e.what(), tr("Error").toStdString());
         return false;
     }
     return true;
@@ -147,7 +148,7 @@ void HostOptionsForm::copyUserToSendTo(int index) {
 }
 
 QString HostOptionsForm::blankBoxMessage(const QString& box, const QString& group) {
-    return QStringLiteral("Input error: %1 (%2) is blank.").arg(box, group);
+    return tr("Input error: %1 (%2) is blank.").arg(box, group);
 }
 
 bool HostOptionsForm::checkGroup(int index, bool requiredOnly) {
@@ -170,9 +171,10 @@ bool HostOptionsForm::checkGroup(int index, bool requiredOnly) {
     if (box) box->setFocus(Qt::OtherFocusReason);
     if (problem->blank)
         prompter_.showMessage(
-            blankBoxMessage(QString::fromLatin1(alertBoxLabel(problem->box)), g.ChkEmail->text()).toStdString());
+            blankBoxMessage(shownText(alertBoxLabel(problem->box)), g.ChkEmail->text()).toStdString());
     else
-        prompter_.showMessage(problem->text + ".", "Input error");
+        prompter_.showMessage(shownText(problem->text).append(QLatin1Char('.')).toStdString(),
+                              tr("Input error").toStdString());
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "host_options_layout.h"
@@ -17,6 +18,7 @@ class Prompter;
 class SettingsStore;
 
 class HostOptionsForm {
+    Q_DECLARE_TR_FUNCTIONS(HostOptionsForm)
 public:
     HostOptionsForm(HostOptionsLayout& widgets, Prompter& prompter) : w_(widgets), prompter_(prompter) {}
 

@@ -62,7 +62,7 @@ constexpr Service kServices[] = {{"ECHO", "7"}, {"FTP", "21"},  {"SSH", "22"}, {
 
 void HostOptionsLayout::buildLayout(QDialog* dialog, QObject* inputFilter) {
     dialog->setObjectName(QStringLiteral("VFrm"));
-    dialog->setWindowTitle(QStringLiteral("Options"));
+    dialog->setWindowTitle(tr("Options"));
     dialog->setModal(true);
     dialog->setFont(uiFont());
     dialog->setStyleSheet(QString::fromLatin1(kStyle));
@@ -96,7 +96,7 @@ void HostOptionsLayout::buildFrame(QDialog* dialog, QObject* inputFilter) {
     leftSide = frame.left;
     rightSide = frame.right;
 
-    Label1 = new QLabel(QStringLiteral("Options"), dialog);
+    Label1 = new QLabel(tr("Options"), dialog);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title = uiBoldFont();
     title.setPointSizeF(10.5); // 14 pixels at 96 dpi
@@ -110,27 +110,28 @@ void HostOptionsLayout::buildFrame(QDialog* dialog, QObject* inputFilter) {
 }
 
 void HostOptionsLayout::buildModeColumn(QDialog* dialog) {
-    auto* mode = new QGroupBox(QStringLiteral("Mode"), dialog);
+    auto* mode = new QGroupBox(tr("Mode"), dialog);
     mode->setObjectName(QStringLiteral("GroupMode"));
     mode->setGeometry(10, kTitleHeight + 2, 166, kClientHeight - kTitleHeight - kBottomStrip - 6);
 
     auto radio = [mode](const char* name, const char* caption, const char* hint, int y) {
-        auto* r = new QRadioButton(QString::fromLatin1(caption), mode);
+        auto* r = new QRadioButton(tr(caption), mode);
         r->setObjectName(QString::fromLatin1(name));
-        r->setToolTip(QString::fromLatin1(hint));
+        r->setToolTip(tr(hint));
         r->setGeometry(6, y, 158, 18);
         return r;
     };
-    RdoPing = radio("RdoPing", "Ping", "Ping:success  IP:available. Ping:failure  IP:no available.", 16);
-    RdoScanPort = radio("RdoScanPort", "Scan Port (S)",
-                        "Scan Port:success IP:available. Scan Port:failure IP:no available.", 35);
-    RdoPingScanPort = radio("RdoPingScanPort", "Ping and Scan Port (A)",
-                            "Ping:failure  then the port is scanned. Only when the port scan fails "
-                            "too  IP:no available.",
+    RdoPing = radio("RdoPing", QT_TR_NOOP("Ping"),
+                    QT_TR_NOOP("Ping:success  IP:available. Ping:failure  IP:no available."), 16);
+    RdoScanPort = radio("RdoScanPort", QT_TR_NOOP("Scan Port (S)"),
+                        QT_TR_NOOP("Scan Port:success IP:available. Scan Port:failure IP:no available."), 35);
+    RdoPingScanPort = radio("RdoPingScanPort", QT_TR_NOOP("Ping and Scan Port (A)"),
+                            QT_TR_NOOP("Ping:failure  then the port is scanned. Only when the port scan fails "
+                                       "too  IP:no available."),
                             54);
     RdoPing->setChecked(true);
 
-    auto* portLabel = new QLabel(QStringLiteral("Port:"), mode);
+    auto* portLabel = new QLabel(tr("Port:"), mode);
     portLabel->setGeometry(8, 78, 34, 20);
     EdtPort = new QSpinBox(mode);
     EdtPort->setObjectName(QStringLiteral("EdtPort"));
@@ -142,7 +143,7 @@ void HostOptionsLayout::buildModeColumn(QDialog* dialog) {
 
     ListBox1 = new QListWidget(mode);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setAccessibleName(QStringLiteral("Services"));
+    ListBox1->setAccessibleName(tr("Services"));
     ListBox1->setGeometry(8, 103, 150, mode->height() - 111);
     ListBox2 = new QListWidget(mode);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
@@ -167,7 +168,7 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
     g.box = box;
 
     // Numbered, so a message can say which of the two columns it means.
-    g.ChkEmail = new QCheckBox(QStringLiteral("Email alert ") + n, box);
+    g.ChkEmail = new QCheckBox(tr("Email alert %1").arg(n), box);
     g.ChkEmail->setObjectName(named("ChkEmail"));
     g.ChkEmail->setGeometry(8, 5, 120, 18);
     QFont bold = uiBoldFont();
@@ -177,13 +178,13 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
     const QString test = named("ImgTestemail");
     g.ImgTestemail = new ImageButton(test, test + (index == 0 ? QStringLiteral("_enter") : QStringLiteral("_Enter")),
                                      test + (index == 0 ? QStringLiteral("_click") : QStringLiteral("_Click")),
-                                     QStringLiteral("Test"), box);
+                                     tr("Test"), box);
     g.ImgTestemail->move(kGroupWidth - ImageButton::kWidth - 6, 3);
-    g.ImgTestemail->setToolTip(QStringLiteral("Send a test mail"));
+    g.ImgTestemail->setToolTip(tr("Send a test mail"));
     g.testRow = new ImageButtonRow(dialog);
     g.testRow->addButton(g.ImgTestemail);
 
-    g.LblSending = new QLabel(QStringLiteral("Sending..."), box);
+    g.LblSending = new QLabel(tr("Sending..."), box);
     g.LblSending->setObjectName(named("LblSending"));
     g.LblSending->setGeometry(kGroupWidth - 110, 5, 104, 18);
     g.LblSending->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -193,40 +194,41 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
     // The boxes start a few pixels after the widest caption ("Smtp Host:"
     // touched its box in the desktop font).
     int editLeft = kEditLeft;
-    for (const char* label : {"Smtp Host:", "Smtp Port:", "Password:", "Message:"})
-        editLeft = std::max(editLeft, 8 + box->fontMetrics().horizontalAdvance(QString::fromLatin1(label)) + 6);
+    for (const char* label :
+         {QT_TR_NOOP("Smtp Host:"), QT_TR_NOOP("Smtp Port:"), QT_TR_NOOP("Password:"), QT_TR_NOOP("Message:")})
+        editLeft = std::max(editLeft, 8 + box->fontMetrics().horizontalAdvance(tr(label)) + 6);
     auto edit = [&](const char* stem, const char* label, const char* hint, int width = 0) {
         const int y = kRowTop + row++ * kRowPitch;
-        auto* caption = new QLabel(QString::fromLatin1(label), box);
+        auto* caption = new QLabel(tr(label), box);
         caption->setGeometry(8, y, editLeft - 8, 17);
         auto* e = new QLineEdit(box);
         e->setObjectName(named(stem));
         e->setGeometry(editLeft, y, width ? width : kGroupWidth - editLeft - 8, 17);
-        if (hint) e->setToolTip(QString::fromLatin1(hint));
+        if (hint) e->setToolTip(tr(hint));
         // The caption without its colon names the box in messages.
-        e->setAccessibleName(QString::fromLatin1(label).remove(QLatin1Char(':')));
+        e->setAccessibleName(tr(label).remove(QLatin1Char(':')));
         return e;
     };
-    g.EdtFailure = edit("EdtFailure", "Failure:", nullptr, 40);
-    auto* times = new QLabel(QStringLiteral("times"), box);
+    g.EdtFailure = edit("EdtFailure", QT_TR_NOOP("Failure:"), nullptr, 40);
+    auto* times = new QLabel(tr("times"), box);
     times->setGeometry(editLeft + 46, g.EdtFailure->y(), 40, 17);
-    g.EdtSmtpHost = edit("EdtSmtpHost", "Smtp Host:", "Example:smtp.example.com or 192.0.2.25");
-    g.EdtSmtpPort = edit("EdtSmtpPort", "Smtp Port:", nullptr, 50);
-    g.EdtUserID = edit("EdtUserID", "UserID:", "Sender's mailbox, Example:ops@example.com");
-    g.EdtPassword = edit("EdtPassword", "Password:", nullptr);
-    g.EdtSendTo = edit("EdtSendTo", "Send To:", "Recipient's mailbox, Example:admin@example.com");
-    g.EdtSubject = edit("EdtSubject", "Subject:", "Example:server error");
-    g.EdtMessage = edit("EdtMessage", "Message:", "Email content");
+    g.EdtSmtpHost = edit("EdtSmtpHost", QT_TR_NOOP("Smtp Host:"), QT_TR_NOOP("Example:smtp.example.com or 192.0.2.25"));
+    g.EdtSmtpPort = edit("EdtSmtpPort", QT_TR_NOOP("Smtp Port:"), nullptr, 50);
+    g.EdtUserID = edit("EdtUserID", QT_TR_NOOP("UserID:"), QT_TR_NOOP("Sender's mailbox, Example:ops@example.com"));
+    g.EdtPassword = edit("EdtPassword", QT_TR_NOOP("Password:"), nullptr);
+    g.EdtSendTo = edit("EdtSendTo", QT_TR_NOOP("Send To:"), QT_TR_NOOP("Recipient's mailbox, Example:admin@example.com"));
+    g.EdtSubject = edit("EdtSubject", QT_TR_NOOP("Subject:"), QT_TR_NOOP("Example:server error"));
+    g.EdtMessage = edit("EdtMessage", QT_TR_NOOP("Message:"), QT_TR_NOOP("Email content"));
 
     // Beside the port, which the choice usually goes with (587, 465).
     g.CboSecurity = new QComboBox(box);
     g.CboSecurity->setObjectName(named("CboSecurity"));
-    g.CboSecurity->addItem(QStringLiteral("No TLS"), QStringLiteral("none"));
+    g.CboSecurity->addItem(tr("No TLS"), QStringLiteral("none"));
     g.CboSecurity->addItem(QStringLiteral("STARTTLS"), QStringLiteral("starttls"));
     g.CboSecurity->addItem(QStringLiteral("TLS"), QStringLiteral("tls"));
     g.CboSecurity->setGeometry(g.EdtSmtpPort->x() + g.EdtSmtpPort->width() + 6, g.EdtSmtpPort->y(),
                                kGroupWidth - 8 - (g.EdtSmtpPort->x() + g.EdtSmtpPort->width() + 6), 17);
-    g.CboSecurity->setToolTip(QStringLiteral(
+    g.CboSecurity->setToolTip(tr(
         "No TLS: a plain session. STARTTLS: the session turns secure after it starts (usually port 587). "
         "TLS: secure from the first byte (usually port 465). The server's certificate and name are always "
         "checked against the system's trusted certificates."));
@@ -242,10 +244,10 @@ void HostOptionsLayout::buildGroup(QDialog* dialog, QObject* inputFilter, int in
 void HostOptionsLayout::buildButtons(QDialog* dialog) {
     const int y = kTitleHeight + 4 + kGroupHeight + 4;
     ImgExit = new ImageButton(QStringLiteral("ImgExit"), QStringLiteral("ImgExitEnter"), QStringLiteral("ImgExitClick"),
-                              QStringLiteral("Exit"), dialog);
+                              tr("Exit"), dialog);
     ImgExit->move(kClientWidth - kSideStrip - 4 - ImageButton::kWidth, y);
     ImgOK = new ImageButton(QStringLiteral("ImgOK"), QStringLiteral("ImgOKEnter"), QStringLiteral("ImgOKClick"),
-                            QStringLiteral("OK"), dialog);
+                            tr("OK"), dialog);
     ImgOK->move(ImgExit->x() - 6 - ImageButton::kWidth, y);
     okRow = new ImageButtonRow(dialog);
     okRow->addButton(ImgOK);
@@ -266,29 +268,36 @@ void HostOptionsLayout::buildButtons(QDialog* dialog) {
 
 void HostOptionsLayout::buildHostChoices(QDialog* dialog, int y) {
     const int x = groups[0].box->x() + 2;
-    ChkRecovery = new QCheckBox(QStringLiteral("Recovery mail"), dialog);
+    ChkRecovery = new QCheckBox(tr("Recovery mail"), dialog);
     ChkRecovery->setObjectName(QStringLiteral("ChkRecovery"));
     ChkRecovery->setGeometry(x, y + 2, 120, 18);
-    ChkRecovery->setToolTip(QStringLiteral("When this host answers again after an alert mail went out, "
+    ChkRecovery->setToolTip(tr("When this host answers again after an alert mail went out, "
                                            "send a mail through each alert that is on."));
-    auto* interval = new QLabel(QStringLiteral("Alert at most every"), dialog);
+    auto* interval = new QLabel(tr("Alert at most every"), dialog);
     interval->setObjectName(QStringLiteral("HostChoice"));
     // Right-aligned, ending a few pixels before its box, however wide the font makes it.
     interval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Never under the Recovery box: a longer text pushes the box and "min" along.
     const int intervalWidth = std::max(108, interval->fontMetrics().horizontalAdvance(interval->text()) + 2);
-    interval->setGeometry(x + 236 - intervalWidth, y + 2, intervalWidth, 18);
+    const int intervalLeft = std::max(x + 236 - intervalWidth, x + 124);
+    interval->setGeometry(intervalLeft, y + 2, intervalWidth, 18);
+    const int boxLeft = intervalLeft + intervalWidth + 4;
     EdtMinInterval = new QLineEdit(dialog);
     EdtMinInterval->setObjectName(QStringLiteral("EdtMinInterval"));
-    EdtMinInterval->setGeometry(x + 240, y + 3, 36, 17);
+    EdtMinInterval->setGeometry(boxLeft, y + 3, 36, 17);
     interval->setBuddy(EdtMinInterval);
     EdtMinInterval->setMaxLength(4);
     EdtMinInterval->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdtMinInterval));
-    EdtMinInterval->setToolTip(QStringLiteral("The least time between two alert mails of this host; "
+    EdtMinInterval->setToolTip(tr("The least time between two alert mails of this host; "
                                               "blank or 0: a mail at every threshold."));
-    auto* minutes = new QLabel(QStringLiteral("min"), dialog);
+    auto* minutes = new QLabel(tr("min"), dialog);
     minutes->setObjectName(QStringLiteral("HostChoice"));
-    minutes->setGeometry(x + 280, y + 2, 26, 18);
+    minutes->setGeometry(boxLeft + 40, y + 2, 26, 18);
+    // OK and Exit stay after them (the dialog widens for longer texts, see text_fit.h).
+    if (const int overlap = minutes->x() + minutes->width() + 6 - ImgOK->x(); overlap > 0)
+        for (QWidget* button : {static_cast<QWidget*>(ImgOK), static_cast<QWidget*>(ImgExit)})
+            button->move(button->x() + overlap, button->y());
     hostChoiceLabels = {interval, minutes};
 }
 

@@ -5,6 +5,8 @@
 // is the settings form's (host_options_form.h) and the dialog's.
 #include <array>
 
+#include <QCoreApplication>
+
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -23,6 +25,8 @@ class ImageButtonRow;
 class SkinPicture;
 
 struct HostOptionsLayout {
+    Q_DECLARE_TR_FUNCTIONS(HostOptionsLayout)
+public:
     static constexpr int kClientWidth = 652;
     static constexpr int kClientHeight = 246;
 

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
 
+#include "text_fit.h"
+#include "core_texts.h"
 #include "coordinator/coordinator.h"
 #include "coordinator/host_list.h"
 #include "platform/clock.h"
@@ -47,7 +49,7 @@ HostTree::HostTree(AppContext& context, QWidget* parent, Coordinator* coordinato
     resize(208, 362);
     buildAddBar();
     TreeView1 = new HostTreeView(this);
-    TreeView1->setAccessibleName(QStringLiteral("Hosts"));
+    TreeView1->setAccessibleName(tr("Hosts"));
     TreeView1->setGeometry(0, kAddBarHeight, 208, 362 - kAddBarHeight);
     connect(TreeView1, &HostTreeView::leftClicked, this, &HostTree::onTreeClicked);
     connect(TreeView1, &HostTreeView::rightPressed, this, &HostTree::TreeView1MouseDown);
@@ -64,35 +66,36 @@ void HostTree::buildAddBar() {
     Panel3 = new QWidget(this);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     Panel3->setGeometry(0, 0, 208, kAddBarHeight);
-    makeCaptionBox(QStringLiteral("HostIPCaption"), QStringLiteral("IP:"), {2, 4, 24, 22}, Panel3);
+    makeCaptionBox(QStringLiteral("HostIPCaption"), tr("IP:"), {2, 4, 24, 22}, Panel3);
     Edit1 = makeEdit(QStringLiteral("Edit1"), {26, 4, 120, 22}, Panel3);
-    Edit1->setAccessibleName(QStringLiteral("Host to add"));
+    Edit1->setAccessibleName(tr("Host to add"));
     Edit1->setMaxLength(30);
-    Edit1->setToolTip(QStringLiteral("IP Address and Http address"));
+    Edit1->setToolTip(tr("IP Address and Http address"));
     Edit1->installEventFilter(this);
     ImgAdd = new ImageButton(QStringLiteral("ImgAdd"), QStringLiteral("ImgAddEnter"), QStringLiteral("ImgAddClick"),
-                             QStringLiteral("Add"), Panel3, ImageButton::TriggerOnRelease);
+                             tr("Add"), Panel3, ImageButton::TriggerOnRelease);
     ImgAdd->move(150, 4);
     addButtons = new ImageButtonRow(this);
     addButtons->addButton(ImgAdd);
     connect(ImgAdd, &ImageButton::clicked, this, &HostTree::AddHost);
+    fitRowsToTexts(Panel3);
 }
 
 void HostTree::buildPopup() {
     TreePopup = new QMenu(this);
     TreePopup->setObjectName(QStringLiteral("TreePopup"));
     auto item = [this](const char* name, const char* text, void (HostTree::*handler)()) {
-        QAction* action = TreePopup->addAction(QString::fromLatin1(text));
+        QAction* action = TreePopup->addAction(tr(text));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    Diesable1 = item("Diesable1", "Disable", &HostTree::onDisableChosen);
-    Enable1 = item("Enable1", "Enable", &HostTree::onEnableChosen);
-    Edit7 = item("Edit7", "Edit", &HostTree::onEditChosen);
-    Delete1 = item("Delete1", "Delete", &HostTree::onDeleteChosen);
-    ScanPort1 = item("ScanPort1", "Options", &HostTree::onScanPortChosen);
-    History1 = item("History1", "History", &HostTree::onHistoryChosen);
+    Diesable1 = item("Diesable1", QT_TR_NOOP("Disable"), &HostTree::onDisableChosen);
+    Enable1 = item("Enable1", QT_TR_NOOP("Enable"), &HostTree::onEnableChosen);
+    Edit7 = item("Edit7", QT_TR_NOOP("Edit"), &HostTree::onEditChosen);
+    Delete1 = item("Delete1", QT_TR_NOOP("Delete"), &HostTree::onDeleteChosen);
+    ScanPort1 = item("ScanPort1", QT_TR_NOOP("Options"), &HostTree::onScanPortChosen);
+    History1 = item("History1", QT_TR_NOOP("History"), &HostTree::onHistoryChosen);
 }
 
 HostTree::~HostTree() {
@@ -142,7 +145,8 @@ void HostTree::applyReports(const std::vector<Report>& reports) {
             render();
             if (!changed->added.empty() && Edit1->text().toStdString() == changed->added) Edit1->clear();
         } else if (auto* refused = std::get_if<event::InputRefused>(&r.event); refused && ownCoordinator_) {
-            context_.prompter.showMessage(refused->message); // the window shows them for a tree of its own
+            // The window shows them for a tree of its own.
+            context_.prompter.showMessage(shownText(refused->message).toStdString());
         }
     }
 }
@@ -159,9 +163,9 @@ void HostTree::setNodeIcon(QTreeWidgetItem* item, int index) {
     item->setData(0, kIconRole, index);
     item->setIcon(0, ballIcon(index));
     // What the ball's colour means, for the eye and for a screen reader.
-    const QString state = index == kBallYellow    ? QStringLiteral("disabled")
-                          : index == kBallMagenta ? QStringLiteral("not available")
-                                                  : QStringLiteral("available");
+    const QString state = index == kBallYellow    ? tr("disabled")
+                          : index == kBallMagenta ? tr("not available")
+                                                  : tr("available");
     item->setToolTip(0, state);
     item->setData(0, Qt::AccessibleDescriptionRole, state);
 }
@@ -241,9 +245,9 @@ QStringList HostTree::selectedHosts() const {
 }
 
 QString HostTree::deleteQuestion(const QStringList& hosts) {
-    return QStringLiteral("Delete %1 %2: %3?")
+    return tr("Delete %1 %2: %3?")
         .arg(hosts.size())
-        .arg(hosts.size() == 1 ? QStringLiteral("host") : QStringLiteral("hosts"))
+        .arg(hosts.size() == 1 ? tr("host") : tr("hosts"))
         .arg(hosts.join(QStringLiteral(", ")));
 }
 
@@ -269,7 +273,7 @@ void HostTree::onEditChosen() {
     QTreeWidgetItem* item = TreeView1->currentItem();
     if (!item || !item->isSelected()) return;
     const QString old = item->text(0);
-    const QString answer = context_.askText(QStringLiteral("Edit"), QStringLiteral("IP:"), old);
+    const QString answer = context_.askText(tr("Edit"), tr("IP:"), old);
     if (answer.trimmed().isEmpty()) return;
     // Moves only when the old name exists and the new one does not; the
     // host's alert settings, passwords and enabled state go with it, and so
@@ -288,7 +292,7 @@ void HostTree::onDeleteChosen() {
     // Every host that goes is named first, so no selection removes one unseen.
     const QStringList hosts = selectedHosts();
     if (hosts.isEmpty()) return;
-    if (!context_.prompter.askYesNo(deleteQuestion(hosts).toStdString(), "Delete")) return;
+    if (!context_.prompter.askYesNo(deleteQuestion(hosts).toStdString(), tr("Delete").toStdString())) return;
     std::vector<std::string> gone;
     for (const QString& h : hosts) gone.push_back(h.toStdString());
     coordinator_->removeHosts(gone);
@@ -310,12 +314,12 @@ void HostTree::offerHistoryRemoval(const QStringList& hosts) {
     }
     if (withHistory.isEmpty()) return;
     // No keeps it: corvane-cli history still finds it by the host's name.
-    const QString question = QStringLiteral("Also remove the check history of %1?").arg(withHistory.join(QStringLiteral(", ")));
-    if (!context_.prompter.askYesNo(question.toStdString(), "Delete")) return;
+    const QString question = tr("Also remove the check history of %1?").arg(withHistory.join(QStringLiteral(", ")));
+    if (!context_.prompter.askYesNo(question.toStdString(), tr("Delete").toStdString())) return;
     try {
         for (const QString& h : withHistory) removeHistoryHost(historyFile(), h.toStdString());
     } catch (const std::exception& e) {
-        context_.prompter.showMessage(e.what(), "History");
+        context_.prompter.showMessage(e.what(), tr("History").toStdString());
     }
 }
 

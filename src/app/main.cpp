@@ -22,6 +22,7 @@
 #include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "skin.h"
+#include "translation_loader.h"
 
 using namespace corvane;
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
         QApplication::setApplicationName(QString::fromLatin1(kProductName));
         QApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
         QApplication::setStyle(new AppStyle);
+        installTranslations();
         QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
 
         GuiPrompter prompter;

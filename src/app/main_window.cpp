@@ -1,4 +1,6 @@
 #include "main_window.h"
+#include "core_texts.h"
+#include "text_fit.h"
 #include "tray_status.h"
 
 #include <filesystem>
@@ -80,7 +82,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
         reportHistoryFailures(*context.history, coordinator_->outlet());
     }
     setObjectName(QStringLiteral("PingFrm"));
-    setWindowTitle(QString::fromLatin1(kWindowCaption));
+    setWindowTitle(tr("%1 V%2 (K)").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)));
     // A window that grows and maximises; it never gets smaller than it was built.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -101,6 +103,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent, MonitorTiming timin
     statusLine_ = new StatusLine(this);
     setStatusBar(statusLine_);
     letWindowGrow(*this);
+    // Wider than built where translated texts need it (window_growth.h), and
+    // larger with larger fonts (font_scale.h).
     setMinimumSize(client->minimumWidth(),
                    client->minimumHeight() + menuBar()->sizeHint().height() + statusLine_->sizeHint().height());
     resize(minimumSize());
@@ -160,7 +164,7 @@ void MainWindow::buildFrame(QWidget* client) {
     leftSide = frame.left;
     rightSide = frame.right;
 
-    Label5 = new QLabel(QString::fromLatin1(kTitleText), client);
+    Label5 = new QLabel(tr("%1 Ver %2").arg(QLatin1String(kProductName), QLatin1String(kProductVersion)), client);
     Label5->setObjectName(QStringLiteral("Label5"));
     QFont title = uiBoldFont();
     title.setPointSizeF(11.25); // 15 pixels at 96 dpi
@@ -168,12 +172,12 @@ void MainWindow::buildFrame(QWidget* client) {
     setTextColour(Label5, QColor(0x1b, 0x2a, 0x59));
     Label5->setGeometry(14, 4, 240, 24);
 
-    Label6 = new QLabel(QStringLiteral("WWW.CORVANE.EXAMPLE"), client);
+    Label6 = new QLabel(tr("WWW.CORVANE.EXAMPLE"), client);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setCursor(Qt::PointingHandCursor);
     Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setTextColour(Label6, QColor(0x2f, 0x4f, 0x86));
-    Label6->setToolTip(QStringLiteral("Home Page"));
+    Label6->setToolTip(tr("Home Page"));
     Label6->setGeometry(kClientWidth - 14 - 220, 6, 220, 20);
 
     for (QWidget* w : {static_cast<QWidget*>(titleStrip), static_cast<QWidget*>(Label5),
@@ -202,7 +206,7 @@ void MainWindow::buildPages(QWidget* client) {
     PanelTotal->setObjectName(QStringLiteral("PanelTotal"));
     PanelTotal->setGeometry(pageAreaBuiltRect());
     PanelTab = new TabStrip(PanelTotal, PanelTotal);
-    PanelTab->setAccessibleName(QStringLiteral("Pages"));
+    PanelTab->setAccessibleName(tr("Pages"));
     PanelTab->setGeometry(0, 0, PanelTotal->width(), kTabStripHeight);
 
     PanelPing = new PingPage(context_, PanelTotal);
@@ -216,11 +220,12 @@ void MainWindow::buildPages(QWidget* client) {
 
     // The other tabs lead to their pages once those are built; a press on
     // one builds them first.
-    PanelTab->addTab(QStringLiteral("ImgTabPing"), QStringLiteral("Ping"), 1, 82, PanelPing);
-    PanelTab->addTab(QStringLiteral("ImgTabAllPortScan"), QStringLiteral("All Port Scan"), 83, 122, nullptr);
-    PanelTab->addTab(QStringLiteral("ImgTabSinglePortScan"), QStringLiteral("Single Port Scan"), 205, 122,
+    PanelTab->addTab(QStringLiteral("ImgTabPing"), tr("Ping"), 1, 82, PanelPing);
+    PanelTab->addTab(QStringLiteral("ImgTabAllPortScan"), tr("All Port Scan"), 83, 122, nullptr);
+    PanelTab->addTab(QStringLiteral("ImgTabSinglePortScan"), tr("Single Port Scan"), 205, 122,
                      nullptr);
-    PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), QStringLiteral("Service Scan"), 327, 122, nullptr);
+    PanelTab->addTab(QStringLiteral("ImgTabServiceScan"), tr("Service Scan"), 327, 122, nullptr);
+    fitRowsToTexts(PanelTab);
     for (SkinTab* tab : PanelTab->tabs()) connect(tab, &SkinTab::pressedOn, this, &MainWindow::finishBuilding);
     // Ctrl+1 to Ctrl+4 choose the pages from the keyboard, and the focus
     // goes into the page chosen.
@@ -272,7 +277,7 @@ void MainWindow::buildHiddenParts() {
         int open = 0;
         for (const auto* rows : {&PanelAllPortScan->lists().tcpRows(), &PanelAllPortScan->lists().udpRows()})
             for (const PortRow& r : *rows) open += r.open ? 1 : 0;
-        statusLine_->scanFinished(QStringLiteral("scan finished: %1 open").arg(open));
+        statusLine_->scanFinished(tr("scan finished: %1 open").arg(open));
     });
 
     tab1 = new NetStatSheets(centralWidget());
@@ -292,33 +297,36 @@ void MainWindow::buildHiddenParts() {
 void MainWindow::buildMenus() {
     // Alt with the underlined letter opens a menu from the keyboard; the
     // captions read "File", "View" and "Help" as before.
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1 = menuBar()->addMenu(tr("&File"));
     File1->setObjectName(QStringLiteral("File1"));
-    View1 = menuBar()->addMenu(QStringLiteral("&View"));
+    View1 = menuBar()->addMenu(tr("&View"));
     View1->setObjectName(QStringLiteral("View1"));
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1 = menuBar()->addMenu(tr("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     auto item = [this](QMenu* menu, const char* name, const char* text, void (MainWindow::*handler)()) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
+        QAction* action = menu->addAction(tr(text));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    ClearLog1 = item(File1, "ClearLog1", "Clear Log", &MainWindow::onClearLogChosen);
-    OpenLog1 = item(File1, "OpenLog1", "Open Log", &MainWindow::onOpenLogChosen);
+    ClearLog1 = item(File1, "ClearLog1", QT_TR_NOOP("Clear Log"), &MainWindow::onClearLogChosen);
+    OpenLog1 = item(File1, "OpenLog1", QT_TR_NOOP("Open Log"), &MainWindow::onOpenLogChosen);
     // The two lists' clear strips and the host's history, for the keyboard.
-    ClearMonitorList1 = item(File1, "ClearMonitorList1", "Clear Monitor List", &MainWindow::onClearMonitorListChosen);
+    ClearMonitorList1 =
+        item(File1, "ClearMonitorList1", QT_TR_NOOP("Clear Monitor List"), &MainWindow::onClearMonitorListChosen);
     ClearMonitorList1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
-    ClearTimeOut1 = item(File1, "ClearTimeOut1", "Clear Time Out List", &MainWindow::onClearTimeOutChosen);
+    ClearTimeOut1 = item(File1, "ClearTimeOut1", QT_TR_NOOP("Clear Time Out List"), &MainWindow::onClearTimeOutChosen);
     ClearTimeOut1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-    MonitorSettings1 = item(File1, "MonitorSettings1", "Monitor Settings...", &MainWindow::onMonitorSettingsChosen);
-    Exit1 = item(File1, "Exit1", "Exit", &MainWindow::onExitChosen);
-    NetworkStatistics1 = item(View1, "NetworkStatistics1", "Network Statistics", &MainWindow::onNetworkStatisticsChosen);
-    History2 = item(View1, "History2", "History", &MainWindow::onHistoryChosen);
+    MonitorSettings1 =
+        item(File1, "MonitorSettings1", QT_TR_NOOP("Monitor Settings..."), &MainWindow::onMonitorSettingsChosen);
+    Exit1 = item(File1, "Exit1", QT_TR_NOOP("Exit"), &MainWindow::onExitChosen);
+    NetworkStatistics1 =
+        item(View1, "NetworkStatistics1", QT_TR_NOOP("Network Statistics"), &MainWindow::onNetworkStatisticsChosen);
+    History2 = item(View1, "History2", QT_TR_NOOP("History"), &MainWindow::onHistoryChosen);
     History2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    help2 = item(Help1, "help2", "Help  Topics", &MainWindow::onHelpChosen);
-    HomePage1 = item(Help1, "HomePage1", "Home Page", &MainWindow::onHomePageChosen);
-    about1 = item(Help1, "about1", "About", &MainWindow::onAboutChosen);
+    help2 = item(Help1, "help2", QT_TR_NOOP("Help  Topics"), &MainWindow::onHelpChosen);
+    HomePage1 = item(Help1, "HomePage1", QT_TR_NOOP("Home Page"), &MainWindow::onHomePageChosen);
+    about1 = item(Help1, "about1", QT_TR_NOOP("About"), &MainWindow::onAboutChosen);
 }
 
 std::vector<PagePanel*> MainWindow::pages() const {
@@ -407,12 +415,12 @@ void MainWindow::applyReports(const std::vector<Report>& reports) {
             QMetaObject::invokeMethod(
                 this,
                 [this, text = historyFailureMessage(history->error)] {
-                    context_.prompter.showMessage(text, "History");
+                    context_.prompter.showMessage(text, tr("History").toStdString());
                 },
                 Qt::QueuedConnection);
         } else if (auto* refused = std::get_if<event::InputRefused>(&r.event)) {
             QMetaObject::invokeMethod(
-                this, [this, text = refused->message] { context_.prompter.showMessage(text); },
+                this, [this, text = shownText(refused->message).toStdString()] { context_.prompter.showMessage(text); },
                 Qt::QueuedConnection);
         }
     }
@@ -426,21 +434,21 @@ void MainWindow::showStatus(const std::vector<Report>& reports) {
             statusLine_->pingingChanged(!ani->running ? StatusLine::Pinging::Nothing
                                         : monitor     ? StatusLine::Pinging::Monitor
                                                       : StatusLine::Pinging::Ping);
-            PanelPing->AniPing->setRunningTip(monitor ? QStringLiteral("Monitor running") : QStringLiteral("Ping running"));
+            PanelPing->AniPing->setRunningTip(monitor ? tr("Monitor running") : tr("Ping running"));
         } else if (std::holds_alternative<event::RowsCleared>(r.event)) {
             if (coordinator_->monitorActive()) statusLine_->passStarted(); // each pass clears the list
         } else if (auto* done = std::get_if<event::CheckDone>(&r.event)) {
             if (done->check.source == CheckResult::Monitor)
                 statusLine_->hostChecked(done->check.host, done->check.succeeded);
         } else if (std::holds_alternative<event::ScanStarted>(r.event)) {
-            statusLine_->scanRunning(QStringLiteral("All Port Scan"));
+            statusLine_->scanRunning(tr("All Port Scan"));
         } else if (std::holds_alternative<event::ServiceRows>(r.event)) {
             serviceFound_ = 0;
-            statusLine_->scanRunning(QStringLiteral("Service Scan"));
+            statusLine_->scanRunning(tr("Service Scan"));
         } else if (auto* cell = std::get_if<event::ServiceCell>(&r.event)) {
             if (cell->row > 0 && cell->column > 0 && cell->text != "-") ++serviceFound_;
         } else if (std::holds_alternative<event::ServiceCompleted>(r.event)) {
-            statusLine_->scanFinished(QStringLiteral("service scan finished: %1 found").arg(serviceFound_));
+            statusLine_->scanFinished(tr("service scan finished: %1 found").arg(serviceFound_));
         }
     }
 }
@@ -477,13 +485,13 @@ void MainWindow::onExitChosen() {
 QString MainWindow::clearLogQuestion() const {
     std::error_code ec;
     const auto file = std::filesystem::absolute(context_.log.file(), ec);
-    return QStringLiteral("Clear log file %1 (Yes/No)!")
+    return tr("Clear log file %1 (Yes/No)!")
         .arg(QString::fromStdString((ec ? context_.log.file() : file).string()));
 }
 
 void MainWindow::onClearLogChosen() {
     // Which log goes: the program writes it in its working folder.
-    if (!context_.prompter.askYesNo(clearLogQuestion().toStdString(), "Clear Log")) return;
+    if (!context_.prompter.askYesNo(clearLogQuestion().toStdString(), tr("Clear Log").toStdString())) return;
     std::error_code ignored;
     std::filesystem::remove(context_.log.file(), ignored);
 }
@@ -551,7 +559,8 @@ void MainWindow::onMonitorSettingsChosen() {
     try {
         saveMonitorSettings(context_.settings, chosen);
     } catch (const std::exception& e) {
-        context_.prompter.showMessage(std::string("The settings could not be saved: ") + e.what());
+        context_.prompter.showMessage(
+            tr("The settings could not be saved: %1").arg(QString::fromStdString(e.what())).toStdString());
     }
     PanelPing->setMonitorSettings(chosen);
     applyMetrics(chosen);
@@ -569,7 +578,8 @@ void MainWindow::applyMetrics(const MonitorSettings& settings) {
                                                          [registry] { return registry->render(); });
         metricsServedAt_ = wanted;
     } catch (const std::exception& e) {
-        context_.prompter.showMessage(std::string("The metrics endpoint could not start: ") + e.what());
+        context_.prompter.showMessage(
+            tr("The metrics endpoint could not start: %1").arg(QString::fromStdString(e.what())).toStdString());
     }
 }
 

@@ -14,38 +14,38 @@ namespace corvane {
 
 MonitorSettingsDialog::MonitorSettingsDialog(const MonitorSettings& current, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MonitorSettingsDialog"));
-    setWindowTitle(QStringLiteral("Monitor Settings"));
+    setWindowTitle(tr("Monitor Settings"));
 
     EdtEchoTimeout = new QSpinBox(this);
     EdtEchoTimeout->setObjectName(QStringLiteral("EdtEchoTimeout"));
     EdtEchoTimeout->setRange(static_cast<int>(kEchoTimeoutMinMs), static_cast<int>(kEchoTimeoutMaxMs));
     EdtEchoTimeout->setSingleStep(500);
-    EdtEchoTimeout->setSuffix(QStringLiteral(" ms"));
+    EdtEchoTimeout->setSuffix(tr(" ms"));
     EdtEchoTimeout->setValue(static_cast<int>(current.echoTimeoutMs));
-    EdtEchoTimeout->setToolTip(QStringLiteral("How long an echo waits for its reply"));
+    EdtEchoTimeout->setToolTip(tr("How long an echo waits for its reply"));
 
     EdtChecksAtOnce = new QSpinBox(this);
     EdtChecksAtOnce->setObjectName(QStringLiteral("EdtChecksAtOnce"));
     EdtChecksAtOnce->setRange(1, kChecksAtOnceMax);
     EdtChecksAtOnce->setValue(current.checksAtOnce);
     EdtChecksAtOnce->setToolTip(
-        QStringLiteral("Hosts a monitor pass checks at the same time; 1 checks one after the other"));
+        tr("Hosts a monitor pass checks at the same time; 1 checks one after the other"));
 
-    ChkMetrics = new QCheckBox(QStringLiteral("&Serve Prometheus metrics"), this);
+    ChkMetrics = new QCheckBox(tr("&Serve Prometheus metrics"), this);
     ChkMetrics->setObjectName(QStringLiteral("ChkMetrics"));
     ChkMetrics->setChecked(current.metricsOn);
     EdtMetricsAddress = new QLineEdit(QString::fromStdString(current.metricsAddress), this);
     EdtMetricsAddress->setObjectName(QStringLiteral("EdtMetricsAddress"));
     EdtMetricsAddress->setMaxLength(300);
     EdtMetricsAddress->setEnabled(current.metricsOn);
-    EdtMetricsAddress->setToolTip(QStringLiteral("ADDRESS:PORT, an IPv6 address in brackets; /metrics is served there"));
+    EdtMetricsAddress->setToolTip(tr("ADDRESS:PORT, an IPv6 address in brackets; /metrics is served there"));
     connect(ChkMetrics, &QCheckBox::toggled, EdtMetricsAddress, &QWidget::setEnabled);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Echo time-out:"), EdtEchoTimeout);
-    form->addRow(QStringLiteral("&Checks at once:"), EdtChecksAtOnce);
+    form->addRow(tr("&Echo time-out:"), EdtEchoTimeout);
+    form->addRow(tr("&Checks at once:"), EdtChecksAtOnce);
     form->addRow(ChkMetrics);
-    form->addRow(QStringLiteral("&Address:"), EdtMetricsAddress);
+    form->addRow(tr("&Address:"), EdtMetricsAddress);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("MonitorSettingsButtons"));

@@ -10,6 +10,7 @@
 
 #include "column_fit.h"
 #include "contrast.h"
+#include "core_texts.h"
 #include "cut_cell_tips.h"
 #include "skin.h"
 #include "sortable_list.h"
@@ -48,7 +49,7 @@ void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
     grid->setSortingEnabled(false);
     grid->clearSpans();
     QStringList labels;
-    for (const std::string& h : header) labels << text(h);
+    for (const std::string& h : header) labels << shownText(h);
     grid->setHorizontalHeaderLabels(labels);
     const int rows = int(columns.front()->size());
     grid->setRowCount(rows);
@@ -59,7 +60,10 @@ void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
             grid->setItem(r, int(c), new SortableCell(text(cell)));
             if (c > 0 && !cell.empty()) message = false;
         }
-        if (message) grid->setSpan(r, 0, 1, int(columns.size()));
+        if (message) {
+            grid->item(r, 0)->setText(shownText((*columns[0])[size_t(r)]));
+            grid->setSpan(r, 0, 1, int(columns.size()));
+        }
     }
     grid->setSortingEnabled(sorted);
     grid->setUpdatesEnabled(true);
@@ -70,15 +74,16 @@ void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
 NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("tab1"));
     setFont(uiFont());
-    for (const char* caption : {"Ping", "All Port Scan", "Single Port Scan", "Service Scan"})
-        addTab(new QWidget(this), QString::fromLatin1(caption));
+    for (const char* caption :
+         {QT_TR_NOOP("Ping"), QT_TR_NOOP("All Port Scan"), QT_TR_NOOP("Single Port Scan"), QT_TR_NOOP("Service Scan")})
+        addTab(new QWidget(this), tr(caption));
 
     auto sheet = [this](const char* name, const char* caption, QTableWidget*& grid, QPushButton*& button,
                         const char* gridName, const char* buttonName, int columns, int width) {
         auto* page = new QWidget(this);
         page->setObjectName(QString::fromLatin1(name));
         grid = makeGrid(QString::fromLatin1(gridName), columns, width, page);
-        button = new QPushButton(QStringLiteral("Check"), page);
+        button = new QPushButton(tr("Check"), page);
         button->setObjectName(QString::fromLatin1(buttonName));
         auto* buttons = new QVBoxLayout;
         buttons->addWidget(button);
@@ -86,15 +91,15 @@ NetStatSheets::NetStatSheets(QWidget* parent) : QTabWidget(parent) {
         auto* row = new QHBoxLayout(page);
         row->addWidget(grid, 1);
         row->addLayout(buttons);
-        addTab(page, QString::fromLatin1(caption));
+        addTab(page, tr(caption));
         return page;
     };
-    TabSheet1 = sheet("TabSheet1", "Tcp NetStat", TCPGrid, BtnTcpNetStat, "TCPGrid", "BtnTcpNetStat", 5, 85);
-    TabSheet2 = sheet("TabSheet2", "Udp NetStat", UDPGrid, Button2, "UDPGrid", "Button2", 2, 200);
+    TabSheet1 = sheet("TabSheet1", QT_TR_NOOP("Tcp NetStat"), TCPGrid, BtnTcpNetStat, "TCPGrid", "BtnTcpNetStat", 5, 85);
+    TabSheet2 = sheet("TabSheet2", QT_TR_NOOP("Udp NetStat"), UDPGrid, Button2, "UDPGrid", "Button2", 2, 200);
     // The headers show before the first Check; each Check writes them again.
     for (auto [grid, header] : {std::pair{TCPGrid, &kTcpGridHeader}, std::pair{UDPGrid, &kUdpGridHeader}}) {
         QStringList labels;
-        for (const std::string& h : *header) labels << text(h);
+        for (const std::string& h : *header) labels << shownText(h);
         grid->setHorizontalHeaderLabels(labels);
     }
     // Columns widen to their content; a cut cell shows its text as a tooltip.
@@ -204,7 +209,7 @@ void NetStatSheets::showAsWindow(QSize size, bool maximised) {
         // page sheets mean nothing here.
         for (int i = 0; i < count() - kEndpointSheetCount; ++i) setTabVisible(i, false);
         setWindowFlags(Qt::Window);
-        setWindowTitle(QString::fromLatin1(kWindowTitle));
+        setWindowTitle(tr(kWindowTitle));
         setCurrentWidget(TabSheet1);
         resize(size.isValid() ? size.expandedTo(minimumSizeHint()) : QSize(minimumSizeHint().width() + 20, 420));
         if (maximised) setWindowState(windowState() | Qt::WindowMaximized);

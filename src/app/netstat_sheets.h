@@ -39,7 +39,7 @@ public:
     // the two endpoint sheets, and brings it to the front.
     void showAsWindow(QSize size = {}, bool maximised = false);
 
-    static constexpr const char* kWindowTitle = "Network Statistics";
+    static constexpr const char* kWindowTitle = QT_TR_NOOP("Network Statistics");
 
     // The colours of TCPGrid (`tcp`) or UDPGrid under `palette`.
     static EndpointGridColours gridColours(const QPalette& palette, bool tcp);

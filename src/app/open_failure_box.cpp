@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QWidget>
@@ -16,7 +17,9 @@ namespace corvane {
 std::string openFailureText(const std::string& target) {
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::absolute(target, ec);
-    return "The desktop could not open this file:\n" + (ec ? target : full.string());
+    return QCoreApplication::translate("corvane::MainWindow", "The desktop could not open this file:\n%1")
+        .arg(QString::fromStdString(ec ? target : full.string()))
+        .toStdString();
 }
 
 void reportOpenFailures(DesktopOpener& opener, Prompter& prompter, QObject* uiObject) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "text_fit.h"
+#include "core_texts.h"
 #include "clear_strip.h"
 #include "find_computer_animation.h"
 #include "image_button.h"
@@ -43,13 +45,14 @@ PingPage::PingPage(AppContext& context, QWidget* parent)
         connect(box, &QLineEdit::textChanged, this, &PingPage::pushOptions);
     for (QCheckBox* box : {ChkTime, ChkSound}) connect(box, &QCheckBox::toggled, this, &PingPage::pushOptions);
     connect(CboSound, &QComboBox::currentTextChanged, this, &PingPage::pushOptions);
+    fitAllRowsToTexts(this);
 }
 
 PingPage::~PingPage() = default;
 
 void PingPage::buildPingGroup() {
-    GroupBox4 = makeGroup(QStringLiteral("GroupBox4"), QStringLiteral("Ping"), {4, 2, 526, 56}, this);
-    makeCaptionBox(QStringLiteral("PingIPCaption"), QStringLiteral("IP:"), {8, 22, 24, 22}, GroupBox4);
+    GroupBox4 = makeGroup(QStringLiteral("GroupBox4"), tr("Ping"), {4, 2, 526, 56}, this);
+    makeCaptionBox(QStringLiteral("PingIPCaption"), tr("IP:"), {8, 22, 24, 22}, GroupBox4);
     edtHost = makeEdit(QStringLiteral("edtHost"), {32, 22, 120, 22}, GroupBox4);
     // Pointing at the host box is enough to type into it.
     edtHost->setMouseTracking(true);
@@ -58,16 +61,16 @@ void PingPage::buildPingGroup() {
     pingButtons = new ImageButtonRow(this);
     struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (PingPage::*handler)(); };
     const ButtonSpec buttons[] = {
-        {&ImgPing, "ImgPing", "Ping", &PingPage::onPingPressed},
-        {&ImgStop, "ImgStop", "Stop", &PingPage::onStopPressed},
-        {&ImgPingAll, "ImgPingAll", "Ping All", &PingPage::onPingAllPressed},
-        {&ImgStopAll, "ImgStopAll", "Stop All", &PingPage::onStopAllPressed},
+        {&ImgPing, "ImgPing", QT_TR_NOOP("Ping"), &PingPage::onPingPressed},
+        {&ImgStop, "ImgStop", QT_TR_NOOP("Stop"), &PingPage::onStopPressed},
+        {&ImgPingAll, "ImgPingAll", QT_TR_NOOP("Ping All"), &PingPage::onPingAllPressed},
+        {&ImgStopAll, "ImgStopAll", QT_TR_NOOP("Stop All"), &PingPage::onStopAllPressed},
     };
     int x = 160;
     for (const ButtonSpec& s : buttons) {
         const QString name = QString::fromLatin1(s.name);
         auto* button = new ImageButton(name, name + QStringLiteral("Enter"), name + QStringLiteral("Click"),
-                                       QString::fromLatin1(s.caption), GroupBox4);
+                                       tr(s.caption), GroupBox4);
         button->move(x, 22);
         x += ImageButton::kWidth + 4;
         connect(button, &ImageButton::clicked, this, s.handler);
@@ -86,22 +89,22 @@ void PingPage::buildPingGroup() {
 }
 
 void PingPage::buildMonitorGroup() {
-    GroupBox2 = makeGroup(QStringLiteral("GroupBox2"), QStringLiteral("Monitor"), {4, 60, 526, 184}, this);
+    GroupBox2 = makeGroup(QStringLiteral("GroupBox2"), tr("Monitor"), {4, 60, 526, 184}, this);
     SpeedButton2 = new ClearStrip(QStringLiteral("SpeedButton2"), GroupBox2);
     SpeedButton2->setGeometry(8, 18, 510, ClearStrip::kHeight);
-    SpeedButton2->setAccessibleName(QStringLiteral("Clear the Monitor list"));
+    SpeedButton2->setAccessibleName(tr("Clear the Monitor list"));
     connect(SpeedButton2, &ClearStrip::clicked, this, &PingPage::onClearMonitorListPressed);
 
     StatListView = new QTreeWidget(GroupBox2);
     StatListView->setObjectName(QStringLiteral("StatListView"));
-    StatListView->setAccessibleName(QStringLiteral("Monitor"));
+    StatListView->setAccessibleName(tr("Monitor"));
     StatListView->setGeometry(8, 28, 510, 150);
     StatListView->setRootIsDecorated(false);
     StatListView->setUniformRowHeights(true);
     StatListView->setIconSize(QSize(16, 16));
-    StatListView->setHeaderLabels({QStringLiteral("IP Address"), QStringLiteral("Reserved"),
-                                   QStringLiteral("RRT"), QStringLiteral("TTL"), QStringLiteral("Time"),
-                                   QStringLiteral("Date")});
+    StatListView->setHeaderLabels({tr("IP Address"), tr("Reserved"),
+                                   tr("RRT"), tr("TTL"), tr("Time"),
+                                   tr("Date")});
     const int widths[] = {140, 100, 80, 60, 80, 80};
     for (int c = 0; c < 6; ++c) StatListView->setColumnWidth(c, widths[c]);
     StatListView->header()->setStretchLastSection(false);
@@ -112,15 +115,15 @@ void PingPage::buildMonitorGroup() {
 }
 
 void PingPage::buildTimeOutGroup() {
-    GroupBox1 = makeGroup(QStringLiteral("GroupBox1"), QStringLiteral("Time out"), {4, 246, 186, 89}, this);
+    GroupBox1 = makeGroup(QStringLiteral("GroupBox1"), tr("Time out"), {4, 246, 186, 89}, this);
     SpeedButton1 = new ClearStrip(QStringLiteral("SpeedButton1"), GroupBox1);
     SpeedButton1->setGeometry(8, 18, 170, ClearStrip::kHeight);
-    SpeedButton1->setAccessibleName(QStringLiteral("Clear the Time out list"));
+    SpeedButton1->setAccessibleName(tr("Clear the Time out list"));
     connect(SpeedButton1, &ClearStrip::clicked, this, &PingPage::onClearTracePressed);
 
     ListBox2 = new QListWidget(GroupBox1);
     ListBox2->setObjectName(QStringLiteral("ListBox2"));
-    ListBox2->setAccessibleName(QStringLiteral("Time out"));
+    ListBox2->setAccessibleName(tr("Time out"));
     ListBox2->setGeometry(8, 28, 170, 55);
     // A failing host is seen here, not in the Monitor list (each pass clears
     // that): its history opens from here too.
@@ -131,9 +134,9 @@ void PingPage::buildTimeOutGroup() {
 }
 
 void PingPage::buildOptionGroup() {
-    GroupBox8 = makeGroup(QStringLiteral("GroupBox8"), QStringLiteral("Option"), {194, 246, 336, 89}, this);
+    GroupBox8 = makeGroup(QStringLiteral("GroupBox8"), tr("Option"), {194, 246, 336, 89}, this);
     auto label = [this](const char* name, const char* text, QRect geometry) {
-        auto* l = new QLabel(QString::fromLatin1(text), GroupBox8);
+        auto* l = new QLabel(tr(text), GroupBox8);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
         return l;
@@ -141,7 +144,7 @@ void PingPage::buildOptionGroup() {
     auto number = [this](const char* name, const char* hint, int value, QRect geometry) {
         auto* edit = new MaskedNumberEdit(GroupBox8);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setToolTip(QString::fromLatin1(hint));
+        edit->setToolTip(tr(hint));
         edit->setNumber(value);
         edit->setGeometry(geometry);
         return edit;
@@ -157,35 +160,37 @@ void PingPage::buildOptionGroup() {
     ChkTime = new QCheckBox(GroupBox8);
     ChkTime->setObjectName(QStringLiteral("ChkTime"));
     ChkTime->setGeometry(8, 21, 18, 20);
-    QLabel* minutes = label("LabelMinutes", "Minutes:", {26, 20, 56, 22});
-    EdtTime = number("EdtTime", "Ping group time", 1, {84, 20, 46, 22});
+    QLabel* minutes = label("LabelMinutes", QT_TR_NOOP("Minutes:"), {26, 20, 56, 22});
+    EdtTime = number("EdtTime", QT_TR_NOOP("Ping group time"), 1, {84, 20, 46, 22});
     minutes->setBuddy(EdtTime);
     UpDown2 = arrows("UpDown2", EdtTime, 1, 1000, 5);
 
-    QLabel* times = label("LabelTimes", "Times:", {162, 20, 44, 22});
-    EdtDegree = number("EdtDegree", "Ping times", 1, {208, 20, 46, 22});
+    QLabel* times = label("LabelTimes", QT_TR_NOOP("Times:"), {162, 20, 44, 22});
+    EdtDegree = number("EdtDegree", QT_TR_NOOP("Ping times"), 1, {208, 20, 46, 22});
     times->setBuddy(EdtDegree);
     UpDown1 = arrows("UpDown1", EdtDegree, 1, 100, 1);
 
-    QLabel* msec = label("LabelMsec", "Msec:", {26, 52, 56, 22});
-    EdtMsec = number("EdtMsec", "Speed", 2000, {84, 52, 46, 22});
+    QLabel* msec = label("LabelMsec", QT_TR_NOOP("Msec:"), {26, 52, 56, 22});
+    EdtMsec = number("EdtMsec", QT_TR_NOOP("Speed"), 2000, {84, 52, 46, 22});
     msec->setBuddy(EdtMsec);
     UpDown3 = arrows("UpDown3", EdtMsec, 0, 9999, 100);
 
-    ChkSound = new QCheckBox(QStringLiteral("Beep:"), GroupBox8);
+    ChkSound = new QCheckBox(tr("Beep:"), GroupBox8);
     ChkSound->setObjectName(QStringLiteral("ChkSound"));
     ChkSound->setGeometry(162, 52, 60, 22);
     CboSound = new QComboBox(GroupBox8);
     CboSound->setObjectName(QStringLiteral("CboSound"));
-    CboSound->addItems({QStringLiteral("available"), QStringLiteral("not available")});
+    // The core reads the English word, whatever the window shows.
+    CboSound->addItem(tr("available"), QStringLiteral("available"));
+    CboSound->addItem(tr("not available"), QStringLiteral("not available"));
     CboSound->setCurrentIndex(1);
     CboSound->setGeometry(222, 52, 106, 22);
     connect(ChkSound, &QCheckBox::clicked, this, &PingPage::onSoundToggled);
 
     // The row's free end: the settings with no room of their own here.
-    BtnMonitorSettings = new QPushButton(QStringLiteral("More..."), GroupBox8);
+    BtnMonitorSettings = new QPushButton(tr("More..."), GroupBox8);
     BtnMonitorSettings->setObjectName(QStringLiteral("BtnMonitorSettings"));
-    BtnMonitorSettings->setToolTip(QStringLiteral("Echo time-out, checks at once, Prometheus metrics"));
+    BtnMonitorSettings->setToolTip(tr("Echo time-out, checks at once, Prometheus metrics"));
     BtnMonitorSettings->setGeometry(272, 20, 56, 22);
     connect(BtnMonitorSettings, &QPushButton::clicked, this, &PingPage::monitorSettingsRequested);
 }
@@ -209,7 +214,7 @@ void PingPage::pushOptions() {
     o.timeOn = ChkTime->isChecked();
     o.time = EdtTime->text().toStdString();
     o.soundOn = ChkSound->isChecked();
-    o.sound = CboSound->currentText().toStdString();
+    o.sound = CboSound->currentData().toString().toStdString();
     o.echoTimeoutMs = monitorSettings_.echoTimeoutMs;
     o.checksAtOnce = monitorSettings_.checksAtOnce;
     coordinator_->setPingOptions(o);
@@ -247,7 +252,7 @@ void PingPage::applyReports(const std::vector<Report>& reports) {
         } else if (auto* row = std::get_if<event::RowAdded>(&r.event)) {
             addMonitorRow(row->row);
         } else if (auto* label = std::get_if<event::SystemLabel>(&r.event)) {
-            LabelSystem->setText(QString::fromStdString(label->text));
+            LabelSystem->setText(shownText(label->text));
         } else if (auto* line = std::get_if<event::TimeOutLine>(&r.event)) {
             insertTimeOutLine(QString::fromStdString(line->line), line->trim, QString::fromStdString(line->host));
         } else if (auto* ani = std::get_if<event::PingAnimation>(&r.event)) {

@@ -38,7 +38,7 @@ int columnIndex(char column) { return column - 'A'; }
 
 ServiceChoiceDialog::ServiceChoiceDialog(ServiceLists& lists, QWidget* parent) : QDialog(parent), lists_(lists) {
     setObjectName(QStringLiteral("ServiceFrm"));
-    setWindowTitle(QStringLiteral("Service Option"));
+    setWindowTitle(tr("Service Option"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     setFont(uiFont());
@@ -50,8 +50,8 @@ ServiceChoiceDialog::ServiceChoiceDialog(ServiceLists& lists, QWidget* parent) :
 
     buildFrame();
     buildColumns();
-    ImgOK = makeButton("ImgOK", "OK", 332);
-    ImgExit = makeButton("ImgExit", "Exit", 384);
+    ImgOK = makeButton("ImgOK", QT_TR_NOOP("OK"), 332);
+    ImgExit = makeButton("ImgExit", QT_TR_NOOP("Exit"), 384);
     connect(ImgOK, &ImageButton::clicked, this, &ServiceChoiceDialog::onOkPressed);
     connect(ImgExit, &ImageButton::clicked, this, &ServiceChoiceDialog::onExitPressed);
     buttonRow = new ImageButtonRow(this);
@@ -83,7 +83,7 @@ void ServiceChoiceDialog::buildFrame() {
     right->setGeometry(kClientWidth - kFrameWidth, kTitleHeight, kFrameWidth,
                        kClientHeight - kTitleHeight - kFrameWidth);
 
-    Label1 = new QLabel(QStringLiteral("Service Option"), this);
+    Label1 = new QLabel(tr("Service Option"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont title = uiBoldFont();
     title.setPointSizeF(12); // 16 pixels at 96 dpi
@@ -152,7 +152,7 @@ void ServiceChoiceDialog::buildColumns() {
 ImageButton* ServiceChoiceDialog::makeButton(const char* name, const char* caption, int x) {
     const QString normal = QString::fromLatin1(name);
     auto* button = new ImageButton(normal, normal + QStringLiteral("Enter"), normal + QStringLiteral("Click"),
-                                   QString::fromLatin1(caption), this);
+                                   tr(caption), this);
     // The dialog's buttons are a little smaller than the pages'.
     button->setFixedSize(kButtonWidth, kButtonHeight + 1);
     button->normalPicture()->setGeometry(0, 0, kButtonWidth, kButtonHeight);

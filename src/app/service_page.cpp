@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "text_fit.h"
 #include "find_computer_animation.h"
 #include "key_routes.h"
 #include "image_button.h"
@@ -29,15 +30,15 @@ namespace corvane {
 
 ServicePage::ServicePage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelServiceScan"), parent) {
-    GroupBox7 = makeGroup(QStringLiteral("GroupBox7"), QStringLiteral("Service"), {4, 2, 526, 80}, this);
+    GroupBox7 = makeGroup(QStringLiteral("GroupBox7"), tr("Service"), {4, 2, 526, 80}, this);
     auto label = [this](const char* name, const char* text, QRect geometry) {
-        auto* l = new QLabel(QString::fromLatin1(text), GroupBox7);
+        auto* l = new QLabel(tr(text), GroupBox7);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(geometry);
         return l;
     };
-    QLabel* from = label("LabelFrom", "From:", {8, 22, 36, 22});
-    QLabel* to = label("LabelTo", "To:", {8, 50, 36, 22});
+    QLabel* from = label("LabelFrom", QT_TR_NOOP("From:"), {8, 22, 36, 22});
+    QLabel* to = label("LabelTo", QT_TR_NOOP("To:"), {8, 50, 36, 22});
     const int xs[] = {44, 98, 152, 206};
     EdtFromA = makeOctet("EdtFromA", 255, 0, xs[0], 22);
     EdtFromB = makeOctet("EdtFromB", 255, 0, xs[1], 22);
@@ -55,7 +56,7 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     for (int row = 0; row < 2; ++row)
         for (int part = 0; part < 4; ++part)
             octets[row][part]->setAccessibleName(
-                QStringLiteral("%1, part %2").arg(row ? QStringLiteral("To") : QStringLiteral("From")).arg(part + 1));
+                (row ? tr("To, part %1") : tr("From, part %1")).arg(part + 1));
     // The dots between the octets.
     for (int i = 0; i < 3; ++i)
         for (int y : {22, 50}) {
@@ -70,15 +71,15 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     serviceButtons = new ImageButtonRow(this);
     struct ButtonSpec { ImageButton** slot; const char* name; const char* caption; void (ServicePage::*handler)(); };
     const ButtonSpec buttons[] = {
-        {&ImgServiceScan, "ImgServiceScan", "Start", &ServicePage::onServiceScanPressed},
-        {&ImgServiceScanStop, "ImgServiceScanStop", "Stop", &ServicePage::onServiceScanStopPressed},
-        {&ImgServiceScanOption, "ImgServiceScanOption", "Option", &ServicePage::onServiceOptionPressed},
+        {&ImgServiceScan, "ImgServiceScan", QT_TR_NOOP("Start"), &ServicePage::onServiceScanPressed},
+        {&ImgServiceScanStop, "ImgServiceScanStop", QT_TR_NOOP("Stop"), &ServicePage::onServiceScanStopPressed},
+        {&ImgServiceScanOption, "ImgServiceScanOption", QT_TR_NOOP("Option"), &ServicePage::onServiceOptionPressed},
     };
     int x = 276;
     for (const ButtonSpec& s : buttons) {
         const QString name = QString::fromLatin1(s.name);
         auto* button = new ImageButton(name, name + QStringLiteral("Enter"), name + QStringLiteral("Click"),
-                                       QString::fromLatin1(s.caption), GroupBox7);
+                                       tr(s.caption), GroupBox7);
         button->move(x, 22);
         x += ImageButton::kWidth + 4;
         connect(button, &ImageButton::clicked, this, s.handler);
@@ -87,12 +88,13 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     }
     serviceButtons->addBackground(GroupBox7);
     AniScanService = new FindComputerAnimation(GroupBox7);
-    AniScanService->setRunningTip(QStringLiteral("Service Scan running"));
+    AniScanService->setRunningTip(tr("Service Scan running"));
     AniScanService->setObjectName(QStringLiteral("AniScanService"));
     AniScanService->setGeometry(462, 25, 16, 16);
+    fitRowsToTexts(GroupBox7);
 
     sgrid = new QTableWidget(1, 1, this);
-    sgrid->setAccessibleName(QStringLiteral("Services"));
+    sgrid->setAccessibleName(tr("Services"));
     sgrid->setObjectName(QStringLiteral("sgrid"));
     sgrid->setGeometry(4, 86, 526, 248);
     sgrid->horizontalHeader()->hide();

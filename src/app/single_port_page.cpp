@@ -1,6 +1,7 @@
 #include "single_port_page.h"
 
 #include "coordinator/coordinator.h"
+#include "text_fit.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -15,10 +16,10 @@ namespace corvane {
 
 SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     : PagePanel(context, QStringLiteral("PanelSinglePortScan"), parent) {
-    GroupBox5 = makeGroup(QStringLiteral("GroupBox5"), QStringLiteral("Single Port"), {4, 2, 526, 56}, this);
-    makeCaptionBox(QStringLiteral("SPortIPCaption"), QStringLiteral("IP:"), {8, 22, 24, 22}, GroupBox5);
+    GroupBox5 = makeGroup(QStringLiteral("GroupBox5"), tr("Single Port"), {4, 2, 526, 56}, this);
+    makeCaptionBox(QStringLiteral("SPortIPCaption"), tr("IP:"), {8, 22, 24, 22}, GroupBox5);
     EdtSPortIP = makeEdit(QStringLiteral("EdtSPortIP"), {32, 22, 150, 22}, GroupBox5);
-    makeCaptionBox(QStringLiteral("SPortCaption"), QStringLiteral("Port:"), {192, 22, 36, 22}, GroupBox5);
+    makeCaptionBox(QStringLiteral("SPortCaption"), tr("Port:"), {192, 22, 36, 22}, GroupBox5);
     EdtSPort = makeEdit(QStringLiteral("EdtSPort"), {228, 22, 56, 22}, GroupBox5);
     EdtSPort->setText(QStringLiteral("0"));
     UpDownSPort = new UpDown(EdtSPort, 0, 32767, 1, 0, GroupBox5);
@@ -26,7 +27,7 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     UpDownSPort->setGeometry(284, 22, 14, 22);
 
     ImgConnect = new ImageButton(QStringLiteral("ImgConnect"), QStringLiteral("ImgConnectEnter"),
-                                 QStringLiteral("ImgConnectClick"), QStringLiteral("Connect"), GroupBox5);
+                                 QStringLiteral("ImgConnectClick"), tr("Connect"), GroupBox5);
     ImgConnect->move(310, 22);
     connect(ImgConnect, &ImageButton::clicked, this, &SinglePortPage::onConnectPressed);
     connectButtons = new ImageButtonRow(this);
@@ -35,10 +36,11 @@ SinglePortPage::SinglePortPage(AppContext& context, QWidget* parent)
     connectButtons->addBackground(EdtSPortIP);
 
     MemoSPort = new QPlainTextEdit(this);
-    MemoSPort->setAccessibleName(QStringLiteral("Reply"));
+    MemoSPort->setAccessibleName(tr("Reply"));
     MemoSPort->setObjectName(QStringLiteral("MemoSPort"));
     MemoSPort->setReadOnly(true);
     MemoSPort->setGeometry(4, 62, 526, 272);
+    fitAllRowsToTexts(this);
 
     // The connection's lines read the box as it is at the moment they are said.
     connect(EdtSPort, &QLineEdit::textChanged, this, [this](const QString& text) {

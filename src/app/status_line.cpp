@@ -29,9 +29,9 @@ void StatusLine::pingingChanged(Pinging now) {
         lastResult_.clear();
     }
     pinging_ = now;
-    StatusMonitor->setText(now == Pinging::Monitor ? QStringLiteral("Monitor running")
-                           : now == Pinging::Ping  ? QStringLiteral("Ping running")
-                                                   : QStringLiteral("Monitor stopped"));
+    StatusMonitor->setText(now == Pinging::Monitor ? tr("Monitor running")
+                           : now == Pinging::Ping  ? tr("Ping running")
+                                                   : tr("Monitor stopped"));
     showPass();
 }
 
@@ -51,13 +51,13 @@ void StatusLine::showPass() {
     for (const auto& [host, ok] : lastResult_)
         if (!ok) ++failing;
     const auto checked = static_cast<int>(checkedThisPass_.size());
-    StatusPass->setText(QStringLiteral("%1 %2 checked in this pass, %3 failing")
+    StatusPass->setText(tr("%1 %2 checked in this pass, %3 failing")
                             .arg(checked)
-                            .arg(checked == 1 ? QStringLiteral("host") : QStringLiteral("hosts"))
+                            .arg(checked == 1 ? tr("host") : tr("hosts"))
                             .arg(failing));
 }
 
-void StatusLine::scanRunning(const QString& what) { StatusScan->setText(QStringLiteral("%1 running").arg(what)); }
+void StatusLine::scanRunning(const QString& what) { StatusScan->setText(tr("%1 running").arg(what)); }
 
 void StatusLine::scanFinished(const QString& text) { StatusScan->setText(text); }
 

@@ -48,8 +48,8 @@ TrayStatus::State TrayStatus::stateOf(const std::vector<TreeNode>& nodes) {
 }
 
 QString TrayStatus::toolTipOf(const State& s) {
-    if (!s.worst()) return QStringLiteral("Corvane: no host is failing");
-    return QStringLiteral("Corvane: not answering: ") + s.failing.join(QStringLiteral(", "));
+    if (!s.worst()) return tr("Corvane: no host is failing");
+    return tr("Corvane: not answering: ") + s.failing.join(QStringLiteral(", "));
 }
 
 TrayStatus::TrayStatus(MainWindow& window, SettingsStore& settings)
@@ -57,16 +57,16 @@ TrayStatus::TrayStatus(MainWindow& window, SettingsStore& settings)
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
     menu_ = new QMenu(&window_);
     menu_->setObjectName(QStringLiteral("TrayMenu"));
-    menu_->addAction(QStringLiteral("Show window"), &window_, [this] {
+    menu_->addAction(tr("Show window"), &window_, [this] {
         window_.showNormal();
         window_.raise();
         window_.activateWindow();
     });
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("Ping All"), window_.pingPage(), &PingPage::onPingAllPressed);
-    menu_->addAction(QStringLiteral("Stop All"), window_.pingPage(), &PingPage::onStopAllPressed);
+    menu_->addAction(tr("Ping All"), window_.pingPage(), &PingPage::onPingAllPressed);
+    menu_->addAction(tr("Stop All"), window_.pingPage(), &PingPage::onStopAllPressed);
     menu_->addSeparator();
-    closeToTray_ = menu_->addAction(QStringLiteral("Close to tray"));
+    closeToTray_ = menu_->addAction(tr("Close to tray"));
     closeToTray_->setCheckable(true);
     closeToTray_->setChecked(settings_.readString(kTrayKey, kCloseToTray) == "1");
     connect(closeToTray_, &QAction::toggled, this, [this](bool on) {
@@ -76,7 +76,7 @@ TrayStatus::TrayStatus(MainWindow& window, SettingsStore& settings)
             // Kept for this run; the store says why elsewhere.
         }
     });
-    menu_->addAction(QStringLiteral("Quit"), this, [this] {
+    menu_->addAction(tr("Quit"), this, [this] {
         quitting_ = true;
         window_.close();
     });

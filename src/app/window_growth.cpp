@@ -1,5 +1,8 @@
 #include "window_growth.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,7 @@
 #include "single_port_page.h"
 #include "skin_picture.h"
 #include "tab_strip.h"
+#include "text_fit.h"
 
 namespace corvane {
 
@@ -81,6 +85,21 @@ void growServicePage(ServicePage& page) {
     new CutCellTips(page.sgrid);
 }
 
+// Pages whose texts need more width than the design: their groups keep
+// their built widths (keepInside, before the page's layout takes them)
+// and the window becomes at least wide enough that the pages' share of
+// the extra width makes up for it (once the window's layout is there).
+void widenForTexts(MainWindow& w, int more) {
+    if (more == 0) return;
+    QWidget* client = w.centralWidget();
+    const int least = MainWindow::kClientWidth + static_cast<int>(std::ceil(more / (1 - kHostShare)));
+    if (least <= client->minimumWidth()) return;
+    client->setMinimumWidth(least);
+    w.setMinimumWidth(least);
+    if (w.width() < least) w.resize(least, w.height());
+    GrowLayout::of(client)->apply();
+}
+
 void growHostTree(HostTree& tree) {
     auto* layout = new GrowLayout(&tree);
     layout->add(tree.Panel3, kFillWidth);
@@ -93,6 +112,7 @@ void growHostTree(HostTree& tree) {
 } // namespace
 
 void letWindowGrow(MainWindow& w) {
+    const int more = keepInside(w.pingPage());
     QWidget* client = w.centralWidget();
     auto* layout = new GrowLayout(client);
     // The title and the frame strips run along the edges.
@@ -111,9 +131,13 @@ void letWindowGrow(MainWindow& w) {
 
     growHostTree(*w.hostTree());
     growPingPage(*w.pingPage());
+    widenForTexts(w, more);
 }
 
 void letPagesGrow(MainWindow& w) {
+    int more = 0;
+    for (QWidget* page : std::initializer_list<QWidget*>{w.allPortPage(), w.singlePortPage(), w.servicePage()})
+        more = std::max(more, keepInside(page));
     GrowLayout* window = GrowLayout::of(w.centralWidget());
     // The hidden page control stands where the pages are, until it becomes a window.
     window->add(w.netStatSheets(), {kHostShare, 1 - kHostShare, 0, 1});
@@ -124,6 +148,7 @@ void letPagesGrow(MainWindow& w) {
     growSinglePortPage(*w.singlePortPage());
     growServicePage(*w.servicePage());
     window->apply();
+    widenForTexts(w, more);
 }
 
 } // namespace corvane

@@ -9,7 +9,9 @@ namespace corvane {
 class MainWindow;
 
 // Call once the window has built its frame, host tree, tab strip and Ping
-// page, before it is resized.
+// page, before it is resized. Where translated texts made a page wider
+// than built (text_fit.h), the window's least width grows so the page
+// gets that room; at the English texts it stays the built width.
 void letWindowGrow(MainWindow& window);
 
 // Call when the other pages and the endpoint sheets are built, at their
