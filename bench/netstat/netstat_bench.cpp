@@ -84,8 +84,14 @@ size_t readWithSs() {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 10000;
-    const long n6 = argc > 2 ? std::atol(argv[2]) : n;
+    const long n6 = argc > 2 ? std::atol(argv[2]) : n / 2;
     raiseDescriptorLimit(n + n6 + 64);
+    // Every client end stays open in this process while the tables are read.
+    if (rlimit l{}; ::getrlimit(RLIMIT_NOFILE, &l) == 0 && l.rlim_cur < static_cast<rlim_t>(n + n6 + 64)) {
+        std::fprintf(stderr, "%ld connections need more descriptors than the limit of %ld\n", n + n6,
+                     static_cast<long>(l.rlim_cur));
+        return 1;
+    }
 
     sockaddr_storage at{}, at6{};
     socklen_t len = 0, len6 = 0;

@@ -179,18 +179,21 @@ TEST(EndpointLists, IPv4RowsFirstThenIPv6EachByValueMappedAmongIPv4) {
         {kTcpEstablished, addr6("fe80::1", 1), port(22), addr6("fe80::2", 1), port(40001)},
         {kTcpEstablished, addr("10.0.0.1"), port(22), addr("10.0.0.2"), port(1)},
         {kTcpListening, addr6("::1"), port(8099), addr6("::"), 0},
+        // mapped and unspecified: no peer, so no peer port
+        {kTcpListening, addr6("::ffff:0.0.0.0"), port(7), addr6("::ffff:0.0.0.0"), port(9)},
     };
     sortEndpoints(tcp);
     StringList la, lp, ra, rp, st;
     FillTcpLists(0, tcp, la, lp, ra, rp, st);
-    EXPECT_EQ(la, (StringList{" 10.  0.  0.  1", "127.  0.  0.  1", "127.  0.  0.  1", "::", "::1", "fd00::2",
-                              "fd00::10", "fe80::1%lo"}));
-    EXPECT_EQ(lp, (StringList{"  22", "8099", "8099", "8099", "8099", "40000", "HTTP", "  22"}));
-    EXPECT_EQ(ra, (StringList{" 10.  0.  0.  2", "  0.  0.  0.  0", "127.  0.  0.  1", "::", "::", "fd00::10",
-                              "fd00::2", "fe80::2%lo"}));
-    EXPECT_EQ(rp, (StringList{"   1", "LOOPBACK", "50000", "LOOPBACK", "LOOPBACK", "HTTP", "40000", "40001"}));
-    EXPECT_EQ(st, (StringList{"established", "listening", "established", "listening", "listening", "established",
-                              "established", "established"}));
+    EXPECT_EQ(la, (StringList{"  0.  0.  0.  0", " 10.  0.  0.  1", "127.  0.  0.  1", "127.  0.  0.  1", "::",
+                              "::1", "fd00::2", "fd00::10", "fe80::1%lo"}));
+    EXPECT_EQ(lp, (StringList{"ECHO", "  22", "8099", "8099", "8099", "8099", "40000", "HTTP", "  22"}));
+    EXPECT_EQ(ra, (StringList{"  0.  0.  0.  0", " 10.  0.  0.  2", "  0.  0.  0.  0", "127.  0.  0.  1", "::", "::",
+                              "fd00::10", "fd00::2", "fe80::2%lo"}));
+    EXPECT_EQ(rp, (StringList{"LOOPBACK", "   1", "LOOPBACK", "50000", "LOOPBACK", "LOOPBACK", "HTTP", "40000",
+                              "40001"}));
+    EXPECT_EQ(st, (StringList{"listening", "established", "listening", "established", "listening", "listening",
+                              "established", "established", "established"}));
 
     std::vector<UdpEndpointRow> udp{{addr6("fd00::1"), port(53)}, {addr("192.168.0.1"), port(1)},
                                     {addr6("::"), port(5353)},   {addr6("::ffff:10.0.0.1"), port(2)}};
