@@ -150,6 +150,8 @@ struct Case {
     bool tcp;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 class DualStackTables : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DualStackTables, EverySocketSsShowsIsARowInTheSheetsOrder) {
