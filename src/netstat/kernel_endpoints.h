@@ -40,7 +40,9 @@ std::uint32_t tcpStateFromLinux(unsigned linuxState);
 
 // Fill `rows` with the current table, IPv4 and IPv6, unsorted, each socket
 // once. Return 0, or the errno of the failure (the rows are then empty). A
-// kernel without IPv6 gives the IPv4 rows alone.
+// kernel without IPv6 gives the IPv4 rows alone. A link-local address
+// carries the socket's interface; read from /proc/net, which names none,
+// the interface that holds the address (the peer's: the same one).
 int readTcpEndpoints(std::vector<TcpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
 int readUdpEndpoints(std::vector<UdpEndpointRow>& rows, EndpointSource source = EndpointSource::Automatic);
 
