@@ -37,10 +37,15 @@ QString gridStyle(const EndpointGridColours& c) {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// The grids' address columns: local address first, the TCP grid's remote
+// address third.
+bool isAddressColumn(int column, int columns) { return column == 0 || (columns == 5 && column == 2); }
+
 // Rewrites a grid from parallel lists: the header row, then one row per
 // entry. A row with nothing beside its first cell is a message ("no
 // entries." or the system's error text); it spans the whole width so the
-// text reads in full.
+// text reads in full. Address cells carry the key a header click sorts
+// them by, IPv4 and IPv6 alike.
 void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
               const std::vector<const StringList*>& columns) {
     grid->setUpdatesEnabled(false);
@@ -57,7 +62,11 @@ void fillGrid(QTableWidget* grid, const std::vector<std::string>& header,
         bool message = columns.size() > 1;
         for (size_t c = 0; c < columns.size(); ++c) {
             const std::string& cell = (*columns[c])[size_t(r)];
-            grid->setItem(r, int(c), new SortableCell(text(cell)));
+            auto* item = new SortableCell(text(cell));
+            if (isAddressColumn(int(c), int(columns.size())))
+                if (const std::string key = AddressSortKey(cell); !key.empty())
+                    item->setData(SortableCell::kSortKeyRole, text(key));
+            grid->setItem(r, int(c), item);
             if (c > 0 && !cell.empty()) message = false;
         }
         if (message) {
@@ -174,13 +183,16 @@ QTableWidget* NetStatSheets::makeGrid(const QString& name, int columns, int colu
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sortOnHeaderClick(grid);
     grid->setWordWrap(false);
-    // An address column is as wide as the widest address in this font: the
-    // default width is narrower than fifteen characters of most sans fonts.
-    const int addressWidth =
-        grid->fontMetrics().horizontalAdvance(QStringLiteral("255.255.255.255")) + kCellPadding;
+    // An address column is as wide as the widest address in this font: an
+    // IPv6 address written in full (45 characters at the most), or a
+    // link-local one with the longest interface name.
+    int addressWidth = 0;
+    for (const char* widest : {"255.255.255.255", "ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255",
+                               "fe80::ffff:ffff:ffff:ffff%wlx00e04c36a3f8"})
+        addressWidth = qMax(addressWidth, grid->fontMetrics().horizontalAdvance(QLatin1String(widest)) + kCellPadding);
     int total = 0;
     for (int c = 0; c < columns; ++c) {
-        const bool address = c == 0 || (columns == 5 && c == 2);
+        const bool address = isAddressColumn(c, columns);
         grid->setColumnWidth(c, address ? qMax(columnWidth, addressWidth) : columnWidth);
         total += grid->columnWidth(c);
     }

@@ -62,6 +62,8 @@ bool SortableRow::operator<(const QTreeWidgetItem& other) const {
 }
 
 bool SortableCell::operator<(const QTableWidgetItem& other) const {
+    const QVariant key = data(kSortKeyRole), otherKey = other.data(kSortKeyRole);
+    if (key.isValid() && otherKey.isValid()) return key.toString() < otherKey.toString();
     return compareCells(text(), other.text()) < 0;
 }
 

@@ -21,9 +21,12 @@ public:
     bool operator<(const QTreeWidgetItem& other) const override;
 };
 
-// A cell of a grid that sorts so.
+// A cell of a grid that sorts so. A cell whose text does not order itself
+// (an IPv6 address: hex groups, "::" for runs of zeros) carries a key under
+// kSortKeyRole; two cells with keys compare by their keys.
 class SortableCell : public QTableWidgetItem {
 public:
+    static constexpr int kSortKeyRole = Qt::UserRole + 16;
     using QTableWidgetItem::QTableWidgetItem;
     bool operator<(const QTableWidgetItem& other) const override;
 };

@@ -21,7 +21,7 @@ void FillTcpLists(int error, const std::vector<TcpEndpointRow>& rows, StringList
         list->reserve(rows.size());
     for (const TcpEndpointRow& row : rows) {
         // A connection without a peer address has no peer port either.
-        const std::uint32_t remotePort = row.remoteAddress == 0 ? 0 : row.remotePort;
+        const std::uint32_t remotePort = row.remoteAddress.unmapped().isUnspecified() ? 0 : row.remotePort;
         localAddresses.push_back(FormatAddress(row.localAddress));
         localPorts.push_back(PortText(row.localPort));
         remoteAddresses.push_back(FormatAddress(row.remoteAddress));

@@ -1,7 +1,10 @@
 #include "endpoint_text.h"
 
+#include <arpa/inet.h>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <net/if.h>
 
 namespace corvane {
 
@@ -28,6 +31,49 @@ std::string FormatAddress(std::uint32_t address) {
     char text[32];
     std::snprintf(text, sizeof text, "%3d.%3d.%3d.%3d", b[0], b[1], b[2], b[3]);
     return text;
+}
+
+std::string FormatAddress(const EndpointAddress& address) {
+    const EndpointAddress shown = address.unmapped();
+    if (shown.family == AddressFamily::IPv4) {
+        std::uint32_t ipv4;
+        std::memcpy(&ipv4, shown.bytes.data(), 4);
+        return FormatAddress(ipv4);
+    }
+    char text[INET6_ADDRSTRLEN + 1 + IF_NAMESIZE];
+    if (!::inet_ntop(AF_INET6, shown.bytes.data(), text, sizeof text)) return {};
+    std::string out = text;
+    if (shown.isLinkLocal() && shown.interfaceIndex != 0) {
+        char name[IF_NAMESIZE];
+        out += '%';
+        out += ::if_indextoname(shown.interfaceIndex, name) ? std::string(name) : std::to_string(shown.interfaceIndex);
+    }
+    return out;
+}
+
+std::string AddressSortKey(std::string_view shown) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    auto hex = [](const unsigned char* bytes, int size) {
+        std::string out;
+        for (int i = 0; i < size; ++i) {
+            out += kHex[bytes[i] >> 4];
+            out += kHex[bytes[i] & 15];
+        }
+        return out;
+    };
+    std::string text(shown);
+    const std::size_t percent = text.find('%');
+    const std::string zone = percent == std::string::npos ? std::string() : text.substr(percent + 1);
+    text = text.substr(0, percent);
+    unsigned char bytes[16];
+    if (text.find(':') != std::string::npos) {
+        if (::inet_pton(AF_INET6, text.c_str(), bytes) != 1) return {};
+        return "6" + hex(bytes, 16) + (zone.empty() ? "" : "%" + zone);
+    }
+    // The sheet pads each octet with blanks: "127.  0.  0.  1".
+    std::erase(text, ' ');
+    if (::inet_pton(AF_INET, text.c_str(), bytes) != 1) return {};
+    return "4" + hex(bytes, 4);
 }
 
 std::string PortText(std::uint32_t port) {

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "endpoint_address.h"
 
 namespace corvane {
 
@@ -18,6 +21,17 @@ std::span<const KnownPort> KnownPorts();
 // by ".": always 15 characters ("127.  0.  0.  1"). `address` is in network
 // order, as the kernel keeps it.
 std::string FormatAddress(std::uint32_t address);
+
+// An address of either family: IPv4, and an IPv4-mapped IPv6 address
+// (::ffff:a.b.c.d), as above; IPv6 in its canonical text (RFC 5952, as
+// inet_ntop writes it), a link-local one with its zone, the interface's name
+// ("fe80::1%eth0"), or its number when the interface is gone.
+std::string FormatAddress(const EndpointAddress& address);
+
+// How a header click orders an address cell written by FormatAddress: IPv4
+// before IPv6, each by value, a link-local one then by zone; texts compared
+// as they are. The empty text for a cell that is no address (a message row).
+std::string AddressSortKey(std::string_view shown);
 
 // The port in the low 16 bits of `port` (network order): its KnownPorts name,
 // else the number right-aligned in four characters.

@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <net/if.h>
 
 #include "netstat/endpoint_tables.h"
 
@@ -9,6 +10,12 @@ namespace {
 std::uint32_t addr(const char* dotted) { return inet_addr(dotted); }
 std::uint32_t port(unsigned number) { return htons(static_cast<std::uint16_t>(number)); }
 
+EndpointAddress addr6(const char* text, std::uint32_t interfaceIndex = 0) {
+    unsigned char bytes[16];
+    EXPECT_EQ(inet_pton(AF_INET6, text, bytes), 1) << text;
+    return EndpointAddress::ipv6(bytes, interfaceIndex);
+}
+
 TEST(EndpointText, AddressesAreFifteenCharactersFirstOctetFirst) {
     const std::pair<const char*, const char*> cases[] = {
         {"127.0.0.1", "127.  0.  0.  1"},
@@ -17,6 +24,58 @@ TEST(EndpointText, AddressesAreFifteenCharactersFirstOctetFirst) {
         {"255.255.255.255", "255.255.255.255"},
     };
     for (auto [dotted, text] : cases) EXPECT_EQ(FormatAddress(addr(dotted)), text) << dotted;
+}
+
+TEST(EndpointText, IPv6InCanonicalTextMappedAsIPv4LinkLocalWithZone) {
+    // The loopback interface is number 1 in every network namespace.
+    ASSERT_EQ(if_nametoindex("lo"), 1u);
+    const struct {
+        const char* address;
+        std::uint32_t interfaceIndex;
+        const char* text;
+    } cases[] = {
+        {"::1", 0, "::1"},
+        {"::", 0, "::"},
+        {"fd00::1", 0, "fd00::1"},
+        {"FD00:0:0:0:0:0:0:1", 0, "fd00::1"},
+        // the longest run of zero groups shortens, the first of two equal runs
+        {"2001:db8:0:0:1:0:0:1", 0, "2001:db8::1:0:0:1"},
+        {"2001:0db8:0000:0001:0000:0000:0000:0001", 0, "2001:db8:0:1::1"},
+        // a single zero group stays
+        {"2001:db8:0:1:1:1:1:1", 0, "2001:db8:0:1:1:1:1:1"},
+        {"ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", 0, "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
+        // IPv4-mapped: the IPv4 text of the sheets
+        {"::ffff:127.0.0.1", 0, "127.  0.  0.  1"},
+        {"::ffff:10.200.3.45", 0, " 10.200.  3. 45"},
+        // link-local: the zone by name, by number once the interface is gone
+        {"fe80::1", 1, "fe80::1%lo"},
+        {"fe80::1", 0, "fe80::1"},
+        {"fe80::1", 999999, "fe80::1%999999"},
+        {"febf::1", 1, "febf::1%lo"},
+        // only a link-local address has a zone
+        {"fd00::1", 1, "fd00::1"},
+        {"fec0::1", 1, "fec0::1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatAddress(addr6(c.address, c.interfaceIndex)), c.text) << c.address << " on " << c.interfaceIndex;
+    // An IPv4 address of the row type reads as the number form.
+    EXPECT_EQ(FormatAddress(EndpointAddress(addr("127.0.0.1"))), "127.  0.  0.  1");
+}
+
+TEST(EndpointText, AddressSortKeysOrderIPv4ThenIPv6EachByValue) {
+    // Ascending, as a header click orders them; a message is no address.
+    const char* ascending[] = {
+        "  0.  0.  0.  0", " 10.  0.  0.  2", " 10.  0.  0. 10", "127.  0.  0.  1", "192.168.  0.  1",
+        "::", "::1", "::1.2.3.4", "2001:db8::1:0:0:1", "2001:db8:0:1::1", "2001:db8:a::", "2001:db8:10::",
+        "fd00::1", "fd00::2", "fd00::10", "fe80::1", "fe80::1%eth0", "fe80::1%lo", "fe80::2%eth0",
+    };
+    for (std::size_t i = 1; i < std::size(ascending); ++i)
+        EXPECT_LT(AddressSortKey(ascending[i - 1]), AddressSortKey(ascending[i]))
+            << ascending[i - 1] << " before " << ascending[i];
+    for (const char* text : ascending) EXPECT_FALSE(AddressSortKey(text).empty()) << text;
+    EXPECT_EQ(AddressSortKey("no entries."), "");
+    EXPECT_EQ(AddressSortKey(std::system_category().message(EACCES)), "");
+    EXPECT_EQ(AddressSortKey(""), "");
 }
 
 TEST(EndpointText, PortsByNameOrRightAlignedNumber) {
@@ -108,6 +167,40 @@ TEST(EndpointLists, SortedAsNumbersNotAsBytesInMemory) {
     FillUdpLists(0, udp, la, lp);
     EXPECT_EQ(la, (StringList{" 10.  0.  0.  1", " 10.  0.  0.  1", "192.168.  0.  1"}));
     EXPECT_EQ(lp, (StringList{"   2", " 256", "   1"}));
+}
+
+TEST(EndpointLists, IPv4RowsFirstThenIPv6EachByValueMappedAmongIPv4) {
+    std::vector<TcpEndpointRow> tcp{
+        {kTcpListening, addr6("::"), port(8099), addr6("::"), 0},
+        {kTcpEstablished, addr6("fd00::10"), port(80), addr6("fd00::2"), port(40000)},
+        {kTcpEstablished, addr6("::ffff:127.0.0.1"), port(8099), addr6("::ffff:127.0.0.1"), port(50000)},
+        {kTcpEstablished, addr6("fd00::2"), port(40000), addr6("fd00::10"), port(80)},
+        {kTcpListening, addr("127.0.0.1"), port(8099), 0, 0},
+        {kTcpEstablished, addr6("fe80::1", 1), port(22), addr6("fe80::2", 1), port(40001)},
+        {kTcpEstablished, addr("10.0.0.1"), port(22), addr("10.0.0.2"), port(1)},
+        {kTcpListening, addr6("::1"), port(8099), addr6("::"), 0},
+        // mapped and unspecified: no peer, so no peer port
+        {kTcpListening, addr6("::ffff:0.0.0.0"), port(7), addr6("::ffff:0.0.0.0"), port(9)},
+    };
+    sortEndpoints(tcp);
+    StringList la, lp, ra, rp, st;
+    FillTcpLists(0, tcp, la, lp, ra, rp, st);
+    EXPECT_EQ(la, (StringList{"  0.  0.  0.  0", " 10.  0.  0.  1", "127.  0.  0.  1", "127.  0.  0.  1", "::",
+                              "::1", "fd00::2", "fd00::10", "fe80::1%lo"}));
+    EXPECT_EQ(lp, (StringList{"ECHO", "  22", "8099", "8099", "8099", "8099", "40000", "HTTP", "  22"}));
+    EXPECT_EQ(ra, (StringList{"  0.  0.  0.  0", " 10.  0.  0.  2", "  0.  0.  0.  0", "127.  0.  0.  1", "::", "::",
+                              "fd00::10", "fd00::2", "fe80::2%lo"}));
+    EXPECT_EQ(rp, (StringList{"LOOPBACK", "   1", "LOOPBACK", "50000", "LOOPBACK", "LOOPBACK", "HTTP", "40000",
+                              "40001"}));
+    EXPECT_EQ(st, (StringList{"listening", "established", "listening", "established", "listening", "listening",
+                              "established", "established", "established"}));
+
+    std::vector<UdpEndpointRow> udp{{addr6("fd00::1"), port(53)}, {addr("192.168.0.1"), port(1)},
+                                    {addr6("::"), port(5353)},   {addr6("::ffff:10.0.0.1"), port(2)}};
+    sortEndpoints(udp);
+    FillUdpLists(0, udp, la, lp);
+    EXPECT_EQ(la, (StringList{" 10.  0.  0.  1", "192.168.  0.  1", "::", "fd00::1"}));
+    EXPECT_EQ(lp, (StringList{"   2", "   1", "5353", "DNS "}));
 }
 
 TEST(EndpointLists, MissingListChangesNothing) {
