@@ -74,10 +74,10 @@ void printHelp() {
     auto list = commands();
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (auto& c : list) std::printf("  %s %s\n      %s\n", c.name.c_str(), c.usage.c_str(), c.summary.c_str());
+    std::printf("\n-4 and -6 take a name's IPv4 or IPv6 addresses first (the system's order without them).\n");
     std::printf("\nExit status of hosts, alert and monitor: 0 done, 1 refused or failed (the reason on\n"
                 "standard error), 2 bad arguments; "
-                "monitor 3 when another monitor runs on the same settings store.\n"
-                "\n-4 and -6 take a name's IPv4 or IPv6 addresses first (the system's order without them).\n");
+                "monitor 3 when another monitor runs on the same settings store.\n");
 }
 } // namespace
 
