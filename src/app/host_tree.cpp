@@ -69,7 +69,8 @@ void HostTree::buildAddBar() {
     makeCaptionBox(QStringLiteral("HostIPCaption"), tr("IP:"), {2, 4, 24, 22}, Panel3);
     Edit1 = makeEdit(QStringLiteral("Edit1"), {26, 4, 120, 22}, Panel3);
     Edit1->setAccessibleName(tr("Host to add"));
-    Edit1->setMaxLength(30);
+    // A DNS name of 253 characters; an IPv6 address with its zone fits well within.
+    Edit1->setMaxLength(kHostTextMaxLength);
     Edit1->setToolTip(tr("IP Address and Http address"));
     Edit1->installEventFilter(this);
     ImgAdd = new ImageButton(QStringLiteral("ImgAdd"), QStringLiteral("ImgAddEnter"), QStringLiteral("ImgAddClick"),

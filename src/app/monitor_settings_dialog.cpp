@@ -1,6 +1,7 @@
 #include "monitor_settings_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -41,9 +42,18 @@ MonitorSettingsDialog::MonitorSettingsDialog(const MonitorSettings& current, QWi
     EdtMetricsAddress->setToolTip(tr("ADDRESS:PORT, an IPv6 address in brackets; /metrics is served there"));
     connect(ChkMetrics, &QCheckBox::toggled, EdtMetricsAddress, &QWidget::setEnabled);
 
+    // In the order of FamilyPreference.
+    CboAddressFamily = new QComboBox(this);
+    CboAddressFamily->setObjectName(QStringLiteral("CboAddressFamily"));
+    CboAddressFamily->addItems({tr("System"), tr("IPv4"), tr("IPv6")});
+    CboAddressFamily->setCurrentIndex(static_cast<int>(current.addressFamily));
+    CboAddressFamily->setToolTip(
+        tr("Which of a name's addresses are tried first: the system's order, IPv4 or IPv6"));
+
     auto* form = new QFormLayout;
     form->addRow(tr("&Echo time-out:"), EdtEchoTimeout);
     form->addRow(tr("&Checks at once:"), EdtChecksAtOnce);
+    form->addRow(tr("Address &family:"), CboAddressFamily);
     form->addRow(ChkMetrics);
     form->addRow(tr("&Address:"), EdtMetricsAddress);
 
@@ -64,6 +74,7 @@ MonitorSettings MonitorSettingsDialog::chosen() const {
     s.checksAtOnce = EdtChecksAtOnce->value();
     s.metricsOn = ChkMetrics->isChecked();
     s.metricsAddress = EdtMetricsAddress->text().trimmed().toStdString();
+    s.addressFamily = static_cast<FamilyPreference>(CboAddressFamily->currentIndex());
     return s;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The monitor's settings beyond the Option group's boxes: the echo's
-// time-out, the hosts a pass checks at once, and the Prometheus metrics
-// endpoint. Laid out by Qt's layouts, so it follows the desktop's font.
+// time-out, the hosts a pass checks at once, the Prometheus metrics
+// endpoint, and the family a name's addresses are taken from first. Laid
+// out by Qt's layouts, so it follows the desktop's font.
 #include <QDialog>
 
 #include "monitor/monitor_settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -23,6 +25,7 @@ public:
     QSpinBox* EdtChecksAtOnce;
     QCheckBox* ChkMetrics;
     QLineEdit* EdtMetricsAddress;
+    QComboBox* CboAddressFamily; // System, IPv4, IPv6: a name's addresses taken first
 };
 
 } // namespace corvane

@@ -33,6 +33,7 @@ PingPage::PingPage(AppContext& context, QWidget* parent)
     } catch (const std::exception&) {
         // An unreadable store: the defaults, as the Part's boxes start.
     }
+    setPreferredFamily(monitorSettings_.addressFamily);
     buildPingGroup();
     buildMonitorGroup();
     buildTimeOutGroup();
@@ -190,13 +191,14 @@ void PingPage::buildOptionGroup() {
     // The row's free end: the settings with no room of their own here.
     BtnMonitorSettings = new QPushButton(tr("More..."), GroupBox8);
     BtnMonitorSettings->setObjectName(QStringLiteral("BtnMonitorSettings"));
-    BtnMonitorSettings->setToolTip(tr("Echo time-out, checks at once, Prometheus metrics"));
+    BtnMonitorSettings->setToolTip(tr("Echo time-out, checks at once, Prometheus metrics, address family"));
     BtnMonitorSettings->setGeometry(272, 20, 56, 22);
     connect(BtnMonitorSettings, &QPushButton::clicked, this, &PingPage::monitorSettingsRequested);
 }
 
 void PingPage::setMonitorSettings(const MonitorSettings& settings) {
     monitorSettings_ = settings;
+    setPreferredFamily(settings.addressFamily);
     pushOptions();
 }
 

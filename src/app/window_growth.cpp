@@ -107,6 +107,10 @@ void growHostTree(HostTree& tree) {
     auto* bar = new GrowLayout(tree.Panel3);
     bar->add(tree.Edit1, kFillWidth);
     bar->add(tree.ImgAdd, kFollowRight);
+    // Host texts as wide as a full IPv6 address with its zone scroll
+    // sideways rather than being cut.
+    tree.TreeView1->header()->setStretchLastSection(false);
+    new ColumnFit(tree.TreeView1, tree.TreeView1->header(), 0);
     new CutCellTips(tree.TreeView1);
 }
 } // namespace

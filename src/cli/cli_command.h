@@ -15,6 +15,7 @@ struct Command {
     std::string usage;   // the arguments, as shown by --help
     std::string summary; // one line
     std::function<int(const Args&)> run; // gets the arguments after the name
+    bool familyOption = false; // takes -4 / -6 (family_option.h) before `run` sees the arguments
 };
 
 // Bad arguments: main prints "corvane-cli: <what>" and exits with 2.

@@ -404,7 +404,7 @@ Registration alert({"alert",
                     "HOST show [--json] | HOST set N [--threshold T] [--smtp-host H] [--smtp-port P] "
                     "[--security none|starttls|tls] [--user U] [--to R] [--subject S] [--message M] "
                     "[--password-file F|-] | HOST set [N] [--recovery-mail on|off] [--min-interval MIN] | "
-                    "HOST clear [N] | HOST test N|webhook|command|notify | HOST threshold T | "
+                    "HOST clear [N] | HOST test N|webhook|command|notify [-4|-6] | HOST threshold T | "
                     "HOST webhook URL [--format json|ntfy|slack] | HOST webhook off | "
                     "HOST command PROGRAM [ARG...] | HOST command off | HOST notify on|off",
                     "a host's alert configurations 1 and 2 as the host options dialog keeps them; the password "
@@ -412,7 +412,7 @@ Registration alert({"alert",
                     "blank field; test sends the dialog's test mail and prints \"Reply:<text> Code:<code>\", or a test "
                     "notice through one channel; the program runs without a shell, with CORVANE_HOST, "
                     "CORVANE_STATE (down|up), CORVANE_REASON and CORVANE_TIME in its environment",
-                    runAlert});
+                    runAlert, true});
 
 } // namespace
 } // namespace corvane::cli

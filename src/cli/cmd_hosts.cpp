@@ -160,14 +160,14 @@ int runHosts(const Args& args) {
 }
 
 Registration hosts({"hosts",
-                    "list [--json] | add HOST [--mode ping|port:N|both:N] | mode HOST ping|port:N|both:N | "
+                    "list [--json] | add HOST [--mode ping|port:N|both:N] [-4|-6] | mode HOST ping|port:N|both:N | "
                     "remove HOST | disable HOST | enable HOST | rename OLD NEW | parent HOST PARENT|none",
                     "the host list of the settings store, with the window's checks: an added host must resolve "
                     "(\"Input error!\") and be new (\"Error Record.\"); a rename takes the host's mode, state, "
                     "alert settings and passwords along, and the new text gets add's checks; a host's parent (a host "
                     "of the list, no cycles) holds its down notices while the parent is down; exit status 1 when "
                     "refused",
-                    runHosts});
+                    runHosts, true});
 
 } // namespace
 } // namespace corvane::cli

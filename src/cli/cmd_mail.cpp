@@ -108,11 +108,11 @@ int runMail(const Args& args) {
 
 Registration mail({"mail",
                    "--host H --user U --to R [--port P] [--tls none|starttls|tls] [--password-file F] "
-                   "[--subject S] [--message M] [--timeout MS]",
+                   "[--subject S] [--message M] [--timeout MS] [-4|-6]",
                    "sends one test mail (login as U, From U; with --tls the server's certificate and name "
                    "are verified against the system's trust store) and prints \"Reply:<text> Code:<code>\"; "
                    "exit status 0 only when the server took the mail",
-                   runMail});
+                   runMail, true});
 
 } // namespace
 } // namespace corvane::cli

@@ -79,9 +79,11 @@ private:
     void print(const CheckResult& check) {
         if (json_) {
             const bool port = check.kind == CheckMode::Port || (check.kind == CheckMode::PingOrPort && check.rtt.empty());
-            std::printf("{\"time\":%s,\"host\":%s,\"mode\":%s,\"check\":%s,\"ok\":%s,\"rtt\":%s,\"ttl\":%s,"
-                        "\"line\":%s}\n",
-                        jsonString(isoTime(check.when)).c_str(), jsonString(check.host).c_str(),
+            // The family of the address checked; null when the host text gave none.
+            const std::string family = check.family ? jsonString(familyName(*check.family)) : "null";
+            std::printf("{\"time\":%s,\"host\":%s,\"family\":%s,\"mode\":%s,\"check\":%s,\"ok\":%s,\"rtt\":%s,"
+                        "\"ttl\":%s,\"line\":%s}\n",
+                        jsonString(isoTime(check.when)).c_str(), jsonString(check.host).c_str(), family.c_str(),
                         jsonString(check.mode).c_str(), port ? "\"port\"" : "\"ping\"",
                         check.succeeded ? "true" : "false", jsonString(check.rtt).c_str(),
                         jsonString(check.ttl).c_str(), jsonString(check.logLine).c_str());
@@ -233,17 +235,17 @@ int runMonitor(const Args& args) {
 Registration monitor({"monitor",
                       "[--msec MS] [--degree N] [--minutes M] [--passes N] [--parallel N] [--echo-timeout MS] "
                       "[--metrics ADDRESS:PORT [--metrics-cert F --metrics-key F] [--metrics-auth F]] "
-                      "[--json]",
+                      "[--json] [-4|-6]",
                       "checks every enabled host of the stored list in passes, as Ping all does (MS ms after "
                       "each check, 2000; N checks per host and pass, 1; M minutes between passes; a fresh start "
                       "every 30 minutes; up to --parallel hosts checked at once, 1; an echo waits --echo-timeout ms, "
                       "20000), writing ping.log in the working folder and sending the hosts' alert mails; "
                       "Prometheus metrics at http(s)://ADDRESS:PORT/metrics with --metrics; one line per check "
-                      "on stdout (its ping.log line, or a JSON object); until SIGINT/SIGTERM or N passes. Exit "
+                      "on stdout (its ping.log line, or a JSON object with the address's family); until SIGINT/SIGTERM or N passes. Exit "
                       "status 0 when ended, 1 on an error (a store that cannot be read, lines ping.log or the "
                       "check history could not take), 2 for bad "
                       "arguments, 3 when another monitor runs on the same settings store",
-                      runMonitor});
+                      runMonitor, true});
 
 } // namespace
 } // namespace corvane::cli

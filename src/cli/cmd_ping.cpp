@@ -72,8 +72,8 @@ int runPing(const Args& args) {
     return rows.replies > 0 ? 0 : 1;
 }
 
-Registration ping({"ping", "HOST [--count N] [--msec MS]",
-                   "pings a host every MS ms (2000) until Ctrl-C or N times, appending to ping.log", runPing});
+Registration ping({"ping", "HOST [--count N] [--msec MS] [-4|-6]",
+                   "pings a host every MS ms (2000) until Ctrl-C or N times, appending to ping.log", runPing, true});
 
 } // namespace
 } // namespace corvane::cli

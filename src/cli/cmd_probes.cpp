@@ -43,7 +43,7 @@ int runProbeTcp(const Args& args) {
     return 0;
 }
 
-Registration resolve({"resolve", "TEXT", "prints the address a host text resolves to, or \"error\"", runResolve});
+Registration resolve({"resolve", "TEXT [-4|-6]", "prints the address a host text resolves to, or \"error\"", runResolve, true});
 Registration echo({"echo", "ADDRESS [--count N] [--timeout MS]", "sends ICMP echo requests, one line per echo", runEcho});
 Registration probeTcp({"probe-tcp", "ADDRESS PORT", "connects to a TCP port: 1 open, -1 failed, -2 bad address, -3 no socket", runProbeTcp});
 

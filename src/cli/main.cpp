@@ -8,6 +8,7 @@
 #include "corvane/version.h"
 #include "platform/whole_number.h"
 #include "cli_output.h"
+#include "family_option.h"
 
 namespace corvane::cli {
 
@@ -73,6 +74,7 @@ void printHelp() {
     auto list = commands();
     std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (auto& c : list) std::printf("  %s %s\n      %s\n", c.name.c_str(), c.usage.c_str(), c.summary.c_str());
+    std::printf("\n-4 and -6 take a name's IPv4 or IPv6 addresses first (the system's order without them).\n");
     std::printf("\nExit status of hosts, alert and monitor: 0 done, 1 refused or failed (the reason on\n"
                 "standard error), 2 bad arguments; "
                 "monitor 3 when another monitor runs on the same settings store.\n");
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
     for (auto& c : commands()) {
         if (c.name != name) continue;
         try {
-            return c.run(Args(argv + 2, argv + argc));
+            const Args args(argv + 2, argv + argc);
+            return c.run(c.familyOption ? takeFamilyOption(args) : args);
         } catch (const UsageError& e) {
             std::fprintf(stderr, "corvane-cli: %s (usage: corvane-cli %s %s)\n", e.what(), name.c_str(), c.usage.c_str());
             return 2;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "mail_errors.h"
+#include "probes/net_address.h"
 
 namespace corvane {
 namespace {
@@ -81,6 +82,13 @@ std::string MakeMessageId(const std::string& domain) {
 }
 
 std::string MakeBoundary() { return "--_MOX_bound_" + randomLetters(12, 25); }
+
+std::string Ipv6LiteralText(std::string_view s) {
+    auto address = NetAddress::parse(s);
+    if (!address || address->family != AddressFamily::IPv6) return {};
+    address->zone.clear();
+    return address->text();
+}
 
 bool IsDottedAddress(std::string_view s) {
     int parts = 0;

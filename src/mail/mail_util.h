@@ -29,6 +29,9 @@ std::string MakeBoundary();
 
 // Exactly four "."-separated decimal numbers, each 0 to 255.
 bool IsDottedAddress(std::string_view s);
+// The IPv6 address a server text names (bracketed or not; without its
+// zone), in canonical text; empty for any other text.
+std::string Ipv6LiteralText(std::string_view s);
 // The address of a mailbox text: comments in parentheses dropped, blanks
 // and control characters trimmed, the part inside <...> when present.
 std::string ExtractAddress(std::string s);

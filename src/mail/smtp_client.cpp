@@ -111,7 +111,9 @@ std::string SmtpClient::EncodeCredential(const std::string& s) { return base64En
 
 std::string SmtpClient::HeloArgument(const std::string& localName, const std::string& host) {
     if (IsDottedAddress(localName)) return "[" + localName + "]";
-    if (localName.find('.') == std::string::npos && !IsDottedAddress(host)) return localName + "." + host;
+    // A server given by address lends no domain to the local name.
+    if (localName.find('.') == std::string::npos && !IsDottedAddress(host) && Ipv6LiteralText(host).empty())
+        return localName + "." + host;
     return localName;
 }
 
@@ -264,12 +266,14 @@ void SmtpClient::Connect() {
         throw ESmtpStopped();
     }
 
-    std::uint32_t address = 0;
+    std::vector<NetAddress> addresses;
     if (IsDottedAddress(Host)) {
-        address = dottedToNetwork(Host);
+        addresses.push_back(NetAddress::ipv4(dottedToNetwork(Host)));
+    } else if (auto literal = NetAddress::parse(Host); literal && literal->family == AddressFamily::IPv6) {
+        addresses.push_back(std::move(*literal));
     } else {
         if (OnLookup) OnLookup(*this);
-        IoStatus looked = lookupIPv4(Host, context(), address);
+        IoStatus looked = lookupAddresses(Host, context(), addresses);
         if (looked == IoStatus::Stopped) {
             failed_ = true;
             throw ESmtpStopped();
@@ -281,8 +285,15 @@ void SmtpClient::Connect() {
         }
     }
     if (OnConnecting) OnConnecting(*this);
+    // A name's addresses in order, all within the session's one deadline:
+    // a failed connect goes on to the next; the last failure is told.
     int error = 0;
-    if (!socket_.open(address, port, context(), error)) {
+    bool opened = false;
+    for (const NetAddress& address : addresses) {
+        opened = socket_.open(address, port, context(), error);
+        if (opened || (error == ECANCELED && stop_.stop_requested())) break;
+    }
+    if (!opened) {
         failed_ = true;
         if (error == ECANCELED && stop_.stop_requested()) throw ESmtpStopped();
         errorText_ = "Cannot connect to " + Host + " port " + std::to_string(port) + ": " + std::strerror(error) + ".";

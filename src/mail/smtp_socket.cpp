@@ -47,7 +47,7 @@ struct Lookup {
     std::mutex lock;
     bool done = false;
     bool found = false;
-    std::uint32_t address = 0;
+    std::vector<NetAddress> addresses;
     ~Lookup() {
         if (wake >= 0) ::close(wake);
     }
@@ -71,18 +71,15 @@ IoStatus waitIo(int fd, short events, const IoContext& io) {
     }
 }
 
-IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t& address) {
+IoStatus lookupAddresses(const std::string& name, const IoContext& io, std::vector<NetAddress>& addresses) {
     auto state = std::make_shared<Lookup>();
     if (state->wake < 0) return IoStatus::Failed;
     std::thread([state, name] {
-        const NameLookup answer = lookUpName(name, FamilyPreference::IPv4);
-        // The mail client speaks IPv4: the first address must be one.
-        const bool found = answer.found() && answer.addresses.front().probeFamily() == AddressFamily::IPv4;
-        const std::uint32_t addr = found ? answer.addresses.front().ipv4NetworkOrder() : 0;
+        NameLookup answer = lookUpName(name);
         std::lock_guard<std::mutex> hold(state->lock);
         state->done = true;
-        state->found = found;
-        state->address = addr;
+        state->found = answer.found();
+        state->addresses = std::move(answer.addresses);
         std::uint64_t one = 1;
         [[maybe_unused]] auto n = ::write(state->wake, &one, sizeof one);
     }).detach();
@@ -90,11 +87,11 @@ IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t&
     std::lock_guard<std::mutex> hold(state->lock);
     if (!state->done) return waited == IoStatus::Ok ? IoStatus::Failed : waited;
     if (!state->found) return IoStatus::Failed;
-    address = state->address;
+    addresses = state->addresses;
     return IoStatus::Ok;
 }
 
-bool SmtpSocket::open(std::uint32_t address, std::uint16_t port, const IoContext& io, int& error) {
+bool SmtpSocket::open(const NetAddress& address, std::uint16_t port, const IoContext& io, int& error) {
     close();
     // At most the platform's connect time-out, whatever TimeOut says.
     IoContext bounded = io;

@@ -11,6 +11,9 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "probes/net_address.h"
 
 namespace corvane {
 
@@ -22,9 +25,10 @@ struct IoContext {
     const std::function<void()>* pump = nullptr; // may be null or empty
 };
 
-// Looks up the first IPv4 address of `name` (network order). The lookup
-// runs on a helper thread, so a stop or the deadline abandons it at once.
-IoStatus lookupIPv4(const std::string& name, const IoContext& io, std::uint32_t& address);
+// Looks up every address of `name`, both families, in the order to try
+// them (the preferred family first). The lookup runs on a helper thread,
+// so a stop or the deadline abandons it at once.
+IoStatus lookupAddresses(const std::string& name, const IoContext& io, std::vector<NetAddress>& addresses);
 
 class TlsLayer;
 
@@ -35,9 +39,10 @@ public:
     SmtpSocket(const SmtpSocket&) = delete;
     SmtpSocket& operator=(const SmtpSocket&) = delete;
 
-    // Connects to the address (network order) and port; `error` gets the
-    // errno of a failure (ECANCELED for a stop).
-    bool open(std::uint32_t address, std::uint16_t port, const IoContext& io, int& error);
+    // Connects to the address and port, within the deadline and at most
+    // the platform's connect time-out; `error` gets the errno of a failure
+    // (ECANCELED for a stop, ETIMEDOUT when the time ran out).
+    bool open(const NetAddress& address, std::uint16_t port, const IoContext& io, int& error);
     bool isOpen() const { return fd_ >= 0; }
     void close();
 

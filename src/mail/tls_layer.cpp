@@ -172,6 +172,10 @@ IoStatus TlsLayer::handshake(int fd, const std::string& host, const IoContext& i
     X509_VERIFY_PARAM* param = lib.param(s.ssl);
     if (IsDottedAddress(host)) {
         lib.paramSetIp(param, host.c_str());
+    } else if (const std::string ipv6 = Ipv6LiteralText(host); !ipv6.empty()) {
+        // An address is checked against the certificate's IP entries, and
+        // sent as no server name.
+        lib.paramSetIp(param, ipv6.c_str());
     } else {
         // SSL_set_tlsext_host_name
         lib.ctrl(s.ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(host.c_str()));

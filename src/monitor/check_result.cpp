@@ -15,4 +15,10 @@ std::optional<int> leadingNumber(const std::string& text) {
     return static_cast<int>(value);
 }
 
+std::optional<AddressFamily> familyOfAddress(const std::string& address) {
+    const auto parsed = NetAddress::parse(address);
+    if (!parsed) return std::nullopt;
+    return parsed->probeFamily();
+}
+
 } // namespace corvane

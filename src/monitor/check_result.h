@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/local_time.h"
+#include "probes/net_address.h"
 
 namespace corvane {
 
@@ -29,7 +30,12 @@ struct CheckResult {
     std::optional<std::int64_t> rttUs; // echo round trip, or the connect time of a port check, in microseconds
     std::optional<int> ttlValue;       // of an echo reply
     std::string logLine;     // the line the check wrote to ping.log
+    std::optional<AddressFamily> family; // of the address checked; none when the text gave no address
 };
+
+// The family of an address text as the checks take it (dotted, or an IPv6
+// literal); nullopt for any other text.
+std::optional<AddressFamily> familyOfAddress(const std::string& address);
 
 // The leading number of a round-trip text such as "12ms" or a TTL text;
 // nullopt when there is none.

@@ -5,22 +5,46 @@
 #include "monitor/monitor_pass_runner.h"
 #include "monitor/single_ping_runner.h"
 #include "probes/address.h"
+#include "probes/net_address.h"
 
 namespace corvane {
 
+namespace {
+// The host box's text as an IPv6 literal (bracketed or not, with a zone).
+std::optional<NetAddress> ipv6Literal(const std::string& trimmed) {
+    auto literal = NetAddress::parse(trimmed);
+    if (literal && literal->family != AddressFamily::IPv6) literal.reset();
+    return literal;
+}
+} // namespace
+
 bool pingHostNeedsLookup(const std::string& hostBox) {
     const std::string trimmed = trimBlanks(hostBox);
-    return !trimmed.empty() && !std::isdigit(static_cast<unsigned char>(trimmed.back()));
+    return !trimmed.empty() && !std::isdigit(static_cast<unsigned char>(trimmed.back())) &&
+           !ipv6Literal(trimmed);
 }
 
 PingStart preparePingHost(const std::string& hostBox) {
     PingStart result{hostBox, false, HostTextFault::Blank};
     const std::string trimmed = trimBlanks(hostBox);
     if (trimmed.empty()) return result;
+    // An IPv6 literal stands for itself; the box shows its canonical text.
+    if (const auto literal = ipv6Literal(trimmed)) {
+        result.hostBox = literal->text();
+        result.fault = HostTextFault::None;
+        result.start = true;
+        return result;
+    }
     if (pingHostNeedsLookup(hostBox)) {
         result.hostBox = resolveHostName(hostBox);
         if (result.hostBox.empty()) {
             result.fault = HostTextFault::Unresolved; // the box empties without a word
+            return result;
+        }
+        // A name whose first address is IPv6.
+        if (ipv6Literal(result.hostBox)) {
+            result.fault = HostTextFault::None;
+            result.start = true;
             return result;
         }
     }

@@ -19,10 +19,11 @@
 
 namespace corvane {
 
-// The start rules of Ping for the host box: nothing for a blank box; a
-// name (last character no digit) is replaced by its address (the empty
-// text when it does not resolve); the result must be a valid dotted
-// address (IpError: "IP Error!" otherwise). `hostBox` is what the box
+// The start rules of Ping for the host box: nothing for a blank box; an
+// IPv6 literal (bracketed or not, with a zone) is taken in its canonical
+// text; a name (last character no digit) is replaced by its address (the
+// empty text when it does not resolve); the result must be an IPv6 address
+// or a valid dotted address (IpError: "IP Error!" otherwise). `hostBox` is what the box
 // shows now. Runs the name lookup.
 struct PingStart {
     std::string hostBox;

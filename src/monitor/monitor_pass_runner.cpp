@@ -201,7 +201,8 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
     row.caption = host;
     const SystemTime at = s_.clock.now();
     if (succeeded) {
-        emit([this, stop, host, fallbackMode, row, at, size, rtt, ttl, rttUs]() mutable {
+        const auto family = familyOfAddress(address);
+        emit([this, stop, host, fallbackMode, row, at, size, rtt, ttl, rttUs, family]() mutable {
             alerting_.markHostStatus(epoch_, stop, host, true);
             beepFor(true);
             const Stamp now(at);
@@ -216,7 +217,8 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
             CheckResult result{CheckResult::Monitor, at, host,
                                fallbackMode ? CheckMode::PingOrPort : CheckMode::Ping,
                                fallbackMode.value_or(std::string()), fallbackMode ? portOf(*fallbackMode) : 0,
-                               true, rtt, ttl, rttUs, leadingNumber(ttl), lines::replyLog(now, host, size, rtt, ttl)};
+                               true, rtt, ttl, rttUs, leadingNumber(ttl), lines::replyLog(now, host, size, rtt, ttl),
+                               family};
             publish(result);
         });
         return true;
@@ -229,12 +231,12 @@ bool MonitorPassRunner::pingCheck(std::stop_token stop, const std::string& host,
         s_.sink.setSystemLabel(epoch_, "");
     });
     if (fallbackMode) return false; // the port check decides and reports
-    emit([this, stop, host, at] {
+    emit([this, stop, host, at, family = familyOfAddress(address)] {
         alerting_.markHostStatus(epoch_, stop, host, false, "ping timeout");
         const Stamp now(at);
         s_.sink.insertTimeOutLine(epoch_, host, lines::echoTimeOut(now, host), true);
         publish({CheckResult::Monitor, at, host, CheckMode::Ping, {}, 0, false, {}, {}, std::nullopt, std::nullopt,
-                 lines::echoTimeOutLog(now, host)});
+                 lines::echoTimeOutLog(now, host), family});
         beepFor(false);
     });
     return false;
@@ -251,13 +253,13 @@ void MonitorPassRunner::portCheck(std::stop_token stop, const std::string& host,
     if (stop.stop_requested()) throw CheckAbandoned{};
 
     const SystemTime at = s_.clock.now();
-    emit([this, stop, host, mode, port, connected, connectUs, at] {
+    emit([this, stop, host, mode, port, connected, connectUs, at, family = familyOfAddress(address)] {
         alerting_.markHostStatus(epoch_, stop, host, connected, connected ? "" : "port " + mode + " closed");
         const Stamp now(at);
         if (!connected) s_.sink.insertTimeOutLine(epoch_, host, lines::portFailure(now, host, mode), true);
         publish({CheckResult::Monitor, at, host, modeOf(mode), mode, static_cast<int>(port), connected, {}, {},
                  connected ? std::optional<std::int64_t>(connectUs.count()) : std::nullopt, std::nullopt,
-                 connected ? lines::portOpenLog(now, host, mode) : lines::portClosedLog(now, host, mode)});
+                 connected ? lines::portOpenLog(now, host, mode) : lines::portClosedLog(now, host, mode), family});
         beepFor(connected);
     });
 }

@@ -53,7 +53,7 @@ bool SinglePingRunner::pingOnce(std::stop_token stop) {
     const CheckResult result{CheckResult::SingleHostPing, at, host, CheckMode::Ping, {}, 0, reply,
                              answered ? rtt_ : std::string(), answered ? ttl_ : std::string(),
                              reply ? std::optional<std::int64_t>(rttUs) : std::nullopt,
-                             reply ? leadingNumber(ttl_) : std::nullopt, logLine};
+                             reply ? leadingNumber(ttl_) : std::nullopt, logLine, familyOfAddress(host)};
     // The line and the record together: a stop between the two would leave
     // a logged check that the history never heard of.
     s_.gate.apply(epoch_, [&] {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace corvane {
+#include "probes/net_address.h" // AddressFamily
 
-enum class AddressFamily : std::uint8_t { IPv4, IPv6 };
+namespace corvane {
 
 struct EndpointAddress {
     AddressFamily family = AddressFamily::IPv4;

@@ -8,6 +8,10 @@
 
 namespace corvane {
 
+// The longest host text a host box takes: a DNS name's 253 characters
+// (an IPv6 address with its zone needs at most 45 + the zone).
+inline constexpr int kHostTextMaxLength = 253;
+
 // What `corvane-cli resolve` prints for a text without an address.
 inline const std::string kAddressError = "error";
 // The words for a text of digits alone that is no dotted address.

@@ -1,18 +1,16 @@
 #include "icmp_echo.h"
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <netinet/ip.h>
-#include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "address.h"
 #include "icmp_error_report.h"
+#include "icmp_packet.h"
+#include "net_address.h"
 #include "platform/stop_wait.h"
 
 namespace corvane {
@@ -25,26 +23,45 @@ struct Fd {
     ~Fd() { if (fd >= 0) ::close(fd); }
 };
 
-uint16_t checksum(const unsigned char* data, size_t len) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i + 1 < len; i += 2) sum += (data[i] << 8) | data[i + 1];
-    if (len & 1) sum += data[len - 1] << 8;
-    while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
-    return htons(static_cast<uint16_t>(~sum));
-}
-
 std::atomic<uint16_t> nextSequence{1};
 
-// An ICMP datagram socket where the kernel allows it (ping_group_range),
-// else a raw socket (root or CAP_NET_RAW).
-bool openIcmpSocket(Fd& sock, bool& raw) {
-    sock.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+// An ICMP datagram socket where the kernel allows it (ping_group_range,
+// which governs both families), else a raw socket (root or CAP_NET_RAW).
+bool openIcmpSocket(AddressFamily family, Fd& sock, bool& raw) {
+    const int domain = family == AddressFamily::IPv6 ? AF_INET6 : AF_INET;
+    const int protocol = family == AddressFamily::IPv6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP};
+    sock.fd = ::socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, protocol);
     raw = false;
     if (sock.fd < 0) {
-        sock.fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+        sock.fd = ::socket(domain, SOCK_RAW | SOCK_CLOEXEC, protocol);
         raw = true;
     }
     return sock.fd >= 0;
+}
+
+// TTL (hop limit) 255 out; the reply's TTL (hop limit) with every datagram.
+void setHopOptions(int fd, AddressFamily family) {
+    const int on = 1, hops = 255;
+    if (family == AddressFamily::IPv6) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, &on, sizeof on);
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &hops, sizeof hops);
+    } else {
+        ::setsockopt(fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
+        ::setsockopt(fd, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    }
+}
+
+// The TTL or hop limit the kernel attached to a received datagram; -1 for none.
+int hopsOf(msghdr& msg) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+        if ((c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL) ||
+            (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_HOPLIMIT)) {
+            int value = -1;
+            std::memcpy(&value, CMSG_DATA(c), sizeof value);
+            return value;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -52,47 +69,39 @@ bool openIcmpSocket(Fd& sock, bool& raw) {
 EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::string& status,
                      std::string& size, std::string& rtt, std::string& ttl, std::stop_token stop,
                      std::int64_t* rttMicros) {
+    const std::optional<NetAddress> target = NetAddress::parse(host);
+    // A socket is made first: a failure there wins over a text that is no
+    // address, which is then answered after an IPv4 socket, as always.
+    const AddressFamily family = target ? target->probeFamily() : AddressFamily::IPv4;
     Fd sock;
     bool raw = false;
-    if (!openIcmpSocket(sock, raw)) throw IcmpError();
-
-    unsigned int address = 0;
-    if (!parseDotted(host, address)) {
+    if (!openIcmpSocket(family, sock, raw)) throw IcmpError();
+    if (!target) {
         status = kInvalidIpAddress;
         return EchoOutcome::InvalidAddress;
     }
 
-    const int on = 1, ttlOut = 255;
-    ::setsockopt(sock.fd, IPPROTO_IP, IP_RECVTTL, &on, sizeof on);
-    ::setsockopt(sock.fd, IPPROTO_IP, IP_TTL, &ttlOut, sizeof ttlOut);
+    setHopOptions(sock.fd, family);
     // An unreachable host is reported on the socket (a router's message, or
     // our own neighbour discovery giving up); the wait ends with it.
-    enableErrorReports(sock.fd);
+    enableErrorReports(sock.fd, family);
 
     const uint16_t sequence = nextSequence.fetch_add(1);
     const uint16_t ident = static_cast<uint16_t>(::getpid() ^ (sequence << 3));
-    constexpr size_t payloadLen = sizeof kEchoPayload - 1;
-    unsigned char request[sizeof(icmphdr) + payloadLen];
-    auto* hdr = reinterpret_cast<icmphdr*>(request);
-    std::memset(hdr, 0, sizeof *hdr);
-    hdr->type = ICMP_ECHO;
-    hdr->un.echo.id = htons(ident);
-    hdr->un.echo.sequence = htons(sequence);
-    std::memcpy(request + sizeof(icmphdr), kEchoPayload, payloadLen);
-    hdr->checksum = checksum(request, sizeof request);
-
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = address;
+    const std::vector<std::uint8_t> request =
+        echoRequest(family, ident, sequence, kEchoPayload, sizeof kEchoPayload - 1);
+    socklen_t toLength = 0;
+    const sockaddr_storage to = target->toSockaddr(0, toLength);
 
     using Clock = std::chrono::steady_clock;
     const auto sent = Clock::now();
     const auto deadline = sent + std::chrono::milliseconds(timeoutMs);
-    if (::sendto(sock.fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
+    if (::sendto(sock.fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), toLength) < 0) {
         if (stop.stop_requested()) return EchoOutcome::Stopped;
         status = kNoResponse;
         return EchoOutcome::NoResponse;
     }
+    const std::optional<std::uint16_t> rawIdent = raw ? std::optional<std::uint16_t>(ident) : std::nullopt;
 
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -103,10 +112,10 @@ EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::str
             status = kNoResponse;
             return EchoOutcome::NoResponse;
         }
-        unsigned char buf[1500];
+        std::uint8_t buf[1500];
         char control[128];
         iovec iov{buf, sizeof buf};
-        sockaddr_in from{};
+        sockaddr_storage from{};
         msghdr msg{};
         msg.msg_name = &from;
         msg.msg_namelen = sizeof from;
@@ -119,42 +128,28 @@ EchoOutcome icmpPing(const std::string& host, unsigned short timeoutMs, std::str
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
             // A pending error: the report sits in the error queue.
-            if (echoErrorReported(sock.fd, sequence, raw ? std::optional<uint16_t>(ident) : std::nullopt)) {
+            if (echoErrorReported(sock.fd, sequence, rawIdent, family)) {
                 status = kNoResponse;
                 return EchoOutcome::NoResponse;
             }
             continue;
         }
 
-        const unsigned char* icmp = buf;
-        size_t icmpLen = static_cast<size_t>(n);
-        int replyTtl = -1;
-        if (raw) {
-            // A raw socket hands over the IP header too, and every ICMP packet.
-            if (icmpLen < sizeof(iphdr)) continue;
-            const auto* ip = reinterpret_cast<const iphdr*>(buf);
-            size_t ihl = ip->ihl * 4u;
-            if (icmpLen < ihl) continue;
-            replyTtl = ip->ttl;
-            icmp += ihl;
-            icmpLen -= ihl;
-        }
-        if (icmpLen < sizeof(icmphdr)) continue;
-        const auto* reply = reinterpret_cast<const icmphdr*>(icmp);
-        if (reply->type != ICMP_ECHOREPLY || ntohs(reply->un.echo.sequence) != sequence) continue;
-        if (raw && (ntohs(reply->un.echo.id) != ident || from.sin_addr.s_addr != address)) continue;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
-            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_TTL)
-                replyTtl = *reinterpret_cast<int*>(CMSG_DATA(c));
+        const auto reply = readEchoReply(family, raw, buf, static_cast<size_t>(n), sequence);
+        if (!reply) continue;
+        // A raw socket hears every echo reply: keep only ours, from the target.
+        if (raw && (reply->ident != ident ||
+                    !(NetAddress::fromSockaddr(reinterpret_cast<sockaddr*>(&from)) == *target)))
+            continue;
+        const int hops = hopsOf(msg);
+        const int replyTtl = hops >= 0 ? hops : reply->ipv4Ttl;
 
-        const unsigned char* data = icmp + sizeof(icmphdr);
-        const size_t dataLen = icmpLen - sizeof(icmphdr);
         // The reply is accepted when its data begins with the request's first byte.
-        if (dataLen == 0 || data[0] != static_cast<unsigned char>(kEchoPayload[0]))
+        if (reply->dataLength == 0 || reply->data[0] != static_cast<unsigned char>(kEchoPayload[0]))
             return EchoOutcome::NotAccepted;
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(received - sent).count();
         status = host;
-        size = std::to_string(dataLen);
+        size = std::to_string(reply->dataLength);
         rtt = std::to_string(ms) + "ms";
         if (rttMicros) *rttMicros = std::chrono::duration_cast<std::chrono::microseconds>(received - sent).count();
         ttl = std::to_string(replyTtl < 0 ? 0 : replyTtl);

@@ -21,10 +21,11 @@ inline constexpr const char kEchoPayload[] = "Ping Digital Data"; // 17 bytes, s
 
 enum class EchoOutcome { Reply, NoResponse, InvalidAddress, NotAccepted, Stopped };
 
-// Sends one echo to the dotted address `host` with TTL 255 and waits up to
+// Sends one echo to the address `host` (dotted IPv4, or an IPv6 literal,
+// bracketed or not, with its zone) with TTL (hop limit) 255 and waits up to
 // `timeoutMs` (16-bit, as the platform service takes it). For an accepted
 // reply: status = host, size = echoed data length, rtt = "<ms>ms",
-// ttl = the reply's TTL. No reply: status = "No Response". Not an address:
+// ttl = the reply's TTL (for IPv6 its hop limit). No reply: status = "No Response". Not an address:
 // status = "Invalid IP Address". Otherwise the outputs keep their values.
 // A stop request abandons the wait at once and changes nothing.
 // `rttMicros`, when given, receives an accepted reply's round trip in

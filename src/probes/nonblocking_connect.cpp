@@ -11,30 +11,39 @@ namespace {
 
 // True when a connected socket's own address equals its peer's.
 bool isSelfConnected(int fd) {
-    sockaddr_in self{}, peer{};
+    sockaddr_storage self{}, peer{};
     socklen_t a = sizeof self, b = sizeof peer;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &a) != 0) return false;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &b) != 0) return false;
-    return self.sin_addr.s_addr == peer.sin_addr.s_addr && self.sin_port == peer.sin_port;
+    const auto portOf = [](const sockaddr_storage& s) {
+        return s.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(s).sin6_port
+                                       : reinterpret_cast<const sockaddr_in&>(s).sin_port;
+    };
+    return NetAddress::fromSockaddr(reinterpret_cast<sockaddr*>(&self)) ==
+               NetAddress::fromSockaddr(reinterpret_cast<sockaddr*>(&peer)) &&
+           portOf(self) == portOf(peer);
 }
 
 } // namespace
 
 ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
                           const std::function<void(int fd)>& beforeConnect) {
+    return startConnect(NetAddress::ipv4(address), port, beforeConnect);
+}
+
+ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
+                          const std::function<void(int fd)>& beforeConnect) {
     ConnectStart start;
-    start.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    start.fd = ::socket(address.socketFamily(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (start.fd < 0) {
         start.error = errno;
         return start;
     }
     if (beforeConnect) beforeConnect(start.fd);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = address;
+    socklen_t length = 0;
+    const sockaddr_storage to = address.toSockaddr(port, length);
     start.began = std::chrono::steady_clock::now();
-    if (::connect(start.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    if (::connect(start.fd, reinterpret_cast<const sockaddr*>(&to), length) == 0) {
         start.state = ConnectStart::State::Connected;
         if (isSelfConnected(start.fd)) {
             start.state = ConnectStart::State::Failed;
@@ -64,6 +73,11 @@ int connectError(int fd) {
 
 int connectWaiting(std::uint32_t address, std::uint16_t port, const std::function<WaitResult(int fd)>& wait,
                    int& error) {
+    return connectWaiting(NetAddress::ipv4(address), port, wait, error);
+}
+
+int connectWaiting(const NetAddress& address, std::uint16_t port, const std::function<WaitResult(int fd)>& wait,
+                   int& error) {
     const ConnectStart start = startConnect(address, port);
     error = start.error;
     if (start.state == ConnectStart::State::NoSocket) return -1;
@@ -84,6 +98,11 @@ int connectWaiting(std::uint32_t address, std::uint16_t port, const std::functio
 
 int connectTcp(unsigned int address, unsigned short port, std::stop_token stop, std::chrono::milliseconds timeout,
                int& error) {
+    return connectTcp(NetAddress::ipv4(address), port, stop, timeout, error);
+}
+
+int connectTcp(const NetAddress& address, unsigned short port, std::stop_token stop,
+               std::chrono::milliseconds timeout, int& error) {
     return connectWaiting(address, port, [&](int fd) { return waitFd(fd, POLLOUT, timeout, stop); }, error);
 }
 

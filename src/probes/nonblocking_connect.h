@@ -14,6 +14,7 @@
 #include <stop_token>
 
 #include "platform/stop_wait.h"
+#include "probes/net_address.h"
 
 namespace corvane {
 
@@ -36,6 +37,9 @@ struct ConnectStart {
 // set, is run on the new socket first (a bind, a count of open sockets).
 ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
                           const std::function<void(int fd)>& beforeConnect = {});
+// The same for an address of either family (a socket of its probe family).
+ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
+                          const std::function<void(int fd)>& beforeConnect = {});
 
 // The error the socket holds now (SO_ERROR, which reading clears): 0 while
 // a connect is under way or once it has succeeded. The errno of
@@ -53,9 +57,13 @@ int connectError(int fd);
 // stopped.
 int connectWaiting(std::uint32_t address, std::uint16_t port, const std::function<WaitResult(int fd)>& wait,
                    int& error);
+int connectWaiting(const NetAddress& address, std::uint16_t port, const std::function<WaitResult(int fd)>& wait,
+                   int& error);
 
 // The same, waiting at most `timeout` and no longer than the stop.
 int connectTcp(unsigned int networkOrderAddress, unsigned short port, std::stop_token stop,
+               std::chrono::milliseconds timeout, int& error);
+int connectTcp(const NetAddress& address, unsigned short port, std::stop_token stop,
                std::chrono::milliseconds timeout, int& error);
 
 } // namespace corvane

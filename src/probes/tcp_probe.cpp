@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "address.h"
+#include "net_address.h"
 
 namespace corvane {
 
@@ -27,18 +28,18 @@ std::string probesNotMadeMessage(int count, const std::string& detail) {
 
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop,
                  std::chrono::milliseconds timeout) {
-    unsigned int addr = 0;
+    const std::optional<NetAddress> target = NetAddress::parse(trimBlanks(address));
     // A socket is made first in the original; a failure there wins over a bad address.
-    int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    int probe = ::socket(target ? target->socketFamily() : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (probe < 0) {
         noteNoSocket(errno);
         return kProbeNoSocket;
     }
     ::close(probe);
-    if (!parseDotted(trimBlanks(address), addr)) return kProbeBadAddress;
+    if (!target) return kProbeBadAddress;
     if (port > 65535) return kProbeFailed;
     int error = 0;
-    int fd = connectTcp(addr, static_cast<unsigned short>(port), stop, timeout, error);
+    int fd = connectTcp(*target, static_cast<unsigned short>(port), stop, timeout, error);
     if (fd < 0 && (error == EMFILE || error == ENFILE)) {
         noteNoSocket(error);
         return kProbeNoSocket;

@@ -16,7 +16,7 @@ inline constexpr std::chrono::milliseconds kConnectTimeout{21000};
 enum ProbeCode : int {
     kProbeOpen = 1,         // connection established
     kProbeFailed = -1,      // refused, unreachable or timed out
-    kProbeBadAddress = -2,  // not a dotted IPv4 address; nothing sent
+    kProbeBadAddress = -2,  // not an IPv4 or IPv6 address; nothing sent
     kProbeNoSocket = -3,    // no socket could be created
 };
 
@@ -31,7 +31,7 @@ int lastNoSocketError();
 // could be opened (Too many open files)".
 std::string probesNotMadeMessage(int count, const std::string& detail = {});
 
-// Probes `port` on the dotted address `address` (trimmed). A port above
+// Probes `port` on `address` (trimmed): dotted IPv4 or an IPv6 literal. A port above
 // 65535 is no port: -1 without a connection (its low 16 bits would name
 // another port). A stop request abandons the attempt at once (-1).
 int probeTcpPort(unsigned int port, const std::string& address, std::stop_token stop = {},

@@ -455,7 +455,8 @@ private slots:
         QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox6"))->title(), QStringLiteral("All Port"));
         QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox5"))->title(), QStringLiteral("Single Port"));
         QCOMPARE(qobject_cast<QGroupBox*>(find(w.get(), "GroupBox7"))->title(), QStringLiteral("Service"));
-        QCOMPARE(qobject_cast<QLineEdit*>(find(w.get(), "Edit1"))->maxLength(), 30);
+        // A DNS name of 253 characters (the box once took 30, too few for IPv6).
+        QCOMPARE(qobject_cast<QLineEdit*>(find(w.get(), "Edit1"))->maxLength(), 253);
         QCOMPARE(find(w.get(), "Edit1")->toolTip(), QStringLiteral("IP Address and Http address"));
     }
 

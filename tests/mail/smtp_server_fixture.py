@@ -10,6 +10,7 @@ Optional environment:
                       unset: plain TCP (loopback only)
   FIXTURE_CERT, FIXTURE_KEY   the server's certificate chain and key (PEM)
   FIXTURE_ONLY_PLAIN  set: the server offers AUTH PLAIN and not LOGIN
+  FIXTURE_ADDRESS     the loopback address it listens on (127.0.0.1; ::1)
 
 Prints "PORT <n>" once it listens and runs until its stdin closes. Every
 message taken becomes a folder OUTDIR/msgN (renamed into place when complete):
@@ -36,6 +37,7 @@ USER = os.environ["FIXTURE_USER"].encode()
 PASSWORD = os.environ["FIXTURE_PASSWORD"].encode()
 TLS = os.environ.get("FIXTURE_TLS", "")
 ONLY_PLAIN = bool(os.environ.get("FIXTURE_ONLY_PLAIN"))
+ADDRESS = os.environ.get("FIXTURE_ADDRESS", "127.0.0.1")
 
 
 def event(line):
@@ -107,7 +109,7 @@ async def main():
     if TLS == "starttls":
         options.update(tls_context=context, require_starttls=True, auth_require_tls=True)
     server = await loop.create_server(
-        lambda: SMTP(handler, **options), "127.0.0.1", 0, ssl=context if TLS == "tls" else None)
+        lambda: SMTP(handler, **options), ADDRESS, 0, ssl=context if TLS == "tls" else None)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     await loop.run_in_executor(None, sys.stdin.read)
     server.close()

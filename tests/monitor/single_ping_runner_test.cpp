@@ -146,6 +146,35 @@ TEST(PreparePingHost, StartRulesForTheHostBox) {
     }
 }
 
+// An IPv6 literal is taken in its canonical text; digits alone and a "/"
+// tail keep "IP Error!".
+TEST(PreparePingHost, IPv6LiteralsStartInTheirCanonicalText) {
+    struct Case { std::string box, after; bool start; HostTextFault fault; };
+    for (const Case& c : std::vector<Case>{{"::1", "::1", true, HostTextFault::None},
+                                           {" [::1] ", "::1", true, HostTextFault::None},
+                                           {"[fd00::1]", "fd00::1", true, HostTextFault::None},
+                                           {"FD00:0:0::0001", "fd00::1", true, HostTextFault::None},
+                                           {"fe80::1%lo", "fe80::1%lo", true, HostTextFault::None},
+                                           {"12345", "12345", false, HostTextFault::IpError},
+                                           {"::1/128", "::1/128", false, HostTextFault::IpError}}) {
+        PingStart s = preparePingHost(c.box);
+        EXPECT_EQ(s.hostBox, c.after) << c.box;
+        EXPECT_EQ(s.start, c.start) << c.box;
+        EXPECT_EQ(s.fault, c.fault) << c.box;
+        EXPECT_FALSE(pingHostNeedsLookup(c.box) && c.start) << c.box << ": a literal needs no look-up";
+    }
+}
+
+TEST(PreparePingHost, NameWithOnlyAnIPv6AddressBecomesThatAddress) {
+    auto result = inNetworkNamespace([] {
+        if (!useHostsFile("fd00::7 v6only.corvane.test\n")) return std::string("no hosts file");
+        PingStart s = preparePingHost("v6only.corvane.test");
+        return "[" + s.hostBox + "]" + (s.start ? "start" : "no start");
+    });
+    if (!result) GTEST_SKIP() << "no network namespace here";
+    EXPECT_EQ(*result, "[fd00::7]start");
+}
+
 TEST(PreparePingHost, NameThatDoesNotResolveEmptiesTheBoxSilently) {
     auto result = inNetworkNamespace([] {
         PingStart s = preparePingHost("nosuch.invalid");

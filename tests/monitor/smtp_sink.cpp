@@ -18,8 +18,9 @@ extern char** environ;
 namespace corvane::test {
 namespace fs = std::filesystem;
 
-SmtpSink::SmtpSink(const std::string& user, const std::string& password)
-    : server_(fs::path(MONITOR_TEST_DIR) / "smtp_sink.py", {{"SINK_USER", user}, {"SINK_PASSWORD", password}}) {}
+SmtpSink::SmtpSink(const std::string& user, const std::string& password, const std::string& address)
+    : server_(fs::path(MONITOR_TEST_DIR) / "smtp_sink.py",
+              {{"SINK_USER", user}, {"SINK_PASSWORD", password}, {"SINK_ADDRESS", address}}) {}
 
 int SmtpSink::count() const {
     int n = 0;

@@ -14,7 +14,8 @@ namespace corvane::test {
 
 class SmtpSink {
 public:
-    SmtpSink(const std::string& user, const std::string& password);
+    // `address`: the loopback address to listen on (127.0.0.1 or ::1).
+    SmtpSink(const std::string& user, const std::string& password, const std::string& address = "127.0.0.1");
     SmtpSink(const SmtpSink&) = delete;
     SmtpSink& operator=(const SmtpSink&) = delete;
 

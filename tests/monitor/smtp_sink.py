@@ -3,7 +3,8 @@
 over plain TCP (loopback only), for the alert mail tests.
 
 Usage: smtp_sink.py OUTDIR, with SINK_USER and SINK_PASSWORD in the
-environment. Prints "PORT <n>" once it listens; runs until stdin closes.
+environment (and SINK_ADDRESS, the loopback address to listen on, ::1 for
+IPv6; 127.0.0.1 without it). Prints "PORT <n>" once it listens; runs until stdin closes.
 Recipients in the domain refused.test are refused (550).
 Each message becomes OUTDIR/N.txt (renamed into place when complete):
 "from", "to" and "auth" lines, a "subject" line decoded, a blank line,
@@ -20,6 +21,7 @@ from aiosmtpd.smtp import SMTP, AuthResult
 OUTDIR = sys.argv[1]
 USER = os.environ["SINK_USER"].encode()
 PASSWORD = os.environ["SINK_PASSWORD"].encode()
+ADDRESS = os.environ.get("SINK_ADDRESS", "127.0.0.1")
 
 
 class Handler:
@@ -58,7 +60,7 @@ async def main():
     server = await asyncio.get_running_loop().create_server(
         lambda: SMTP(handler, hostname="sink.test", authenticator=authenticator,
                      auth_required=True, auth_require_tls=False),
-        "127.0.0.1", 0)
+        ADDRESS, 0)
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     await asyncio.get_running_loop().run_in_executor(None, sys.stdin.read)
     server.close()

@@ -52,6 +52,9 @@ check "--csv --json --since --until" history 127.0.0.1 --
 check "tcp udp" netstat ""
 check "tcp udp" port-desc ""
 check "--degree --echo-timeout --json --metrics --metrics-auth --metrics-cert --metrics-key --minutes --msec --parallel --passes" monitor --
+check "--count --msec -4 -6" ping 127.0.0.1 -
+check "127.0.0.1" ping -6 127
+check "--mode -4 -6" hosts add -6 127.0.0.1 -
 check "starttls" mail --tls s
 check "127.0.0.1" echo 1
 check "--closed --json --ports --tcp --timeout --udp" scan 127.0.0.1 --

@@ -1,27 +1,17 @@
 #include "unanswered_link.h"
 
+#include "run_command.h"
+
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace corvane::test {
 
 namespace {
-bool run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool run(std::vector<std::string> args) { return runCommand(std::move(args)); }
 
 bool writeFile(const std::string& path, const std::string& text) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
@@ -38,6 +28,10 @@ bool addUnansweredLink(int giveUpMs) {
            run({"ip", "addr", "add", std::string(kUnansweredNet) + ".1/24", "dev", "cvu0"}) &&
            writeFile("/proc/sys/net/ipv4/neigh/cvu0/mcast_solicit", "1") &&
            writeFile("/proc/sys/net/ipv4/neigh/cvu0/retrans_time_ms", std::to_string(giveUpMs)) &&
+           // No duplicate detection: the address is usable at once.
+           run({"ip", "addr", "add", "fd00:201::1/64", "dev", "cvu0", "nodad"}) &&
+           writeFile("/proc/sys/net/ipv6/neigh/cvu0/mcast_solicit", "1") &&
+           writeFile("/proc/sys/net/ipv6/neigh/cvu0/retrans_time_ms", std::to_string(giveUpMs)) &&
            run({"ip", "link", "set", "cvu1", "up"}) && run({"ip", "link", "set", "cvu0", "up"});
 }
 

@@ -821,6 +821,26 @@ for one operator.</source>
         <source>&amp;Address:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>System</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IPv4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Which of a name&apos;s addresses are tried first: the system&apos;s order, IPv4 or IPv6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address &amp;family:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>corvane::NetStatSheets</name>
@@ -956,15 +976,15 @@ for one operator.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Echo time-out, checks at once, Prometheus metrics</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Clear the Monitor list</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Clear the Time out list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Echo time-out, checks at once, Prometheus metrics, address family</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
