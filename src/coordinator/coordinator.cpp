@@ -49,7 +49,9 @@ public:
     void udpResult(std::uint64_t run, PortResult result) override { post(run, event::PortScanned{false, result}); }
     void udpCompleted(std::uint64_t run) override { post(run, event::UdpCompleted{}); }
     void udpFinished(std::uint64_t run, bool stopped) override { post(run, event::ScanFinished{false, stopped}); }
-    void scanStarted(std::uint64_t run, bool tcp, bool udp) override { post(run, event::ScanStarted{tcp, udp}); }
+    void scanStarted(std::uint64_t run, bool tcp, bool udp, const NetAddress& target) override {
+        post(run, event::ScanStarted{tcp, udp, target.probeFamily(), target.text()});
+    }
 
 private:
     void post(std::uint64_t run, Event ev) { outlet_.post({Job::AllPortScan, run}, std::move(ev)); }

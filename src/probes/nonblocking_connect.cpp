@@ -1,6 +1,7 @@
 #include "nonblocking_connect.h"
 
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,30 +12,41 @@ namespace {
 
 // True when a connected socket's own address equals its peer's.
 bool isSelfConnected(int fd) {
-    sockaddr_in self{}, peer{};
+    sockaddr_storage self{}, peer{};
     socklen_t a = sizeof self, b = sizeof peer;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &a) != 0) return false;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &b) != 0) return false;
-    return self.sin_addr.s_addr == peer.sin_addr.s_addr && self.sin_port == peer.sin_port;
+    if (self.ss_family != peer.ss_family) return false;
+    if (self.ss_family == AF_INET6) {
+        const auto& s6 = reinterpret_cast<const sockaddr_in6&>(self);
+        const auto& p6 = reinterpret_cast<const sockaddr_in6&>(peer);
+        return std::memcmp(&s6.sin6_addr, &p6.sin6_addr, sizeof s6.sin6_addr) == 0 && s6.sin6_port == p6.sin6_port;
+    }
+    const auto& s4 = reinterpret_cast<const sockaddr_in&>(self);
+    const auto& p4 = reinterpret_cast<const sockaddr_in&>(peer);
+    return s4.sin_addr.s_addr == p4.sin_addr.s_addr && s4.sin_port == p4.sin_port;
 }
 
 } // namespace
 
 ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
                           const std::function<void(int fd)>& beforeConnect) {
+    return startConnect(NetAddress::ipv4(address), port, beforeConnect);
+}
+
+ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
+                          const std::function<void(int fd)>& beforeConnect) {
     ConnectStart start;
-    start.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    start.fd = ::socket(address.socketFamily(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (start.fd < 0) {
         start.error = errno;
         return start;
     }
     if (beforeConnect) beforeConnect(start.fd);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = address;
+    socklen_t length = 0;
+    const sockaddr_storage to = address.toSockaddr(port, length);
     start.began = std::chrono::steady_clock::now();
-    if (::connect(start.fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    if (::connect(start.fd, reinterpret_cast<const sockaddr*>(&to), length) == 0) {
         start.state = ConnectStart::State::Connected;
         if (isSelfConnected(start.fd)) {
             start.state = ConnectStart::State::Failed;

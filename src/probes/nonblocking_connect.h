@@ -14,6 +14,7 @@
 #include <stop_token>
 
 #include "platform/stop_wait.h"
+#include "probes/net_address.h"
 
 namespace corvane {
 
@@ -35,6 +36,9 @@ struct ConnectStart {
 // connect to `address` (network order) and `port`. `beforeConnect`, when
 // set, is run on the new socket first (a bind, a count of open sockets).
 ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
+                          const std::function<void(int fd)>& beforeConnect = {});
+// The same for an address of either family (a socket of its probe family).
+ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
                           const std::function<void(int fd)>& beforeConnect = {});
 
 // The error the socket holds now (SO_ERROR, which reading clears): 0 while
