@@ -210,13 +210,23 @@ void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::mo
 
 bool Coordinator::singlePortConnect(const std::string& hostBox, const std::string& portBox) {
     applyStops(Action::SinglePortConnect);
-    if (!mayWaitOnDns(hostBox)) return finishSinglePortConnect(resolveHost(hostBox), portBox);
-    afterLookUp(&connectTicket_, [hostBox] { return resolveHost(hostBox); },
-                [this, portBox](const HostAddress& resolved) { finishSinglePortConnect(resolved, portBox); });
+    if (!mayWaitOnDns(hostBox)) return finishSinglePortConnect(lookUpConnectTarget(hostBox), portBox);
+    afterLookUp(&connectTicket_, [hostBox] { return lookUpConnectTarget(hostBox); },
+                [this, portBox](const ConnectTarget& target) { finishSinglePortConnect(target, portBox); });
     return true;
 }
 
-bool Coordinator::finishSinglePortConnect(const HostAddress& address, const std::string& portBox) {
+Coordinator::ConnectTarget Coordinator::lookUpConnectTarget(const std::string& hostBox) {
+    ConnectTarget target{resolveHost(hostBox), {}};
+    // A name's every address, both families, to try in turn; an address
+    // literal (or a text checked as a dotted one) stands alone.
+    if (target.resolved.ok())
+        target.addresses = connectAddresses(mayWaitOnDns(hostBox) ? trimBlanks(hostBox) : target.resolved.text);
+    return target;
+}
+
+bool Coordinator::finishSinglePortConnect(const ConnectTarget& target, const std::string& portBox) {
+    const HostAddress& address = target.resolved;
     if (address.fault == HostTextFault::IpError) refuse(Job::SinglePort, singlePort_->current(), kIpErrorMessage);
     if (!address.ok()) {
         refuse(Job::SinglePort, singlePort_->current(), "Input error!");
@@ -228,9 +238,9 @@ bool Coordinator::finishSinglePortConnect(const HostAddress& address, const std:
     }
     applyStops(Action::SinglePortStarts);
     singlePort_->setPortBox(portBox);
-    // The address, looked up once: the client's own conversion of it needs
-    // no DNS (a "/" tail still fails there, as the host text would).
-    singlePort_->connect(address.text, clock_.now());
+    // The addresses, looked up once, on the look-up worker for a name (a
+    // "/" tail still fails there, as the host text would).
+    singlePort_->connect(address.text, clock_.now(), &target.addresses);
     return true;
 }
 
