@@ -14,6 +14,7 @@
 #include "scan/service_scan.h"
 #include "scan/single_port_client.h"
 #include "service_loopback.h"
+#include "support/cli_runner.h"
 #include "support/ipv6_link.h"
 #include "support/netns.h"
 #include "support/test_doubles.h"
@@ -213,6 +214,54 @@ TEST(SinglePort6, GreetingOfAnIPv6ListenerAndNamesTriedInOrder) {
     const std::string ok = "Port:2525 Connecting... / Port:2525=>Connect OK / 220 ready\r\n / Disconnected\n";
     EXPECT_EQ(*result, "::1: " + ok + "[::1]: " + ok + "fd00:61::1: " + ok + "[fd00:61::1]: " + ok +
                            "both.test: " + ok + "both.test: " + ok);
+}
+
+// The terminal takes IPv6 where the window does: a service-scan range
+// (TO as an address or its last group), a connect to a literal, and a
+// name's addresses with -6 or -4 first.
+TEST(Terminal6, ServiceScanAndConnectTakeIPv6) {
+    const auto result = test::inNetworkNamespace([] {
+        if (!test::addIPv6Link("cvs6", {"fd00:61::1", "fd00:61::2"})) return std::string("no link");
+        if (!test::useHostsFile("::1 both.test\n127.0.0.1 both.test\n")) return std::string("no hosts file");
+        TempDir dir;
+        Socket ftp = listenOn("fd00:61::2", 21);
+        Socket greeter = listenOn("::1", 2525);
+        std::thread peer([&] {
+            for (int i = 0; i < 3; ++i) {
+                Socket s(::accept(greeter.get(), nullptr, nullptr));
+                if (s.get() < 0) return;
+                ::send(s.get(), "220 six\r\n", 9, 0);
+                char byte;
+                ::recv(s.get(), &byte, 1, 0);
+            }
+        });
+        std::string out;
+        for (const char* to : {"fd00:61::2", "2"}) {
+            const auto run = test::runCli({"service-scan", "fd00:61::1", to, "--services", "FTP,SSH"}, {.folder = dir.path});
+            out += run.out + std::to_string(run.status) + "|" + readFile(dir.path / "service.log") + "\n";
+        }
+        const auto refused = test::runCli({"service-scan", "fd00:61::1", "fd00:62::2", "--services", "FTP"}, {.folder = dir.path});
+        out += refused.err + std::to_string(refused.status) + "\n";
+        for (std::vector<std::string> args : {std::vector<std::string>{"connect", "[::1]", "2525"},
+                                              std::vector<std::string>{"connect", "-6", "both.test", "2525"},
+                                              std::vector<std::string>{"connect", "-4", "both.test", "2525"}}) {
+            const auto run = test::runCli(args);
+            std::string lines = run.out;
+            lines.erase(0, lines.find('\n') + 1); // the banner
+            out += lines + std::to_string(run.status) + "\n";
+        }
+        // The -4 connect tries 127.0.0.1 first, refused, then ::1.
+        greeter.reset();
+        peer.join();
+        return out;
+    });
+    if (!result) GTEST_SKIP() << "no network namespace here";
+    if (*result == "no link" || *result == "no hosts file") GTEST_SKIP() << *result;
+    // The services in the table's order, as the options dialog lists them.
+    const std::string grid = "            SSH  FTP\nfd00:61::1  -    -\nfd00:61::2  -    FTP\n0|"
+                             "From:fd00:61::1  To:fd00:61::2\r\n-,SSH,FTP,\r\nfd00:61::1,N,N,\r\nfd00:61::2,N,Y,\r\nEnd.\r\n\n";
+    const std::string greeting = "Port:2525 Connecting...\nPort:2525=>Connect OK\n220 six\r\n\nDisconnected\n0\n";
+    EXPECT_EQ(*result, grid + grid + "Error IP.\n1\n" + greeting + greeting + greeting);
 }
 
 } // namespace
