@@ -73,17 +73,17 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
     auto addressBox = [this, &xs](const char* name, const char* accessible, const char* example, int y) {
         auto* box = new QLineEdit(GroupBox7);
         box->setObjectName(QString::fromLatin1(name));
-        box->setAccessibleName(QString::fromLatin1(accessible));
+        box->setAccessibleName(tr(accessible));
         box->setPlaceholderText(QString::fromLatin1(example));
         box->setGeometry(xs[0], y, xs[3] + 48 - xs[0], 22);
         box->hide();
         return box;
     };
-    EdtFromIPv6 = addressBox("EdtFromIPv6", "From, IPv6 address", "fd00::1", 22);
-    EdtToIPv6 = addressBox("EdtToIPv6", "To, IPv6 address", "fd00::fe", 50);
-    ChkIPv6 = new QCheckBox(QStringLiteral("IPv6"), GroupBox7);
+    EdtFromIPv6 = addressBox("EdtFromIPv6", QT_TR_NOOP("From, IPv6 address"), "fd00::1", 22);
+    EdtToIPv6 = addressBox("EdtToIPv6", QT_TR_NOOP("To, IPv6 address"), "fd00::fe", 50);
+    ChkIPv6 = new QCheckBox(tr("IPv6"), GroupBox7);
     ChkIPv6->setObjectName(QStringLiteral("ChkIPv6"));
-    ChkIPv6->setToolTip(QStringLiteral("IPv6 ends that differ in their last group alone, at most 254 addresses"));
+    ChkIPv6->setToolTip(tr("IPv6 ends that differ in their last group alone, at most 254 addresses"));
     ChkIPv6->setGeometry(276, 50, 64, 22);
     connect(ChkIPv6, &QCheckBox::toggled, this, &ServicePage::showFamily);
     connect(EdtFromA, &QSpinBox::textChanged, this, &ServicePage::EdtFromAChange);
