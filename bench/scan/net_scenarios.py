@@ -22,6 +22,9 @@ Scenarios, each alternating Corvane and nmap:
   h  UDP over a veth, the target's default      corvane-cli scan --udp  vs nmap -sU, ports 1-100
      ICMP rate limit, 2 answering listeners
   i  UDP, a host that drops every datagram      corvane-cli scan --udp, all ports (time only)
+  j  IPv6 loopback (::1), five ports open       corvane-cli scan ::1 --tcp vs nmap -6 -sT -p1-65535 ::1
+  k  IPv6 over the 20 ms wire, firewall        corvane-cli scan --tcp  vs nmap -6 -sT -T4
+     dropping all but 22, 80
 """
 import argparse
 import os
@@ -46,18 +49,20 @@ SERVICE_PORTS = {
     "MS Win2000 Terminal client": 40000, "Message Send Protocol": 18, "Tomcat": 8080,
 }
 NMAP_SERVICE_PORTS = ",".join(str(p) for p in sorted(set(SERVICE_PORTS.values())))
-GOALS = {"a": 0.3, "b": 0.3, "c": 0.15, "d": 0.3, "e": 1.0, "f": 0.5, "g": 0.3, "h": 0.5}
+GOALS = {"a": 0.3, "b": 0.3, "c": 0.15, "d": 0.3, "e": 1.0, "f": 0.5, "g": 0.3, "h": 0.5, "j": 0.3, "k": 0.5}
+# The same wire's unique-local IPv6 addresses (no duplicate address detection).
+NET6 = "fd00:78::"
+SCANNER6 = NET6 + "fe"
+TARGET6 = NET6 + "a"
 VETH_NET = "10.79.0"
 
-# Accepts and closes connections on the given ports, all addresses.
+# Accepts and closes connections on the given ports, all addresses of
+# both families.
 LISTENER = r"""
 import select, socket, sys
 socks = []
 for p in sys.argv[1:]:
-    s = socket.socket()
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    s.bind(("0.0.0.0", int(p)))
-    s.listen(1024)
+    s = socket.create_server(("", int(p)), family=socket.AF_INET6, backlog=1024, reuse_port=False, dualstack_ipv6=True)
     socks.append(s)
 print("listening", flush=True)
 while True:
@@ -117,6 +122,8 @@ class Lab:
         sh("ip", "-n", self.scanner, "addr", "add", SCANNER + "/24", "dev", "cs0")
         for address in LIVE:
             sh("ip", "-n", self.target, "addr", "add", address + "/24", "dev", "ct0")
+        sh("ip", "-n", self.scanner, "-6", "addr", "add", SCANNER6 + "/64", "dev", "cs0", "nodad")
+        sh("ip", "-n", self.target, "-6", "addr", "add", TARGET6 + "/64", "dev", "ct0", "nodad")
         sh("ip", "-n", self.scanner, "link", "set", "cs0", "up")
         sh("ip", "-n", self.target, "link", "set", "ct0", "up")
         # Wait until the wire carries: a connect to a closed port is refused.
@@ -264,6 +271,12 @@ def all_port(lab, name, ns, host, rounds, nmap_timing="-T4"):
                  ["-sT", nmap_timing, "-n", "-Pn", "-p0-65535", "-oG", "-", host], corvane_tcp_open)
 
 
+def all_port6(lab, name, ns, host, rounds, nmap_timing=None):
+    side_by_side(lab, name, ns, rounds, ["scan", host, "--tcp"],
+                 ["-6", "-sT"] + ([nmap_timing] if nmap_timing else []) + ["-n", "-Pn", "-p1-65535", "-oG", "-", host],
+                 corvane_tcp_open)
+
+
 def udp_all_port(lab, name, ns, host, ports, rounds):
     side_by_side(lab, name, ns, rounds, ["scan", host, "--udp", "--ports", ports],
                  ["-sU", "-n", "-Pn", "-p" + ports, "-oG", "-", host], corvane_udp_open)
@@ -289,7 +302,7 @@ def service(lab, name, first, last, rounds, pn):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
-    parser.add_argument("--only", default="a,b,c,d,e,f,g,h,i")
+    parser.add_argument("--only", default="a,b,c,d,e,f,g,h,i,j,k")
     parser.add_argument("--rounds", type=int, default=1)
     parser.add_argument("--loss-runs", type=int, default=5)
     opts = parser.parse_args()
@@ -299,7 +312,7 @@ def main():
     lab = Lab(os.path.abspath(opts.build))
     try:
         print("TCP all-port and service scans over a 20 ms wire (median of the rounds)", flush=True)
-        if only & {"a", "c", "e", "f"}:
+        if only & {"a", "c", "e", "f", "k"}:
             lab.wire(0)
         if "a" in only:
             all_port(lab, "a: 20 ms, all closed", lab.scanner, TARGET, opts.rounds)
@@ -312,6 +325,12 @@ def main():
                 _, out = lab.timed(lab.scanner, ["env", "QT_QPA_PLATFORM=offscreen", gui, "--host", TARGET,
                                                  "--window-only", "--rounds", "1"])
                 print(f"    (c) through the window: {out.strip()}", flush=True)
+            lab.firewall(False)
+            lab.stop_listening()
+        if "k" in only:
+            lab.listen(lab.target, [22, 80, 443])
+            lab.firewall(True)
+            all_port6(lab, "k: IPv6, 20 ms, firewall drops all but 22, 80", lab.scanner, TARGET6, opts.rounds, "-T4")
             lab.firewall(False)
             lab.stop_listening()
         if only & {"e", "f"}:
@@ -335,6 +354,10 @@ def main():
         if "d" in only:
             lab.listen(lab.scanner, [22, 80, 443, 3306, 8080])
             all_port(lab, "d: loopback", lab.scanner, "127.0.0.1", opts.rounds)
+            lab.stop_listening()
+        if "j" in only:
+            lab.listen(lab.scanner, [22, 80, 443, 3306, 8080])
+            all_port6(lab, "j: IPv6 loopback ::1", lab.scanner, "::1", opts.rounds)
             lab.stop_listening()
         if only & {"g", "h", "i"}:
             print("UDP all-port scans", flush=True)

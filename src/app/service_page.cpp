@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <numeric>
 
+#include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QWindow>
 
@@ -63,7 +66,27 @@ ServicePage::ServicePage(AppContext& context, QWidget* parent)
             auto* dot = new QLabel(QStringLiteral("."), GroupBox7);
             dot->setAlignment(Qt::AlignCenter);
             dot->setGeometry(xs[i] + 48, y, 6, 22);
+            octetParts_.push_back(dot);
         }
+    for (QSpinBox* box : {EdtFromA, EdtFromB, EdtFromC, EdtFromD, EdtToA, EdtToB, EdtToC, EdtToD})
+        octetParts_.push_back(box);
+    // IPv6 ends take the octets' place, in one box per end.
+    auto addressBox = [this, &xs](const char* name, const char* accessible, const char* example, int y) {
+        auto* box = new QLineEdit(GroupBox7);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setAccessibleName(tr(accessible));
+        box->setPlaceholderText(QString::fromLatin1(example));
+        box->setGeometry(xs[0], y, xs[3] + 48 - xs[0], 22);
+        box->hide();
+        return box;
+    };
+    EdtFromIPv6 = addressBox("EdtFromIPv6", QT_TR_NOOP("From, IPv6 address"), "fd00::1", 22);
+    EdtToIPv6 = addressBox("EdtToIPv6", QT_TR_NOOP("To, IPv6 address"), "fd00::fe", 50);
+    ChkIPv6 = new QCheckBox(tr("IPv6"), GroupBox7);
+    ChkIPv6->setObjectName(QStringLiteral("ChkIPv6"));
+    ChkIPv6->setToolTip(tr("IPv6 ends that differ in their last group alone, at most 254 addresses"));
+    ChkIPv6->setGeometry(276, 50, 64, 22);
+    connect(ChkIPv6, &QCheckBox::toggled, this, &ServicePage::showFamily);
     connect(EdtFromA, &QSpinBox::textChanged, this, &ServicePage::EdtFromAChange);
     connect(EdtFromB, &QSpinBox::textChanged, this, &ServicePage::EdtFromBChange);
     connect(EdtFromC, &QSpinBox::textChanged, this, &ServicePage::EdtFromCChange);
@@ -135,11 +158,22 @@ void ServicePage::CreateServiceLists() {
 
 bool ServicePage::scanRunning() const { return coordinator_ && coordinator_->serviceScanRunning(); }
 
+void ServicePage::showFamily() {
+    const bool ipv6 = ChkIPv6->isChecked();
+    for (QWidget* part : octetParts_) part->setVisible(!ipv6);
+    EdtFromIPv6->setVisible(ipv6);
+    EdtToIPv6->setVisible(ipv6);
+    if (auto* from = GroupBox7->findChild<QLabel*>(QStringLiteral("LabelFrom"))) from->setBuddy(ipv6 ? static_cast<QWidget*>(EdtFromIPv6) : EdtFromA);
+    if (auto* to = GroupBox7->findChild<QLabel*>(QStringLiteral("LabelTo"))) to->setBuddy(ipv6 ? static_cast<QWidget*>(EdtToIPv6) : EdtToA);
+}
+
 void ServicePage::onServiceScanPressed() {
     const ServiceRangeCheck check =
-        checkServiceRange(EdtFromA->text().toStdString(), EdtFromB->text().toStdString(),
-                          EdtFromC->text().toStdString(), EdtFromD->text().toStdString(),
-                          EdtToD->text().toStdString());
+        ChkIPv6->isChecked()
+            ? checkServiceRange6(EdtFromIPv6->text().toStdString(), EdtToIPv6->text().toStdString())
+            : checkServiceRange(EdtFromA->text().toStdString(), EdtFromB->text().toStdString(),
+                                EdtFromC->text().toStdString(), EdtFromD->text().toStdString(),
+                                EdtToD->text().toStdString());
     if (!check.ok) {
         context_.prompter.showMessage(check.message);
         return;
@@ -217,7 +251,7 @@ void ServicePage::showGrid() {
     showSorted();
     for (int r = 0; r < grid_.rowCount(); ++r)
         for (int c = 0; c < grid_.columnCount(); ++c) showCell(r, c);
-    sgrid->setColumnWidth(0, ServiceGrid::kAddressColumnWidth);
+    fitAddressColumn();
     for (int c = 1; c < grid_.columnCount(); ++c) sgrid->setColumnWidth(c, ServiceGrid::kColumnWidth);
     showServiceNames();
 }
@@ -255,8 +289,19 @@ void ServicePage::applyRowCount(int rows) {
     showSorted(); // a new range: its rows take the chosen order as they fill
 }
 
+void ServicePage::fitAddressColumn() {
+    const QFontMetrics metrics(sgrid->font());
+    int width = ServiceGrid::kAddressColumnWidth;
+    // The cell's own margins on both sides.
+    const int margins = 2 * sgrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sgrid) + 12;
+    for (int r = 1; r < grid_.rowCount(); ++r)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(grid_.cell(r, 0))) + margins);
+    if (sgrid->columnWidth(0) != width) sgrid->setColumnWidth(0, width);
+}
+
 void ServicePage::applyCell(int row, int column, const std::string& text) {
     grid_.setCell(row, column, text);
+    if (column == 0 && row > 0) fitAddressColumn();
     if (row < sgrid->rowCount() && column < sgrid->columnCount()) showCell(row, column);
     if (row == 0) showServiceNames();
     else if (column == sortColumn_) showSorted();

@@ -1,6 +1,6 @@
 #pragma once
 // The Service Scan page: a range of addresses sharing their first three
-// octets, probed for the chosen services, results in the grid sgrid and in
+// octets (or, IPv6, all but their last group), probed for the chosen services, results in the grid sgrid and in
 // "service.log". The scan runs on its own thread; its reports reach the
 // grid through a UI channel, and only those of the current run are shown.
 #include <chrono>
@@ -11,7 +11,9 @@
 #include "scan/service_grid.h"
 #include "scan/service_table.h"
 
+class QCheckBox;
 class QGroupBox;
+class QLineEdit;
 class QSpinBox;
 class QTableWidget;
 
@@ -40,6 +42,10 @@ public:
     QSpinBox* EdtToB;
     QSpinBox* EdtToC;
     QSpinBox* EdtToD;
+    // IPv6 ends: checked, an address box per end stands in for its octets.
+    QCheckBox* ChkIPv6;
+    QLineEdit* EdtFromIPv6;
+    QLineEdit* EdtToIPv6;
     ImageButton* ImgServiceScan;
     ImageButton* ImgServiceScanStop;
     ImageButton* ImgServiceScanOption;
@@ -81,6 +87,11 @@ public slots:
 
 private:
     std::chrono::milliseconds connectTimeout_ = kAdaptiveTimeout;
+    // The octets or the IPv6 boxes, as ChkIPv6 says.
+    void showFamily();
+    // Column 0 as wide as its widest address (an IPv6 one), never narrower than built.
+    void fitAddressColumn();
+    std::vector<QWidget*> octetParts_; // the spin boxes and the dots between them
     QSpinBox* makeOctet(const char* name, int maximum, int value, int x, int y);
     // sgrid takes the model's shape and texts.
     void showGrid();

@@ -7,6 +7,7 @@
 #include "cli_command.h"
 #include "cli_output.h"
 #include "platform/json_text.h"
+#include "probes/net_address.h"
 #include "outlet_pump.h"
 #include "probes/tcp_probe.h"
 #include "terminal_jobs.h"
@@ -30,7 +31,9 @@ public:
     }
 
     void apply(const Report& r) {
-        if (auto* scanned = std::get_if<event::PortScanned>(&r.event)) {
+        if (auto* started = std::get_if<event::ScanStarted>(&r.event)) {
+            family_ = started->family;
+        } else if (auto* scanned = std::get_if<event::PortScanned>(&r.event)) {
             const PortResult& p = scanned->result;
             const PortRow* row = scanned->tcp ? lists_.showTcpResult(p.port, p.code) : lists_.showUdpResult(p.port, p.code);
             if (row) {
@@ -64,8 +67,8 @@ private:
     }
     void print(const char* proto, const PortRow& row, const char* state) {
         if (json_) {
-            std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s}", first_ ? "[" : ",", proto,
-                        row.port, state, jsonString(row.desc).c_str());
+            std::printf("%s\n{\"proto\":\"%s\",\"port\":%d,\"state\":\"%s\",\"desc\":%s,\"family\":\"%s\"}",
+                        first_ ? "[" : ",", proto, row.port, state, jsonString(row.desc).c_str(), familyName(family_));
             first_ = false;
         } else if (row.open) {
             std::printf("%s %d %s %s\n", proto, row.port, state, row.desc.c_str());
@@ -79,10 +82,11 @@ private:
     const bool json_;
     bool first_ = true;
     bool refused_ = false;
+    AddressFamily family_ = AddressFamily::IPv4; // the scanned address's
 };
 
 int runScan(const Args& args) {
-    Options opt(args, {"ports", "timeout"}, {"tcp", "udp", "closed", "json"});
+    Options opt(args, {"ports", "timeout"}, {"tcp", "udp", "closed", "json", "4", "6"});
     if (opt.positional().size() != 1) throw UsageError("expected one host");
     AllPortScanRequest request;
     request.hostText = opt.positional()[0];
@@ -129,9 +133,11 @@ int runPortDesc(const Args& args) {
     return 0;
 }
 
-Registration scan({"scan", "HOST [--tcp] [--udp] [--closed] [--json] [--ports LIST] [--timeout MS]",
-                   "scans every TCP and/or UDP port of a host (or the LIST, such as 1-1024,8080), one line per "
-                   "listed port; the TCP connect time-out follows the measured round trips and a silent port is "
+Registration scan({"scan", "HOST [-4|-6] [--tcp] [--udp] [--closed] [--json] [--ports LIST] [--timeout MS]",
+                   "scans every TCP and/or UDP port of a host (IPv4 or IPv6: an address, in brackets or not, "
+                   "with a %zone, or a name, whose -4 IPv4 or -6 IPv6 address is taken first), or the LIST, "
+                   "such as 1-1024,8080, one line per listed port (--json: each with the address's "
+                   "\"family\", ipv4 or ipv6); the TCP connect time-out follows the measured round trips and a silent port is "
                    "tried twice (\"Filtered\" with --closed), unless --timeout fixes it (21000: the platform's); "
                    "a port that could not be probed is \"Unprobed\" and the scan ends with status 1",
                    runScan});

@@ -51,22 +51,23 @@ void printGrid(const ServiceGrid& grid) {
     }
 }
 
-int runServiceScan(const Args& args) {
-    Options opt(args, {"services", "timeout"});
-    if (opt.positional().size() != 2) throw UsageError("expected FROM and TO addresses");
-    const std::vector<std::string> from = octets(opt.positional()[0]);
-    std::vector<std::string> to = octets(opt.positional()[1]);
-    if (from.size() != 4) throw UsageError("FROM must be a dotted address A.B.C.D");
-    // TO shares the first three octets with FROM; it may be given as its last octet alone.
-    if (to.size() == 1) to = {from[0], from[1], from[2], to[0]};
-    if (to.size() != 4) throw UsageError("TO must be a dotted address or a last octet");
-    for (int i = 0; i < 3; ++i) {
-        parseNumber(from[i], 0, 255, "FROM");
-        if (to[i] != from[i]) throw UsageError("TO must share its first three octets with FROM");
-    }
-    parseNumber(from[3], 0, 254, "the last octet of FROM");
-    parseNumber(to[3], 0, 254, "the last octet of TO");
+int scanRange(const ServiceRangeCheck& check, const ServiceLists& services, const Options& opt);
 
+// An IPv6 range: TO is an address or the last group alone (hex, such as fe).
+ServiceRangeCheck ipv6Range(const std::string& from, const std::string& to) {
+    if (to.find(':') != std::string::npos) return checkServiceRange6(from, to);
+    const bool group = !to.empty() && to.size() <= 4 && to.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (!group) throw UsageError("TO must be an IPv6 address or the last group of one");
+    const auto start = NetAddress::parse(trimBlanks(from));
+    if (!start || start->probeFamily() != AddressFamily::IPv6) return checkServiceRange6(from, to);
+    NetAddress end = *start;
+    const unsigned value = static_cast<unsigned>(std::stoul(to, nullptr, 16));
+    end.bytes[14] = static_cast<std::uint8_t>(value >> 8);
+    end.bytes[15] = static_cast<std::uint8_t>(value & 0xff);
+    return checkServiceRange6(from, end.text());
+}
+
+ServiceLists chosenServices(const Options& opt) {
     ServiceLists services;
     if (opt.has("services")) {
         std::string unknown;
@@ -81,12 +82,44 @@ int runServiceScan(const Args& args) {
         services = all.chosen();
     }
     if (services.empty()) throw UsageError("no service chosen");
+    return services;
+}
 
+int runServiceScan(const Args& args) {
+    Options opt(args, {"services", "timeout"});
+    if (opt.positional().size() != 2) throw UsageError("expected FROM and TO addresses");
+    if (opt.positional()[0].find(':') != std::string::npos) {
+        const ServiceLists services = chosenServices(opt);
+        const ServiceRangeCheck check = ipv6Range(opt.positional()[0], opt.positional()[1]);
+        if (!check.ok) {
+            std::fprintf(stderr, "%s\n", check.message.c_str());
+            return 1;
+        }
+        return scanRange(check, services, opt);
+    }
+    const std::vector<std::string> from = octets(opt.positional()[0]);
+    std::vector<std::string> to = octets(opt.positional()[1]);
+    if (from.size() != 4) throw UsageError("FROM must be a dotted address A.B.C.D");
+    // TO shares the first three octets with FROM; it may be given as its last octet alone.
+    if (to.size() == 1) to = {from[0], from[1], from[2], to[0]};
+    if (to.size() != 4) throw UsageError("TO must be a dotted address or a last octet");
+    for (int i = 0; i < 3; ++i) {
+        parseNumber(from[i], 0, 255, "FROM");
+        if (to[i] != from[i]) throw UsageError("TO must share its first three octets with FROM");
+    }
+    parseNumber(from[3], 0, 254, "the last octet of FROM");
+    parseNumber(to[3], 0, 254, "the last octet of TO");
+
+    const ServiceLists services = chosenServices(opt);
     ServiceRangeCheck check = checkServiceRange(from[0], from[1], from[2], from[3], to[3]);
     if (!check.ok) {
         std::fprintf(stderr, "%s\n", check.message.c_str());
         return 1;
     }
+    return scanRange(check, services, opt);
+}
+
+int scanRange(const ServiceRangeCheck& check, const ServiceLists& services, const Options& opt) {
     ServiceGrid grid;
     grid.setServices(services);
     ServiceGridSink gridView(grid);
@@ -129,7 +162,7 @@ int runServiceScan(const Args& args) {
 }
 
 int runConnect(const Args& args) {
-    Options opt(args, {});
+    Options opt(args, {}, {"4", "6"});
     if (opt.positional().size() != 2) throw UsageError("expected HOST and PORT");
     const std::string host = opt.positional()[0];
     if (const auto error = portBoxError(opt.positional()[1])) throw UsageError(*error);
@@ -163,13 +196,17 @@ int runConnect(const Args& args) {
 }
 
 Registration serviceScan({"service-scan", "FROM TO [--services NAME,...] [--timeout MS]",
-                          "checks each address from FROM to TO (same first three octets) for the services "
+                          "checks each address from FROM to TO (IPv4: the same first three octets; IPv6: the "
+                          "same but for the last group, TO as an address or that group, at most 254 "
+                          "addresses) for the services "
                           "(captions of the options dialog, default all), many connects at once; writes "
                           "service.log. The connect time-out follows the measured round trips unless --timeout "
                           "fixes it",
                           runServiceScan});
-Registration connectCommand({"connect", "HOST PORT",
-                             "connects to one TCP port and prints the course of the attempt and the first data",
+Registration connectCommand({"connect", "HOST PORT [-4|-6]",
+                             "connects to one TCP port and prints the course of the attempt and the first data; "
+                             "HOST is an IPv4 or IPv6 address (in brackets or not, with a %zone) or a name, whose "
+                             "addresses of both families are tried in turn, -4 IPv4 or -6 IPv6 first",
                              runConnect});
 
 } // namespace

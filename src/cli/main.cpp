@@ -7,6 +7,7 @@
 #include "cli_command.h"
 #include "corvane/version.h"
 #include "platform/whole_number.h"
+#include "probes/name_lookup.h"
 #include "cli_output.h"
 #include "family_option.h"
 
@@ -24,6 +25,13 @@ Options::Options(const Args& args, const std::vector<std::string>& valued,
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // -4 and -6 choose the family a name's addresses are tried in first,
+        // for the commands that list them among their flags ("4", "6").
+        if ((a == "-4" || a == "-6") && in(flags, a.substr(1))) {
+            setPreferredFamily(a == "-4" ? corvane::FamilyPreference::IPv4 : corvane::FamilyPreference::IPv6);
+            values_.emplace_back(a.substr(1), "");
+            continue;
+        }
         if (a.size() > 2 && a.rfind("--", 0) == 0) {
             std::string name = a.substr(2);
             if (in(valued, name)) {

@@ -49,7 +49,9 @@ public:
     void udpResult(std::uint64_t run, PortResult result) override { post(run, event::PortScanned{false, result}); }
     void udpCompleted(std::uint64_t run) override { post(run, event::UdpCompleted{}); }
     void udpFinished(std::uint64_t run, bool stopped) override { post(run, event::ScanFinished{false, stopped}); }
-    void scanStarted(std::uint64_t run, bool tcp, bool udp) override { post(run, event::ScanStarted{tcp, udp}); }
+    void scanStarted(std::uint64_t run, bool tcp, bool udp, const NetAddress& target) override {
+        post(run, event::ScanStarted{tcp, udp, target.probeFamily(), target.text()});
+    }
 
 private:
     void post(std::uint64_t run, Event ev) { outlet_.post({Job::AllPortScan, run}, std::move(ev)); }
@@ -208,13 +210,23 @@ void Coordinator::startServiceScan(ServiceScanJob job) { service_->start(std::mo
 
 bool Coordinator::singlePortConnect(const std::string& hostBox, const std::string& portBox) {
     applyStops(Action::SinglePortConnect);
-    if (!mayWaitOnDns(hostBox)) return finishSinglePortConnect(resolveHost(hostBox), portBox);
-    afterLookUp(&connectTicket_, [hostBox] { return resolveHost(hostBox); },
-                [this, portBox](const HostAddress& resolved) { finishSinglePortConnect(resolved, portBox); });
+    if (!mayWaitOnDns(hostBox)) return finishSinglePortConnect(lookUpConnectTarget(hostBox), portBox);
+    afterLookUp(&connectTicket_, [hostBox] { return lookUpConnectTarget(hostBox); },
+                [this, portBox](const ConnectTarget& target) { finishSinglePortConnect(target, portBox); });
     return true;
 }
 
-bool Coordinator::finishSinglePortConnect(const HostAddress& address, const std::string& portBox) {
+Coordinator::ConnectTarget Coordinator::lookUpConnectTarget(const std::string& hostBox) {
+    ConnectTarget target{resolveHost(hostBox), {}};
+    // A name's every address, both families, to try in turn; an address
+    // literal (or a text checked as a dotted one) stands alone.
+    if (target.resolved.ok())
+        target.addresses = connectAddresses(mayWaitOnDns(hostBox) ? trimBlanks(hostBox) : target.resolved.text);
+    return target;
+}
+
+bool Coordinator::finishSinglePortConnect(const ConnectTarget& target, const std::string& portBox) {
+    const HostAddress& address = target.resolved;
     if (address.fault == HostTextFault::IpError) refuse(Job::SinglePort, singlePort_->current(), kIpErrorMessage);
     if (!address.ok()) {
         refuse(Job::SinglePort, singlePort_->current(), "Input error!");
@@ -226,9 +238,9 @@ bool Coordinator::finishSinglePortConnect(const HostAddress& address, const std:
     }
     applyStops(Action::SinglePortStarts);
     singlePort_->setPortBox(portBox);
-    // The address, looked up once: the client's own conversion of it needs
-    // no DNS (a "/" tail still fails there, as the host text would).
-    singlePort_->connect(address.text, clock_.now());
+    // The addresses, looked up once, on the look-up worker for a name (a
+    // "/" tail still fails there, as the host text would).
+    singlePort_->connect(address.text, clock_.now(), &target.addresses);
     return true;
 }
 

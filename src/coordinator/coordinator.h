@@ -171,7 +171,13 @@ private:
     void finishPing(const PingStart& start);
     void finishAddHost(const std::string& text, HostTextFault fault);
     std::uint64_t finishAllPortScan(const AllPortScanRequest& request, const HostAddress& resolved);
-    bool finishSinglePortConnect(const HostAddress& address, const std::string& portBox);
+    // The host box checked, and the addresses a connect tries in turn.
+    struct ConnectTarget {
+        HostAddress resolved;
+        NameLookup addresses;
+    };
+    static ConnectTarget lookUpConnectTarget(const std::string& hostBox);
+    bool finishSinglePortConnect(const ConnectTarget& target, const std::string& portBox);
     // Runs `lookUp` on the look-up worker (it may use only what it holds by
     // value, never the coordinator), then `finish` with its answer on the
     // front end's thread, unless `ticket` moved on meanwhile: the command

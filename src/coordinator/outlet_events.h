@@ -40,7 +40,8 @@ struct PortScanned { bool tcp = true; PortResult result{0, 0}; };
 struct TcpLastPortHandedOut {};
 struct UdpCompleted {};
 struct ScanFinished { bool tcp = true; bool stopped = false; };
-struct ScanStarted { bool tcp = true; bool udp = true; };
+// The scans' target: the terminal's JSON names its family.
+struct ScanStarted { bool tcp = true; bool udp = true; AddressFamily family = AddressFamily::IPv4; std::string address; };
 // The scans were ended by a command: nothing more of this run comes.
 struct ScanCancelled { bool animation = true; };
 

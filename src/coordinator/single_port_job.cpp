@@ -25,9 +25,9 @@ void SinglePortJob::endRun() {
     gate_.advance();
 }
 
-void SinglePortJob::connect(const std::string& hostText, SystemTime now) {
+void SinglePortJob::connect(const std::string& hostText, SystemTime now, const NameLookup* lookedUp) {
     endRun();
-    client_.connect(hostText, now);
+    client_.connect(hostText, now, lookedUp);
     reportState();
     if (client_.waitingFor() == SinglePortClient::Wait::None) return;
     watching_ = true;

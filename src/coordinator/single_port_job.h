@@ -34,7 +34,8 @@ public:
     // Connect, once the host text has been checked: ends the running
     // connection's run, then starts the client's connect and, when it
     // waits for the peer, the worker.
-    void connect(const std::string& hostText, SystemTime now);
+    // `lookedUp`: the host text's addresses, when already looked up.
+    void connect(const std::string& hostText, SystemTime now, const NameLookup* lookedUp = nullptr);
 
     // Asks the worker to stop; returns at once.
     void requestStop() { worker_.request_stop(); }

@@ -70,6 +70,11 @@ bool ConnectEngine::mayWaitForDescriptor(int error) const {
 
 ConnectEngine::Start ConnectEngine::start(std::uint32_t address, std::uint16_t port, std::uint64_t tag,
                                           const std::function<void(int fd)>& beforeConnect) {
+    return start(NetAddress::ipv4(address), port, tag, beforeConnect);
+}
+
+ConnectEngine::Start ConnectEngine::start(const NetAddress& address, std::uint16_t port, std::uint64_t tag,
+                                          const std::function<void(int fd)>& beforeConnect) {
     const ConnectStart c = startConnect(address, port, beforeConnect);
     Report r;
     r.tag = tag;

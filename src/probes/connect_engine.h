@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/stop_wait.h"
+#include "probes/net_address.h"
 
 namespace corvane {
 
@@ -77,6 +78,9 @@ public:
     // Starts a connect to `address` (network order) and `port`.
     // `beforeConnect`, when set, is run on the new socket first (a bind).
     Start start(std::uint32_t address, std::uint16_t port, std::uint64_t tag,
+                const std::function<void(int fd)>& beforeConnect = {});
+    // The same for an address of either family.
+    Start start(const NetAddress& address, std::uint16_t port, std::uint64_t tag,
                 const std::function<void(int fd)>& beforeConnect = {});
     // Waits up to `ms` for sockets to become ready, and reports what they
     // say. False when epoll itself failed.

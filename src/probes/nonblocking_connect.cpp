@@ -1,6 +1,7 @@
 #include "nonblocking_connect.h"
 
 #include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,5 +1,7 @@
 #include "all_port_scan.h"
 
+#include <optional>
+
 #include "probes/address.h"
 
 namespace corvane {
@@ -15,15 +17,15 @@ std::uint64_t AllPortScan::startResolved(const AllPortScanRequest& request, cons
     if (fault) *fault = resolved.fault;
     // A name with a "/" tail resolves to an address with that tail, which
     // no probe can use: every port would come back closed, unprobed.
-    unsigned int dotted = 0;
-    if (!resolved.ok() || !parseDotted(trimBlanks(resolved.text), dotted)) {
+    const std::optional<NetAddress> target = resolved.ok() ? NetAddress::parse(trimBlanks(resolved.text)) : std::nullopt;
+    if (!target) {
         if (fault && resolved.ok()) *fault = HostTextFault::Unresolved;
         return 0;
     }
     const std::string& address = resolved.text;
     const std::uint64_t run = run_.fetch_add(1) + 1;
     started_ = true;
-    sink_.scanStarted(run, request.tcp, request.udp);
+    sink_.scanStarted(run, request.tcp, request.udp, *target);
     if (request.tcp) tcp_.start(address, request.tcpOptions, sink_, run);
     if (request.udp) udp_.start(address, request.udpOptions, sink_, run);
     return run;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "probes/net_address.h"
+
 namespace corvane {
 
 // One probed port and its result code: 1 open; -1 refused, unanswered or
-// failed; -2 not a dotted IPv4 address; -3 no socket could be opened.
+// failed; -2 not an address; -3 no socket could be opened.
 // `silent` marks a -1 of the TCP scan whose attempts all went unanswered
 // (a firewall that drops, "filtered") rather than refused.
 struct PortResult {
@@ -46,8 +48,8 @@ public:
 
 class PortScanSink : public TcpScanSink, public UdpScanSink {
 public:
-    // A run begins, with these scans; before any of its other reports.
-    virtual void scanStarted(std::uint64_t run, bool tcp, bool udp) {}
+    // A run begins, with these scans of `target`; before any of its other reports.
+    virtual void scanStarted(std::uint64_t run, bool tcp, bool udp, const NetAddress& target) {}
 };
 
 } // namespace corvane

@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 ServiceProber::ServiceProber(const std::vector<std::string>& addresses, const std::vector<std::optional<unsigned>>& ports,
                              std::chrono::milliseconds timeout, std::stop_token stop, int maxInFlight)
     : services_(ports.size()),
-      addresses_(addresses.size(), 0),
+      addresses_(addresses.size()),
       badAddress_(addresses.size(), false),
       ports_(ports),
       result_(addresses.size() * ports.size(), kNotYet),
@@ -27,7 +27,9 @@ ServiceProber::ServiceProber(const std::vector<std::string>& addresses, const st
       stop_(std::move(stop)),
       engine_([this](ConnectEngine::Report& r) { reported(r); }) {
     for (size_t a = 0; a < addresses.size(); ++a) {
-        badAddress_[a] = !parseDotted(trimBlanks(addresses[a]), addresses_[a]);
+        const std::optional<NetAddress> parsed = NetAddress::parse(trimBlanks(addresses[a]));
+        badAddress_[a] = !parsed;
+        if (parsed) addresses_[a] = *parsed;
         for (size_t k = 0; k < services_; ++k) {
             if (badAddress_[a]) result_[pairOf(a, k)] = kProbeBadAddress;
             else if (!ports_[k]) result_[pairOf(a, k)] = kProbeFailed;

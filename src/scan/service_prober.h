@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "probes/connect_engine.h"
+#include "probes/net_address.h"
 #include "scan/connect_timeout.h"
 #include "scan/connect_window.h"
 
@@ -27,8 +28,8 @@ namespace corvane {
 
 class ServiceProber {
 public:
-    // `addresses`: the dotted texts (blanks trimmed; any other text fails
-    // each of its pairs with -2, nothing sent). `ports`: one per service,
+    // `addresses`: the address texts, dotted IPv4 or IPv6 (blanks trimmed;
+    // any other text fails each of its pairs with -2, nothing sent). `ports`: one per service,
     // nullopt for one that has no port number (its pairs fail with -1).
     // `timeout`: kAdaptiveTimeout or a fixed time-out.
     ServiceProber(const std::vector<std::string>& addresses, const std::vector<std::optional<unsigned>>& ports,
@@ -57,7 +58,7 @@ private:
     int waitMs();
 
     size_t services_;
-    std::vector<unsigned> addresses_; // network order
+    std::vector<NetAddress> addresses_;
     std::vector<bool> badAddress_;
     std::vector<std::optional<unsigned>> ports_;
     std::vector<int> result_;         // per pair: kNotYet, kRunning or the probe code

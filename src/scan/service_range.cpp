@@ -4,6 +4,9 @@
 
 #include <cctype>
 #include <climits>
+#include <cstring>
+
+#include "probes/address.h"
 
 namespace corvane {
 
@@ -31,7 +34,39 @@ ServiceRangeCheck checkServiceRange(const std::string& fromA, const std::string&
         return check;
     }
     check.ok = true;
-    check.range = {fromA, fromB, fromC, firstD, lastD};
+    check.range = {fromA, fromB, fromC, firstD, lastD, std::nullopt};
+    return check;
+}
+
+namespace {
+
+int lastGroup(const NetAddress& a) { return a.bytes[14] << 8 | a.bytes[15]; }
+
+} // namespace
+
+std::string ServiceScanRange::address(int d) const {
+    if (!ipv6) return a + "." + b + "." + c + "." + std::to_string(d);
+    NetAddress at = *ipv6;
+    at.bytes[14] = static_cast<std::uint8_t>((d >> 8) & 0xff);
+    at.bytes[15] = static_cast<std::uint8_t>(d & 0xff);
+    return at.text();
+}
+
+ServiceRangeCheck checkServiceRange6(const std::string& fromText, const std::string& toText) {
+    ServiceRangeCheck check;
+    check.message = kErrorIp;
+    const auto from = NetAddress::parse(trimBlanks(fromText));
+    const auto to = NetAddress::parse(trimBlanks(toText));
+    if (!from || !to || from->probeFamily() != AddressFamily::IPv6 || to->probeFamily() != AddressFamily::IPv6)
+        return check;
+    if (std::memcmp(from->bytes.data(), to->bytes.data(), 14) != 0 || from->scope != to->scope) return check;
+    const int first = lastGroup(*from), last = lastGroup(*to);
+    if (first > last || last - first + 1 > kMaxServiceRangeAddresses) return check;
+    check.ok = true;
+    check.message.clear();
+    check.range.firstD = first;
+    check.range.lastD = last;
+    check.range.ipv6 = *from;
     return check;
 }
 

@@ -1,18 +1,28 @@
 #pragma once
-// The address range of a service scan: up to 254 addresses sharing their
-// first three octets, read from the page's From and To boxes.
+// The address range of a service scan: up to 254 addresses, read from the
+// page's From and To boxes. IPv4: addresses sharing their first three
+// octets. IPv6: addresses sharing everything but their last 16-bit group
+// (and the same zone), at most 254 of them, the last group running from
+// the From end's to the To end's (such as fd00::1 to fd00::fe).
+#include <optional>
 #include <string>
+
+#include "probes/net_address.h"
 
 namespace corvane {
 
 inline const std::string kErrorIp = "Error IP.";
+inline constexpr int kMaxServiceRangeAddresses = 254;
 
 struct ServiceScanRange {
     std::string a, b, c; // the From boxes' texts, used as the first three octets
-    int firstD = 1;
+    int firstD = 1;      // IPv4: the last octet; IPv6: the last group
     int lastD = 1;
+    // An IPv6 range: the From end, whose last group firstD..lastD replaces.
+    std::optional<NetAddress> ipv6{};
 
-    std::string address(int d) const { return a + "." + b + "." + c + "." + std::to_string(d); }
+    // The address of `d` in its canonical text.
+    std::string address(int d) const;
     // The grid's rows: the header and one per address.
     int gridRows() const { return 2 + lastD - firstD; }
 };
@@ -29,6 +39,12 @@ struct ServiceRangeCheck {
 // last gives "Error IP.". B and C may be 0.
 ServiceRangeCheck checkServiceRange(const std::string& fromA, const std::string& fromB, const std::string& fromC,
                                     const std::string& fromD, const std::string& toD);
+
+// An IPv6 range from two address texts (brackets and a zone allowed).
+// "Error IP." unless both are IPv6 addresses (a mapped IPv4 one is not)
+// that differ in their last group alone, the From end's the lower, with at
+// most 254 addresses from one to the other.
+ServiceRangeCheck checkServiceRange6(const std::string& from, const std::string& to);
 
 // The integer conversion of the boxes: leading blanks, an optional sign,
 // decimal digits and nothing after them.

@@ -56,7 +56,16 @@ std::optional<std::string> portBoxError(const std::string& portBox) {
     return std::nullopt;
 }
 
-bool SinglePortClient::connect(const std::string& hostText, SystemTime now) {
+NameLookup connectAddresses(const std::string& hostText) {
+    if (const auto literal = NetAddress::parse(trimBlanks(hostText))) {
+        NameLookup found;
+        found.addresses.push_back(*literal);
+        return found;
+    }
+    return lookUpName(hostText);
+}
+
+bool SinglePortClient::connect(const std::string& hostText, SystemTime now, const NameLookup* lookedUp) {
     view_.insertLine(singlePortBanner(now));
     int port = 0;
     if (!boxNumber(view_.portText(), port)) return false;
@@ -64,7 +73,8 @@ bool SinglePortClient::connect(const std::string& hostText, SystemTime now) {
     if (!validPort(port)) return false; // the front end has said so already
     deactivate();
     if (hostText.empty() || view_.portText().empty()) return false;
-    startConnection(hostText, static_cast<unsigned short>(port));
+    // Looked up here unless the caller did; only when a connection is to be made.
+    startConnection(lookedUp ? *lookedUp : connectAddresses(hostText), static_cast<unsigned short>(port));
     return true;
 }
 
@@ -76,32 +86,46 @@ void SinglePortClient::deactivate() {
         view_.insertLine("Disconnected");
 }
 
-void SinglePortClient::startConnection(const std::string& hostText, unsigned short port) {
+void SinglePortClient::startConnection(const NameLookup& lookup, unsigned short port) {
     // From here on the client counts as active, failed or not.
     state_ = State::Failed;
-    NameLookup lookup = lookUpName(hostText, FamilyPreference::IPv4);
-    // The client speaks IPv4: a name with IPv6 addresses alone has none for it.
-    if (lookup.found() && lookup.addresses.front().probeFamily() != AddressFamily::IPv4) lookup.status = EAI_NONAME;
     if (!lookup.found()) {
         fail(winsockLookupErrorCode(lookup.status, lookup.systemError));
         return;
     }
-    const std::uint32_t address = lookup.addresses.front().ipv4NetworkOrder();
-
+    untried_ = lookup.addresses;
+    port_ = port;
     view_.insertLine(portPrefix() + " Connecting...");
-    const ConnectStart start = startConnect(address, port);
-    fd_ = start.fd;
-    switch (start.state) {
-    case ConnectStart::State::Connected:
-        state_ = State::Connecting;
-        connectFinished();
-        return;
-    case ConnectStart::State::InProgress:
-        state_ = State::Connecting;
-        deadline_ = std::chrono::steady_clock::now() + connectTimeout_;
-        return;
-    default: fail(singlePortErrorCode(start.error)); return;
+    connectNext();
+}
+
+bool SinglePortClient::connectNext() {
+    while (!untried_.empty()) {
+        const NetAddress address = untried_.front();
+        untried_.erase(untried_.begin());
+        closeSocket();
+        const ConnectStart start = startConnect(address, port_);
+        fd_ = start.fd;
+        switch (start.state) {
+        case ConnectStart::State::Connected:
+            state_ = State::Connecting;
+            connectFinished();
+            return true;
+        case ConnectStart::State::InProgress:
+            state_ = State::Connecting;
+            deadline_ = std::chrono::steady_clock::now() + connectTimeout_;
+            return true;
+        default:
+            if (untried_.empty()) fail(singlePortErrorCode(start.error));
+            break;
+        }
     }
+    return false;
+}
+
+void SinglePortClient::connectFailed(int error) {
+    if (!untried_.empty() && connectNext()) return;
+    if (state_ == State::Connecting || state_ == State::Connected) fail(singlePortErrorCode(error));
 }
 
 void SinglePortClient::step() {
@@ -110,7 +134,7 @@ void SinglePortClient::step() {
         if (::poll(&p, 1, 0) > 0 && p.revents) {
             connectFinished();
         } else if (std::chrono::steady_clock::now() >= deadline_) {
-            fail(singlePortErrorCode(ETIMEDOUT));
+            connectFailed(ETIMEDOUT);
         }
     } else if (state_ == State::Connected) {
         readFirstData();
@@ -120,7 +144,7 @@ void SinglePortClient::step() {
 void SinglePortClient::connectFinished() {
     const int error = connectError(fd_);
     if (error != 0) {
-        fail(singlePortErrorCode(error));
+        connectFailed(error);
         return;
     }
     state_ = State::Connected;

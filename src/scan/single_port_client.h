@@ -11,8 +11,10 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/local_time.h"
+#include "probes/name_lookup.h"
 #include "probes/tcp_probe.h"
 
 namespace corvane {
@@ -41,6 +43,11 @@ std::optional<std::string> portBoxError(const std::string& portBox);
 // "***** <short date> <long time> ********************"
 std::string singlePortBanner(SystemTime now);
 
+// The addresses a connect tries, in order: an address literal's own (IPv4,
+// IPv6 in brackets or not, with a zone), or every address of a name, both
+// families, the preferred one first. May wait on DNS.
+NameLookup connectAddresses(const std::string& hostText);
+
 class SinglePortClient {
 public:
     enum class State {
@@ -61,8 +68,12 @@ public:
     // that the host text resolves: the banner; the port box rewritten as its
     // number (nothing more when it is not a number or no port); an active connection
     // closed ("Disconnected"); then the host text, as typed, looked up and
-    // connected to. Returns false when it stopped before starting a connection.
-    bool connect(const std::string& hostText, SystemTime now);
+    // connected to, its addresses tried in turn until one connects (only
+    // the last one's failure is shown). Returns false when it stopped
+    // before starting a connection.
+    // `lookedUp`, when given, holds the host text's addresses, looked up on
+    // another thread.
+    bool connect(const std::string& hostText, SystemTime now, const NameLookup* lookedUp = nullptr);
 
     // Moves the attempt on: call when fd() is ready as waitingFor() says, or
     // once deadline() has passed. A call with nothing to do does nothing.
@@ -79,7 +90,11 @@ public:
     std::optional<std::chrono::steady_clock::time_point> deadline() const;
 
 private:
-    void startConnection(const std::string& hostText, unsigned short port);
+    void startConnection(const NameLookup& lookup, unsigned short port);
+    // The next address's connect; false when none is left.
+    bool connectNext();
+    // A connect failed: the next address, or the failure shown.
+    void connectFailed(int error);
     void connectFinished();
     void readFirstData();
     void fail(int winsockCode);
@@ -91,6 +106,8 @@ private:
     State state_ = State::Inactive;
     int fd_ = -1;
     std::chrono::steady_clock::time_point deadline_{};
+    std::vector<NetAddress> untried_; // the host's addresses still to try, in order
+    unsigned short port_ = 0;
 };
 
 } // namespace corvane

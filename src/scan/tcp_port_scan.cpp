@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -20,8 +21,8 @@
 namespace corvane {
 
 struct TcpPortScan::Shared {
-    unsigned int address = 0; // network order
-    bool badAddress = false;  // not dotted IPv4: every port is -2, nothing is sent
+    NetAddress address;
+    bool badAddress = false;  // no address: every port is -2, nothing is sent
     TcpScanOptions options;
     std::vector<int> ports;   // ascending
     TcpScanSink* sink = nullptr;
@@ -200,15 +201,17 @@ private:
     }
 
     // The port is taken before the connect, so a probe that meets it
-    // finds it noted.
+    // finds it noted. Both families keep the port where sin_port and
+    // sin6_port share their place.
     void noteLocalPort(int fd) {
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        sockaddr_in self{};
+        sockaddr_storage any{};
+        any.ss_family = static_cast<sa_family_t>(s_.address.socketFamily());
+        const socklen_t anyLength = any.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+        sockaddr_storage self{};
         socklen_t len = sizeof self;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 &&
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), anyLength) == 0 &&
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0)
-            s_.usedLocalPort[ntohs(self.sin_port)].store(true);
+            s_.usedLocalPort[ntohs(reinterpret_cast<const sockaddr_in&>(self).sin_port)].store(true);
     }
 
     // A connect that succeeded: open, unless it met another of our probes,
@@ -314,13 +317,13 @@ TcpPortScan::~TcpPortScan() { stop(); }
 
 bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpScanSink& sink, std::uint64_t run) {
     stop();
-    unsigned int addr = 0;
-    const bool badAddress = !parseDotted(trimBlanks(address), addr);
+    const std::optional<NetAddress> addr = NetAddress::parse(trimBlanks(address));
+    const bool badAddress = !addr;
     unsigned loops = options.loops ? options.loops : std::thread::hardware_concurrency();
     loops = std::clamp(loops, 1u, 8u);
 
     auto shared = std::make_shared<Shared>();
-    shared->address = addr;
+    if (addr) shared->address = *addr;
     shared->badAddress = badAddress;
     if (options.ports.empty()) {
         shared->ports = portRange(options.firstPort, options.lastPort);
@@ -340,7 +343,7 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     shared->options = std::move(options);
     shared->sink = &sink;
     shared->run = run;
-    shared->targetIsLocal = !badAddress && isOwnAddress(addr);
+    shared->targetIsLocal = !badAddress && isOwnAddress(*addr);
     if (shared->targetIsLocal) shared->usedLocalPort = std::make_unique<std::atomic<bool>[]>(65536);
     shared->finished = false;
     shared_ = shared;

@@ -43,10 +43,10 @@ public:
     TcpPortScan(const TcpPortScan&) = delete;
     TcpPortScan& operator=(const TcpPortScan&) = delete;
 
-    // Starts a scan of the dotted IPv4 `address` (blanks trimmed); a scan
-    // still running is stopped first. An address that is not dotted IPv4
-    // gets result -2 for every port, without a probe, and the run ends as
-    // usual. Reports go to `sink` tagged with `run`; the sink must outlive
+    // Starts a scan of `address` (blanks trimmed): dotted IPv4 or an IPv6
+    // literal (NetAddress::parse); a scan still running is stopped first. A
+    // text that is no address gets result -2 for every port, without a
+    // probe, and the run ends as usual. Reports go to `sink` tagged with `run`; the sink must outlive
     // the scan. Always true: a run has started.
     bool start(const std::string& address, TcpScanOptions options, TcpScanSink& sink, std::uint64_t run = 0);
     // Abandons the attempts in flight unreported and returns once every

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,20 +16,20 @@ namespace corvane {
 
 int ProbeUdpPort(int port, const std::string& address, std::stop_token stop, std::chrono::milliseconds wait) {
     // The socket comes first: a failure there wins over a bad address.
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const std::optional<NetAddress> addr = NetAddress::parse(trimBlanks(address));
+    const int fd = ::socket(addr ? addr->socketFamily() : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         noteNoSocket(errno);
         return kProbeNoSocket;
     }
     ::close(fd);
-    unsigned int addr = 0;
-    if (!parseDotted(trimBlanks(address), addr)) return kProbeBadAddress;
+    if (!addr) return kProbeBadAddress;
     int code = kProbeFailed;
     UdpWindowOptions one;
     one.replyWait = wait;
     one.tries = 1;
     one.maxInFlight = 1;
-    probeUdpPorts(addr, {port & 0xffff}, one, [&](PortResult r) { code = r.code; }, std::move(stop));
+    probeUdpPorts(*addr, {port & 0xffff}, one, [&](PortResult r) { code = r.code; }, std::move(stop));
     return code;
 }
 
@@ -38,8 +39,9 @@ UdpPortScan::~UdpPortScan() { stop(); }
 
 bool UdpPortScan::start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run) {
     stop();
-    unsigned int addr = 0;
-    const bool badAddress = !parseDotted(trimBlanks(address), addr);
+    const std::optional<NetAddress> parsed = NetAddress::parse(trimBlanks(address));
+    const bool badAddress = !parsed;
+    const NetAddress addr = parsed.value_or(NetAddress{});
     std::vector<int> ports = options.ports;
     if (ports.empty()) {
         ports = portRange(options.firstPort, options.lastPort);

@@ -20,7 +20,7 @@ namespace corvane {
 
 // One probe: 1 a datagram came back (of any length, from any sender);
 // -1 the send failed, the port refused or nothing came in time (or the stop
-// came first); -2 `address` (trimmed) is not dotted IPv4; -3 no socket.
+// came first); -2 `address` (trimmed) is no address (dotted IPv4 or an IPv6 literal); -3 no socket.
 int ProbeUdpPort(int port, const std::string& address, std::stop_token stop = {},
                  std::chrono::milliseconds wait = kUdpReplyWait);
 
@@ -40,8 +40,8 @@ public:
     UdpPortScan(const UdpPortScan&) = delete;
     UdpPortScan& operator=(const UdpPortScan&) = delete;
 
-    // Starts the scan of the dotted IPv4 `address`; a scan still running is
-    // stopped first. An address that is not dotted IPv4 gets result -2 for
+    // Starts the scan of `address` (dotted IPv4 or an IPv6 literal); a scan
+    // still running is stopped first. A text that is no address gets result -2 for
     // every port, without a probe, and the run ends as usual. The sink must
     // outlive the scan. Always true: a run has started.
     bool start(const std::string& address, UdpScanOptions options, UdpScanSink& sink, std::uint64_t run = 0);

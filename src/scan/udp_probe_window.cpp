@@ -42,7 +42,7 @@ struct Due {
 
 class Prober {
 public:
-    Prober(std::uint32_t address, const UdpWindowOptions& options, const UdpReport& report, std::stop_token stop,
+    Prober(const NetAddress& address, const UdpWindowOptions& options, const UdpReport& report, std::stop_token stop,
            const std::atomic<bool>* finishing)
         : address_(address), options_(options), report_(report), stop_(std::move(stop)), finishing_(finishing),
           targetIsLocal_(isOwnAddress(address)), wake_(stop_) {
@@ -141,33 +141,34 @@ private:
     static bool outOfDescriptors(int error) { return error == EMFILE || error == ENFILE || error == ENOBUFS; }
 
     // A fresh socket for the slot, on a port of its own other than `avoid`
-    // (a socket on the target port would hear its own datagram). IP_RECVERR
-    // has the kernel hand an unconnected socket the refusals, each naming
-    // the port it answers.
+    // (a socket on the target port would hear its own datagram).
+    // IP_RECVERR (IPV6_RECVERR) has the kernel hand an unconnected socket
+    // the refusals, ICMP or ICMPv6, each naming the port it answers.
     bool renew(Slot& s, int avoid) {
         for (int tries = 0; tries < 4; ++tries) {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            const int fd = ::socket(family_, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (fd < 0) return false;
             int on = 1;
-            ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
-            sockaddr_in any{}, self{};
-            any.sin_family = AF_INET;
+            if (family_ == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
+            else ::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+            sockaddr_storage any{}, self{};
+            any.ss_family = static_cast<sa_family_t>(family_);
             socklen_t len = sizeof self;
             epoll_event ev{};
             ev.events = EPOLLIN;
             ev.data.u64 = slotOf(s);
-            if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0 ||
-                ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0 || ntohs(self.sin_port) == avoid ||
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&any), anyLength()) != 0 ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) != 0 || portIn(self) == avoid ||
                 ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
                 const int error = errno;
                 ::close(fd);
                 errno = error;
-                if (ntohs(self.sin_port) == avoid) continue;
+                if (portIn(self) == avoid) continue;
                 return false;
             }
             closeSocket(s); // only now, so the new socket cannot get the old one's port
             s.fd = fd;
-            s.localPort = ntohs(self.sin_port);
+            s.localPort = portIn(self);
             if (targetIsLocal_) ++ownPorts_[static_cast<size_t>(s.localPort)];
             return true;
         }
@@ -182,12 +183,14 @@ private:
         s.localPort = -1;
     }
 
+    socklen_t anyLength() const { return family_ == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in); }
+    // The port of an address of either family: sin_port and sin6_port share their place.
+    static int portIn(const sockaddr_storage& a) { return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port); }
+
     bool send(Slot& s) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<unsigned short>(s.port));
-        to.sin_addr.s_addr = address_;
-        if (::sendto(s.fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) return false;
+        socklen_t length = 0;
+        const sockaddr_storage to = address_.toSockaddr(static_cast<std::uint16_t>(s.port), length);
+        if (::sendto(s.fd, "", 0, 0, reinterpret_cast<const sockaddr*>(&to), length) < 0) return false;
         ++s.sent;
         s.lastSend = Clock::now();
         deadlines_.push_back({slotOf(s), s.generation, s.lastSend});
@@ -202,7 +205,7 @@ private:
         bool refused = false;
         for (int i = 0; i < 8; ++i) {
             char control[512];
-            sockaddr_in offender{};
+            sockaddr_storage offender{};
             msghdr msg{};
             msg.msg_name = &offender;
             msg.msg_namelen = sizeof offender;
@@ -212,22 +215,26 @@ private:
             // The address the refused datagram went to: an earlier port's
             // late refusal is not this port's.
             for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-                if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) continue;
+                const bool v4 = c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR;
+                const bool v6 = c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_RECVERR;
+                if (!v4 && !v6) continue;
                 const auto* err = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
-                if (err->ee_origin == SO_EE_ORIGIN_ICMP && ntohs(offender.sin_port) == s.port) refused = true;
+                const bool icmp = err->ee_origin == SO_EE_ORIGIN_ICMP || err->ee_origin == SO_EE_ORIGIN_ICMP6;
+                if (icmp && portIn(offender) == s.port) refused = true;
             }
             if (refused) break; // what else waits there is older, and is read next time
         }
         bool datagram = false;
         for (int i = 0; i < 8 && !datagram && !refused; ++i) {
             char byte;
-            sockaddr_in from{};
+            sockaddr_storage from{};
             socklen_t len = sizeof from;
             // Any datagram from any sender; a longer one is cut to one byte, but it came back.
             if (::recvfrom(s.fd, &byte, 1, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len) >= 0) {
                 // Scanning this machine, another slot's probe can land on
                 // this socket: that is no answer.
-                datagram = !(targetIsLocal_ && ownPorts_[ntohs(from.sin_port)] > 0 && isOwnAddress(from.sin_addr.s_addr));
+                datagram = !(targetIsLocal_ && ownPorts_[static_cast<size_t>(portIn(from))] > 0 &&
+                             isOwnAddress(NetAddress::fromSockaddr(reinterpret_cast<const sockaddr*>(&from))));
                 continue;
             }
             if (errno == EAGAIN || errno == EWOULDBLOCK) break;
@@ -294,7 +301,8 @@ private:
         }
     }
 
-    std::uint32_t address_;
+    NetAddress address_;
+    int family_ = address_.socketFamily();
     UdpWindowOptions options_;
     const UdpReport& report_;
     std::stop_token stop_;
@@ -317,10 +325,15 @@ private:
 
 } // namespace
 
-bool probeUdpPorts(std::uint32_t address, const std::vector<int>& ports, const UdpWindowOptions& options,
+bool probeUdpPorts(const NetAddress& address, const std::vector<int>& ports, const UdpWindowOptions& options,
                    const UdpReport& report, std::stop_token stop, const std::atomic<bool>* finishing) {
     Prober prober(address, options, report, std::move(stop), finishing);
     return prober.run(ports);
+}
+
+bool probeUdpPorts(std::uint32_t address, const std::vector<int>& ports, const UdpWindowOptions& options,
+                   const UdpReport& report, std::stop_token stop, const std::atomic<bool>* finishing) {
+    return probeUdpPorts(NetAddress::ipv4(address), ports, options, report, std::move(stop), finishing);
 }
 
 } // namespace corvane

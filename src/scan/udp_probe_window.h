@@ -3,7 +3,7 @@
 // a socket of its own, so whatever comes back to that socket, from any
 // sender, is the port's answer. A port is open exactly when a datagram
 // comes back within the reply wait of a send to it; a refusal (the kernel's
-// report of an ICMP unreachable naming that port) ends its wait at once. A
+// report of an ICMP or ICMPv6 unreachable naming that port) ends its wait at once. A
 // port that stays silent past the round-trip time-out is sent a second
 // datagram; it counts as not open once the reply wait after its last send
 // has passed. Results go out in port order, whatever order they end in.
@@ -14,6 +14,7 @@
 #include <stop_token>
 #include <vector>
 
+#include "probes/net_address.h"
 #include "scan/port_scan_sink.h"
 
 namespace corvane {
@@ -36,10 +37,12 @@ struct UdpWindowOptions {
 // Gets every port's result, in the order of the ports.
 using UdpReport = std::function<void(PortResult)>;
 
-// Probes `ports` of `address` (network order). Hands out no new port once
+// Probes `ports` of `address` (either family; an IPv4 one in network order). Hands out no new port once
 // `finishing` is set; the ports in flight still end and are reported. A
 // stop abandons them unreported. True when every port was reported. A port
 // for which no socket can be opened, with none other in flight, is -3.
+bool probeUdpPorts(const NetAddress& address, const std::vector<int>& ports, const UdpWindowOptions& options,
+                   const UdpReport& report, std::stop_token stop = {}, const std::atomic<bool>* finishing = nullptr);
 bool probeUdpPorts(std::uint32_t address, const std::vector<int>& ports, const UdpWindowOptions& options,
                    const UdpReport& report, std::stop_token stop = {}, const std::atomic<bool>* finishing = nullptr);
 

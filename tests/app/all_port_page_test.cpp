@@ -256,6 +256,28 @@ private slots:
         }
     }
 
+    // An IPv6 host box (bare, in brackets): the scans reach ::1 and list
+    // its listener, and no other port of the test's namespace.
+    void ipv6HostBoxScansTheIPv6Host() {
+        if (!g_isolated) QSKIP("needs a network namespace of its own");
+        for (const char* host : {"::1", "[::1]"}) {
+            const int listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in6 at{};
+            at.sin6_family = AF_INET6;
+            at.sin6_addr = in6addr_loopback;
+            socklen_t len = sizeof at;
+            QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 && ::listen(listener, 16) == 0);
+            ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &len);
+            page->EdtPortIP->setText(QString::fromLatin1(host));
+            const bool ended = runToEnd();
+            ::close(listener);
+            QVERIFY(ended);
+            QVERIFY(fx->prompter.messages().empty());
+            QCOMPARE(portSet(page->lists().tcpRows()), std::set<int>{ntohs(at.sin6_port)});
+            QVERIFY(page->lists().udpRows().empty());
+        }
+    }
+
     // A scan that cannot open one socket shows the rows the lists make of
     // that (none under the default filter) and ends with a message that
     // says how many probes were never made and why.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "probes/net_address.h"
 #include "support/netns.h"
 
 namespace corvane::test {
@@ -30,17 +31,21 @@ inline sockaddr_in socketAddress(const std::string& address, int port) {
 struct Listener {
     int fd = -1;
     int port = 0;
+    // `address`: IPv4 or IPv6 text.
     Listener(const std::string& address, int wanted, int backlog = 16) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = socketAddress(address, wanted);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, backlog) != 0) {
+        const auto at = NetAddress::parse(address);
+        if (!at) return;
+        fd = ::socket(at->socketFamily(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+        socklen_t len = 0;
+        sockaddr_storage a = at->toSockaddr(static_cast<std::uint16_t>(wanted), len);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, backlog) != 0) {
             ::close(fd);
             fd = -1;
             return;
         }
-        socklen_t len = sizeof a;
+        len = sizeof a;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
+        port = ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port); // where sin6_port is too
     }
     ~Listener() {
         if (fd >= 0) ::close(fd);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +28,10 @@
 #include "scan/service_table.h"
 #include "service_choice_dialog.h"
 #include "service_page.h"
+#include "support/ipv6_link.h"
 #include "skin_picture.h"
+#include "skin_tab.h"
+#include "tab_strip.h"
 
 // Waits for the scan to end and open its log (the count-th opening), then
 // lets the window apply the scan's last reports.
@@ -347,6 +351,72 @@ private slots:
             page->raise();
             window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_page.png"));
         }
+    }
+
+    // IPv6 ends: the boxes stand in for the octets (which keep their
+    // places), a range beyond the rule is "Error IP.", and a scan of real
+    // services on a link of the test's namespace shows the IPv6 texts in
+    // the grid, whose address column widens to hold them, and in the log.
+    void ipv6RangeFillsGridAndLog() {
+        if (!g_isolated) QSKIP("needs a network namespace of its own for its IPv6 link");
+        static const bool linked = addIPv6Link("cvs6", {"fd00:cafe:beef:61::1", "fd00:cafe:beef:61::2", "fd00:cafe:beef:61::3"});
+        if (!linked) QSKIP("needs iproute2's ip to make a link");
+        Listener wingate1("fd00:cafe:beef:61::1", 1080), tomcat1("fd00:cafe:beef:61::1", 8080), mysql3("fd00:cafe:beef:61::3", 3306);
+        QVERIFY(wingate1.ok() && tomcat1.ok() && mysql3.ok());
+        // The page as the operator reaches it: its tab.
+        SkinTab* serviceTab = window->tabStrip()->tabs()[3];
+        QTest::mouseMove(serviceTab);
+        QTest::mouseClick(serviceTab, Qt::LeftButton, {}, serviceTab->rect().center());
+        QTRY_VERIFY(page->isVisible());
+        const QRect fromA = page->EdtFromA->geometry(), toD = page->EdtToD->geometry();
+        QVERIFY(!page->EdtFromA->isHidden() && page->EdtFromIPv6->isHidden());
+        press(page->ChkIPv6);
+        QVERIFY(page->ChkIPv6->isChecked());
+        QVERIFY(page->EdtFromA->isHidden() && page->EdtToD->isHidden());
+        QVERIFY(!page->EdtFromIPv6->isHidden() && !page->EdtToIPv6->isHidden());
+        QCOMPARE(page->EdtFromA->geometry(), fromA);
+        QCOMPARE(page->EdtToD->geometry(), toD);
+
+        choose({QStringLiteral("ChkC1"), QStringLiteral("ChkB5"), QStringLiteral("ChkC7")});
+        struct Refused { const char* from; const char* to; };
+        for (const Refused& r : {Refused{"fd00:cafe:beef:61::1", "fd00:cafe:beef:61::ff"}, Refused{"fd00:cafe:beef:61::1", "fd00:cafe:beef:62::3"},
+                                 Refused{"fd00:cafe:beef:61::1", "10.0.0.3"}, Refused{"", ""}}) {
+            page->EdtFromIPv6->setText(QString::fromLatin1(r.from));
+            page->EdtToIPv6->setText(QString::fromLatin1(r.to));
+            const size_t shown = fx->prompter.messages().size();
+            page->onServiceScanPressed();
+            QCOMPARE(fx->prompter.messages().size(), shown + 1);
+            QCOMPARE(fx->prompter.messages().back(), std::string("Error IP."));
+            QVERIFY(!page->scanRunning());
+        }
+
+        page->EdtFromIPv6->clear();
+        QTest::keyClicks(page->EdtFromIPv6, QStringLiteral("fd00:cafe:beef:61::1"));
+        page->EdtToIPv6->clear();
+        QTest::keyClicks(page->EdtToIPv6, QStringLiteral("fd00:cafe:beef:61::3"));
+        click(page->ImgServiceScan);
+        WAIT_LOG_OPENED(1);
+        QCOMPARE(page->sgrid->rowCount(), 4);
+        QCOMPARE(gridRow(page->sgrid, 1), (QStringList{"fd00:cafe:beef:61::1", "Wingate ", "-", "Tomcat"}));
+        QCOMPARE(gridRow(page->sgrid, 2), (QStringList{"fd00:cafe:beef:61::2", "-", "-", "-"}));
+        QCOMPARE(gridRow(page->sgrid, 3), (QStringList{"fd00:cafe:beef:61::3", "-", "MySQL", "-"}));
+        QCOMPARE(readFile(logFile()), std::string("From:fd00:cafe:beef:61::1  To:fd00:cafe:beef:61::3\r\n-,Wingate ,MySQL,Tomcat,\r\n"
+                                                  "fd00:cafe:beef:61::1,Y,N,Y,\r\nfd00:cafe:beef:61::2,N,N,N,\r\nfd00:cafe:beef:61::3,N,Y,N,\r\nEnd.\r\n"));
+        // Every address whole in its column.
+        const QFontMetrics metrics(page->sgrid->font());
+        for (int r = 1; r < page->sgrid->rowCount(); ++r)
+            QVERIFY(metrics.horizontalAdvance(page->sgrid->item(r, 0)->text()) < page->sgrid->columnWidth(0));
+        QVERIFY(page->sgrid->columnWidth(0) > ServiceGrid::kAddressColumnWidth); // widened for them
+
+        if (qEnvironmentVariableIsSet("CORVANE_PICTURE_DIR")) {
+            window->show();
+            page->raise();
+            window->grab().save(qEnvironmentVariable("CORVANE_PICTURE_DIR") + QStringLiteral("/service_page_ipv6.png"));
+        }
+
+        // Unchecked, the octets are back and the IPv4 range is read again.
+        press(page->ChkIPv6);
+        QVERIFY(!page->EdtFromA->isHidden() && page->EdtFromIPv6->isHidden());
     }
 
     // A click on a column's header shows the address rows in that column's

@@ -64,10 +64,10 @@ TEST(CliUnprobedScan, PortsNeverProbedAreUnprobedNotClose) {
     const auto json =
         test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--ports", "20-23", "--json"}, {.openFiles = 4u});
     EXPECT_EQ(json.status, 1) << json.err;
-    EXPECT_EQ(json.out, "[\n{\"proto\":\"tcp\",\"port\":20,\"state\":\"Unprobed\",\"desc\":\"\"},"
-                        "\n{\"proto\":\"tcp\",\"port\":21,\"state\":\"Unprobed\",\"desc\":\"\"},"
-                        "\n{\"proto\":\"tcp\",\"port\":22,\"state\":\"Unprobed\",\"desc\":\"\"},"
-                        "\n{\"proto\":\"tcp\",\"port\":23,\"state\":\"Unprobed\",\"desc\":\"\"}\n]\n");
+    EXPECT_EQ(json.out, "[\n{\"proto\":\"tcp\",\"port\":20,\"state\":\"Unprobed\",\"desc\":\"\",\"family\":\"ipv4\"},"
+                        "\n{\"proto\":\"tcp\",\"port\":21,\"state\":\"Unprobed\",\"desc\":\"\",\"family\":\"ipv4\"},"
+                        "\n{\"proto\":\"tcp\",\"port\":22,\"state\":\"Unprobed\",\"desc\":\"\",\"family\":\"ipv4\"},"
+                        "\n{\"proto\":\"tcp\",\"port\":23,\"state\":\"Unprobed\",\"desc\":\"\",\"family\":\"ipv4\"}\n]\n");
     const auto text = test::runCli({"scan", "127.0.0.1", "--udp", "--closed", "--ports", "53,54"}, {.openFiles = 4u});
     EXPECT_EQ(text.status, 1) << text.err;
     EXPECT_EQ(text.out, "udp 53 Unprobed\nudp 54 Unprobed\n");

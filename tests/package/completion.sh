@@ -59,6 +59,9 @@ check "starttls" mail --tls s
 check "127.0.0.1" echo 1
 check "--closed --json --ports --tcp --timeout --udp" scan 127.0.0.1 --
 check "" scan 127.0.0.1 --ports ""
+check "--closed --json --ports --tcp --timeout --udp -4 -6" scan 127.0.0.1 -
+check "127.0.0.1 localhost" scan -6 ""
+check "-4 -6" connect 127.0.0.1 -
 check "" nonsense ""
 
 if ((failures)); then

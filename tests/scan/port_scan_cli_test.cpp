@@ -30,8 +30,8 @@ TEST(PortScanCli, PrintsTheRowsAsTheListsShowThem) {
     EXPECT_EQ(lines(cli({"scan", "127.0.0.1"})),
               (std::set<std::string>{"tcp 22 Open SSH Remote Login Protocol", "tcp 5000 Open ", "udp 7 Open  Echo "}));
     EXPECT_EQ(cli({"scan", "127.0.0.1", "--tcp", "--json"}),
-              "[\n{\"proto\":\"tcp\",\"port\":22,\"state\":\"Open\",\"desc\":\"SSH Remote Login Protocol\"},\n"
-              "{\"proto\":\"tcp\",\"port\":5000,\"state\":\"Open\",\"desc\":\"\"}\n]\n");
+              "[\n{\"proto\":\"tcp\",\"port\":22,\"state\":\"Open\",\"desc\":\"SSH Remote Login Protocol\",\"family\":\"ipv4\"},\n"
+              "{\"proto\":\"tcp\",\"port\":5000,\"state\":\"Open\",\"desc\":\"\",\"family\":\"ipv4\"}\n]\n");
     EXPECT_EQ(cli({"port-desc", "udp", "5000"}), "[   ]\n");
     EXPECT_EQ(cli({"port-desc", "tcp", "15"}), "[ Unassigned [was netstat] ]\n");
     EXPECT_EQ(cli({"port-desc", "udp", "15"}), "[]\n");

@@ -117,7 +117,7 @@ TEST(TcpScanFirewall, TerminalTellsFilteredFromClosedOverTheChosenPorts) {
                                                      "tcp 7102 Open " + desc}));
     ASSERT_TRUE(firewall.load());
     run = test::runCli({"scan", "127.0.0.1", "--tcp", "--closed", "--json", "--ports", "7101"});
-    EXPECT_EQ(run.out, "[\n{\"proto\":\"tcp\",\"port\":7101,\"state\":\"Filtered\",\"desc\":\"\"}\n]\n");
+    EXPECT_EQ(run.out, "[\n{\"proto\":\"tcp\",\"port\":7101,\"state\":\"Filtered\",\"desc\":\"\",\"family\":\"ipv4\"}\n]\n");
     // Without --closed only open ports are listed, silent or not.
     run = test::runCli({"scan", "127.0.0.1", "--tcp", "--ports", "7100,7101", "--timeout", "200"});
     EXPECT_EQ(run.status, 0);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "probes/net_address.h"
 #include "scan/all_port_scan.h"
 #include "scan/port_scan_sink.h"
 
@@ -105,31 +106,35 @@ private:
 };
 
 inline int boundPort(int fd) {
-    sockaddr_in self{};
+    sockaddr_storage self{};
     socklen_t len = sizeof self;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len);
-    return ntohs(self.sin_port);
+    return ntohs(reinterpret_cast<const sockaddr_in&>(self).sin_port); // where sin6_port is too
 }
 
-inline int bindLoopback(int type, int port) {
-    int fd = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+// A socket bound to `address` (IPv4 or IPv6 text) and `port`; -1 on failure.
+inline int bindAt(int type, int port, const std::string& address) {
+    const auto at = NetAddress::parse(address);
+    if (!at) return -1;
+    int fd = ::socket(at->socketFamily(), type | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(static_cast<unsigned short>(port));
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    socklen_t length = 0;
+    const sockaddr_storage to = at->toSockaddr(static_cast<std::uint16_t>(port), length);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&to), length) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
+inline int bindLoopback(int type, int port) { return bindAt(type, port, "127.0.0.1"); }
+
 // A TCP port that accepts connections (into its queue; nobody reads them).
 class TcpListener {
 public:
-    explicit TcpListener(int port = 0, int backlog = SOMAXCONN) : fd_(bindLoopback(SOCK_STREAM, port)) {
+    explicit TcpListener(int port = 0, int backlog = SOMAXCONN) : TcpListener("127.0.0.1", port, backlog) {}
+    TcpListener(const std::string& address, int port, int backlog = SOMAXCONN) : fd_(bindAt(SOCK_STREAM, port, address)) {
         if (fd_ >= 0) ::listen(fd_, backlog);
     }
     ~TcpListener() {
@@ -151,14 +156,17 @@ public:
     // `ignoreFirst`: datagrams heard but left unanswered before it answers.
     explicit UdpResponder(int port, int replySize, int replies = 1,
                           std::chrono::milliseconds delay = std::chrono::milliseconds(0), int ignoreFirst = 0)
-        : fd_(bindLoopback(SOCK_DGRAM, port)) {
+        : UdpResponder("127.0.0.1", port, replySize, replies, delay, ignoreFirst) {}
+    UdpResponder(const std::string& address, int port, int replySize, int replies = 1,
+                 std::chrono::milliseconds delay = std::chrono::milliseconds(0), int ignoreFirst = 0)
+        : fd_(bindAt(SOCK_DGRAM, port, address)) {
         thread_ = std::jthread([this, replySize, replies, delay, ignoreFirst](std::stop_token stop) {
             std::vector<char> reply(replySize > 0 ? replySize : 1, 'x');
             while (!stop.stop_requested()) {
                 pollfd p{fd_, POLLIN, 0};
                 if (::poll(&p, 1, 20) <= 0) continue;
                 char buf[64];
-                sockaddr_in from{};
+                sockaddr_storage from{};
                 socklen_t len = sizeof from;
                 if (::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &len) < 0) continue;
                 if (++received <= ignoreFirst || replySize < 0) continue;

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "probes/net_address.h"
+
 namespace corvane::testing {
 
 class Socket {
@@ -38,28 +40,36 @@ inline sockaddr_in endpoint(const std::string& ip, unsigned short port) {
 }
 
 inline unsigned short portOf(int fd) {
-    sockaddr_in a{};
+    sockaddr_storage a{};
     socklen_t len = sizeof a;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    return ntohs(a.sin_port);
+    return ntohs(reinterpret_cast<const sockaddr_in&>(a).sin_port); // where sin6_port is too
+}
+
+// A TCP socket of `ip`'s family (IPv4 or IPv6 text) bound to ip:port; false on failure.
+inline bool bindTo(Socket& s, const std::string& ip, unsigned short port) {
+    const auto at = NetAddress::parse(ip);
+    if (!at) return false;
+    s = Socket(::socket(at->socketFamily(), SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int one = 1;
+    ::setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    socklen_t length = 0;
+    const sockaddr_storage a = at->toSockaddr(port, length);
+    return ::bind(s.get(), reinterpret_cast<const sockaddr*>(&a), length) == 0;
 }
 
 // A TCP listener on ip:port (0: an ephemeral port).
 inline Socket listenOn(const std::string& ip, unsigned short port = 0, int backlog = 16) {
-    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int one = 1;
-    ::setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a = endpoint(ip, port);
-    if (::bind(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s.get(), backlog) != 0)
+    Socket s;
+    if (!bindTo(s, ip, port) || ::listen(s.get(), backlog) != 0)
         ADD_FAILURE() << "cannot listen on " << ip << ":" << port;
     return s;
 }
 
 // A port of `ip` with nobody listening: bound, never listening, kept while the object lives.
 inline Socket closedPort(const std::string& ip) {
-    Socket s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a = endpoint(ip, 0);
-    if (::bind(s.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "bind " << ip;
+    Socket s;
+    if (!bindTo(s, ip, 0)) ADD_FAILURE() << "bind " << ip;
     return s;
 }
 

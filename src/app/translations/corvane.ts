@@ -1045,6 +1045,22 @@ for one operator.</source>
         <source>Services</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>From, IPv6 address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To, IPv6 address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IPv6</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IPv6 ends that differ in their last group alone, at most 254 addresses</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>corvane::SinglePortPage</name>
