@@ -13,6 +13,7 @@
 #include "scan/service_range.h"
 #include "scan/service_scan.h"
 #include "scan/single_port_client.h"
+#include "absent_hosts_scan.h"
 #include "service_loopback.h"
 #include "support/cli_runner.h"
 #include "support/ipv6_link.h"
@@ -121,29 +122,9 @@ TEST(ServiceScan6, GridAndLogCarryTheIPv6Texts) {
 TEST(ServiceScan6, AnAbsentAddressEndsAllItsServicesAtOnce) {
     const auto result = test::inNetworkNamespace([] {
         if (!test::addUnansweredLink6(500)) return std::string("no link");
-        TempDir dir;
-        ServiceGrid grid;
-        ServiceGridSink sink(grid);
-        ServiceSelection all;
-        for (std::string_view box : kSelectAllNames) {
-            all.setChecked(box, true);
-            all.selectAll(box);
-        }
-        const ServiceRangeCheck check =
-            checkServiceRange6(std::string(test::kUnansweredNet6) + "2", std::string(test::kUnansweredNet6) + "4");
-        ServiceScanJob j{check.range, all.chosen()};
-        j.logPath = dir.path / "service.log";
-        j.connectTimeout = std::chrono::milliseconds(20000);
-        const auto started = std::chrono::steady_clock::now();
-        const ServiceScanEnd end = runServiceScan(j, sink, nullptr, {});
-        const auto took = std::chrono::steady_clock::now() - started;
-        std::string log = readFile(j.logPath);
-        log.erase(std::remove(log.begin(), log.end(), ','), log.end());
-        const std::string n27(27, 'N');
-        const bool allNo = log.find("fd00:201::2" + n27 + "\r\nfd00:201::3" + n27 + "\r\nfd00:201::4" + n27 +
-                                    "\r\nEnd.") != std::string::npos;
-        return std::string(end == ServiceScanEnd::Completed ? "completed" : "not completed") + "|" +
-               (allNo ? "all N" : log) + "|" + (took < std::chrono::seconds(8) ? "early" : "waited");
+        const std::string net = test::kUnansweredNet6;
+        const ServiceRangeCheck check = checkServiceRange6(net + "2", net + "4");
+        return test::scanOfAbsentHosts(check.range, {net + "2", net + "3", net + "4"});
     });
     if (!result) GTEST_SKIP() << "no network namespace here";
     if (*result == "no link") GTEST_SKIP() << "needs iproute2's ip";

@@ -11,6 +11,7 @@
 #include "platform/desktop.h"
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
+#include "absent_hosts_scan.h"
 #include "service_loopback.h"
 #include "support/test_doubles.h"
 #include "support/netns.h"
@@ -324,27 +325,7 @@ TEST_F(ConcurrentServiceScan, StopKeepsExactlyThePrefixWritten) {
 TEST(ServiceScanUnreachable, AnAbsentAddressEndsAllItsServicesAtOnce) {
     auto result = test::inNetworkNamespace([] {
         if (!test::addUnansweredLink(500)) return std::string("no link");
-        TempDir dir;
-        ServiceGrid grid;
-        ServiceGridSink sink(grid);
-        ServiceSelection all;
-        for (std::string_view box : kSelectAllNames) {
-            all.setChecked(box, true);
-            all.selectAll(box);
-        }
-        ServiceScanJob j{{"10", "201", "0", 2, 4}, all.chosen()};
-        j.logPath = dir.path / "service.log";
-        j.connectTimeout = std::chrono::milliseconds(20000);
-        const auto started = std::chrono::steady_clock::now();
-        const ServiceScanEnd end = runServiceScan(j, sink, nullptr, {});
-        const auto took = std::chrono::steady_clock::now() - started;
-        std::string log = readFile(j.logPath);
-        log.erase(std::remove(log.begin(), log.end(), ','), log.end());
-        const std::string n27(27, 'N');
-        const bool allNo = log.find("10.201.0.2" + n27 + "\r\n10.201.0.3" + n27 + "\r\n10.201.0.4" + n27 +
-                                    "\r\nEnd.") != std::string::npos;
-        return std::string(end == ServiceScanEnd::Completed ? "completed" : "not completed") + "|" +
-               (allNo ? "all N" : log) + "|" + (took < std::chrono::seconds(8) ? "early" : "waited");
+        return test::scanOfAbsentHosts({"10", "201", "0", 2, 4}, {"10.201.0.2", "10.201.0.3", "10.201.0.4"});
     });
     if (!result) GTEST_SKIP() << "no network namespace here";
     if (*result == "no link") GTEST_SKIP() << "needs iproute2's ip";
