@@ -4,14 +4,13 @@
 // address must be "-" at once rather than after a 20 s time-out each.
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "scan/service_table.h"
+#include "read_file.h"
 #include "support/temp_dir.h"
 
 namespace corvane::test {
@@ -34,10 +33,7 @@ inline std::string scanOfAbsentHosts(const ServiceScanRange& range, const std::v
     const auto started = std::chrono::steady_clock::now();
     const ServiceScanEnd end = runServiceScan(j, sink, nullptr, {});
     const auto took = std::chrono::steady_clock::now() - started;
-    std::ifstream in(j.logPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string log = text.str();
+    std::string log = readFile(j.logPath);
     log.erase(std::remove(log.begin(), log.end(), ','), log.end());
     std::string rows;
     for (const std::string& host : hosts) rows += host + std::string(27, 'N') + "\r\n";

@@ -14,6 +14,7 @@
 #include "scan/service_scan.h"
 #include "scan/single_port_client.h"
 #include "absent_hosts_scan.h"
+#include "read_file.h"
 #include "service_loopback.h"
 #include "support/cli_runner.h"
 #include "support/ipv6_link.h"
@@ -26,12 +27,7 @@ namespace {
 using namespace corvane::testing;
 using Names = std::vector<std::string>;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using test::readFile;
 
 std::string joined(const Names& names, const char* between = ",") {
     std::string out;

@@ -12,6 +12,7 @@
 #include "scan/service_grid.h"
 #include "scan/service_scan.h"
 #include "absent_hosts_scan.h"
+#include "read_file.h"
 #include "service_loopback.h"
 #include "support/test_doubles.h"
 #include "support/netns.h"
@@ -23,12 +24,7 @@ namespace {
 using namespace corvane::testing;
 using Names = std::vector<std::string>;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
+using test::readFile;
 
 ServiceScanRange range(const char* a, const char* b, const char* c, int first, int last) {
     return {a, b, c, first, last};

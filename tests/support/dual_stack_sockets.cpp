@@ -55,9 +55,10 @@ void DualStackSockets::fail(const std::string& what) {
     if (error_.empty()) error_ = what + ": " + std::strerror(errno);
 }
 
-int DualStackSockets::tcp(const char* address, unsigned short port, const char* interface, int v6only) {
+int DualStackSockets::bound(int type, const char* address, unsigned short port, const char* interface,
+                            int v6only) {
     const SocketAddress a = socketAddress(address, port, interface);
-    const int fd = ::socket(a.family == AF_INET6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(a.family == AF_INET6 ? AF_INET6 : AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         fail("socket");
         return -1;
@@ -65,22 +66,16 @@ int DualStackSockets::tcp(const char* address, unsigned short port, const char* 
     fds_.push_back(fd);
     if (a.family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) != 0)
-        fail(std::string("bind ") + address + " " + std::to_string(port));
+        fail(std::string(type == SOCK_DGRAM ? "bind udp " : "bind ") + address + " " + std::to_string(port));
     return fd;
 }
 
+int DualStackSockets::tcp(const char* address, unsigned short port, const char* interface, int v6only) {
+    return bound(SOCK_STREAM, address, port, interface, v6only);
+}
+
 int DualStackSockets::udp(const char* address, unsigned short port, const char* interface, int v6only) {
-    const SocketAddress a = socketAddress(address, port, interface);
-    const int fd = ::socket(a.family == AF_INET6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        fail("socket");
-        return -1;
-    }
-    fds_.push_back(fd);
-    if (a.family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a.storage), a.length) != 0)
-        fail(std::string("bind udp ") + address + " " + std::to_string(port));
-    return fd;
+    return bound(SOCK_DGRAM, address, port, interface, v6only);
 }
 
 void DualStackSockets::connectTo(int fd, const char* address, unsigned short port, const char* interface) {

@@ -29,6 +29,8 @@ public:
 private:
     int tcp(const char* address, unsigned short port, const char* interface, int v6only);
     int udp(const char* address, unsigned short port, const char* interface, int v6only);
+    // A socket of `type` bound to the address (IPV6_V6ONLY as given for IPv6).
+    int bound(int type, const char* address, unsigned short port, const char* interface, int v6only);
     void connectTo(int fd, const char* address, unsigned short port, const char* interface);
     void fail(const std::string& what);
 
