@@ -22,7 +22,11 @@ public:
         });
     }
     ~SignalStop() {
+        // The watcher would otherwise sleep out its tick before the
+        // command can end: a signal of the watched set aimed at it alone
+        // wakes it now and is taken by its own wait.
         watcher_.request_stop();
+        pthread_kill(watcher_.native_handle(), SIGTERM);
         watcher_.join();
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
