@@ -47,6 +47,7 @@ ConnectEngine::ConnectEngine(OnReport onReport, std::atomic<int>* openSockets)
 
 ConnectEngine::~ConnectEngine() {
     dropAll();
+    if (spare_ >= 0) ::close(spare_);
     wake_.reset();
     if (epoll_ >= 0) ::close(epoll_);
 }
@@ -69,17 +70,20 @@ bool ConnectEngine::mayWaitForDescriptor(int error) const {
 }
 
 ConnectEngine::Start ConnectEngine::start(std::uint32_t address, std::uint16_t port, std::uint64_t tag,
-                                          const std::function<void(int fd)>& beforeConnect) {
-    return start(NetAddress::ipv4(address), port, tag, beforeConnect);
+                                          Observer* observer) {
+    return start(NetAddress::ipv4(address), port, tag, observer);
 }
 
 ConnectEngine::Start ConnectEngine::start(const NetAddress& address, std::uint16_t port, std::uint64_t tag,
-                                          const std::function<void(int fd)>& beforeConnect) {
-    const ConnectStart c = startConnect(address, port, beforeConnect);
+                                          Observer* observer) {
+    if (observer) observer->connecting();
+    const int spare = takeSpare(address.socketFamily());
+    const ConnectStart c = spare >= 0 ? startConnectOn(spare, address, port) : startConnect(address, port);
     Report r;
     r.tag = tag;
     r.began = c.began;
     if (c.state == ConnectStart::State::NoSocket) {
+        if (observer) observer->started(-1);
         if (mayWaitForDescriptor(c.error)) return Start::Deferred;
         r.outcome = Outcome::NoSocket;
         r.error = c.error;
@@ -87,18 +91,28 @@ ConnectEngine::Start ConnectEngine::start(const NetAddress& address, std::uint16
         return Start::Reported;
     }
     openSockets_->fetch_add(1);
-    if (c.state == ConnectStart::State::Connected) {
+    // On loopback the refusal has usually arrived before connect returns;
+    // a second connect reads it here, spares the epoll round trip and
+    // leaves the socket ready for the next attempt.
+    int error = c.error;
+    bool connected = c.state == ConnectStart::State::Connected;
+    bool reusable = false;
+    if (c.state == ConnectStart::State::InProgress) {
+        const int now = connectAgain(c.fd, address, port, reusable);
+        connected = now == 0;
+        error = now == EALREADY ? 0 : now; // under way: watched below
+    }
+    if (observer) observer->started(error == 0 ? c.fd : -1);
+    if (connected) {
         r.outcome = Outcome::Connected;
         r.fd = c.fd;
         report(r);
         if (!r.keep) closeSocket(c.fd);
         return Start::Reported;
     }
-    // On loopback the refusal has usually arrived before connect returns;
-    // take it here and spare the epoll round trip.
-    const int error = c.state == ConnectStart::State::Failed ? c.error : socketError(c.fd);
     if (error != 0) {
-        closeSocket(c.fd);
+        if (reusable) keepSpare(c.fd, address.socketFamily());
+        else closeSocket(c.fd);
         r.outcome = outcomeOf(error);
         r.error = error;
         report(r);
@@ -221,6 +235,23 @@ void ConnectEngine::end(int fd) {
     attempts_[static_cast<size_t>(fd)].seq = 0;
     --inFlight_;
     closeSocket(fd); // also leaves the epoll set
+}
+
+int ConnectEngine::takeSpare(int family) {
+    const int fd = spare_;
+    spare_ = -1;
+    if (fd >= 0 && spareFamily_ != family) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void ConnectEngine::keepSpare(int fd, int family) {
+    openSockets_->fetch_sub(1); // counted again when it is taken
+    if (spare_ >= 0) ::close(spare_);
+    spare_ = fd;
+    spareFamily_ = family;
 }
 
 void ConnectEngine::closeSocket(int fd) {

@@ -75,13 +75,20 @@ public:
     // (none could be made) the waits are cut into short slices instead.
     void wakeOn(std::stop_token stop);
 
+    // Told of each connect start() makes: `connecting` just before it,
+    // `started` as soon as it is under way or settled and before anything
+    // of it is reported. `fd` is its socket while that still holds a local
+    // port (under way or connected), else -1.
+    struct Observer {
+        virtual ~Observer() = default;
+        virtual void connecting() = 0;
+        virtual void started(int fd) = 0;
+    };
+
     // Starts a connect to `address` (network order) and `port`.
-    // `beforeConnect`, when set, is run on the new socket first (a bind).
-    Start start(std::uint32_t address, std::uint16_t port, std::uint64_t tag,
-                const std::function<void(int fd)>& beforeConnect = {});
+    Start start(std::uint32_t address, std::uint16_t port, std::uint64_t tag, Observer* observer = nullptr);
     // The same for an address of either family.
-    Start start(const NetAddress& address, std::uint16_t port, std::uint64_t tag,
-                const std::function<void(int fd)>& beforeConnect = {});
+    Start start(const NetAddress& address, std::uint16_t port, std::uint64_t tag, Observer* observer = nullptr);
     // Waits up to `ms` for sockets to become ready, and reports what they
     // say. False when epoll itself failed.
     bool poll(int ms);
@@ -115,6 +122,9 @@ private:
     void report(Report& r);
     void end(int fd); // forgets the attempt and closes its socket
     void closeSocket(int fd);
+    // A socket refused at once is kept for the next attempt of its family.
+    int takeSpare(int family);
+    void keepSpare(int fd, int family);
     bool live(const Started& s) const;
     void pruneEnded();
 
@@ -122,6 +132,8 @@ private:
     std::atomic<int> ownCount_{0};
     std::atomic<int>* openSockets_;
     int epoll_ = -1;
+    int spare_ = -1; // a refused socket, unconnected again
+    int spareFamily_ = 0;
     int setupError_ = 0;
     std::unique_ptr<StopEvent> wake_;
     bool wakeless_ = false;

@@ -34,13 +34,19 @@ ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
 
 ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
                           const std::function<void(int fd)>& beforeConnect) {
-    ConnectStart start;
-    start.fd = ::socket(address.socketFamily(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (start.fd < 0) {
+    const int fd = ::socket(address.socketFamily(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) {
+        ConnectStart start;
         start.error = errno;
         return start;
     }
-    if (beforeConnect) beforeConnect(start.fd);
+    if (beforeConnect) beforeConnect(fd);
+    return startConnectOn(fd, address, port);
+}
+
+ConnectStart startConnectOn(int fd, const NetAddress& address, std::uint16_t port) {
+    ConnectStart start;
+    start.fd = fd;
     socklen_t length = 0;
     const sockaddr_storage to = address.toSockaddr(port, length);
     start.began = std::chrono::steady_clock::now();
@@ -57,6 +63,15 @@ ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
         start.error = errno;
     }
     return start;
+}
+
+int connectAgain(int fd, const NetAddress& address, std::uint16_t port, bool& reusable) {
+    socklen_t length = 0;
+    const sockaddr_storage to = address.toSockaddr(port, length);
+    const int error = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), length) == 0 ? 0 : errno;
+    reusable = error == ECONNREFUSED;
+    if (error == 0 || error == EISCONN) return isSelfConnected(fd) ? ECONNREFUSED : 0;
+    return error;
 }
 
 int socketError(int fd) {

@@ -41,6 +41,18 @@ ConnectStart startConnect(std::uint32_t address, std::uint16_t port,
 ConnectStart startConnect(const NetAddress& address, std::uint16_t port,
                           const std::function<void(int fd)>& beforeConnect = {});
 
+// Starts a connect on `fd`, a socket of the address's family that is
+// either new or was refused (Linux lets a refused TCP socket connect
+// again, which spares a socket and a close per closed port).
+ConnectStart startConnectOn(int fd, const NetAddress& address, std::uint16_t port);
+
+// Where a connect started on `fd` to `address` and `port` stands, read by
+// connecting there again: 0 connected (ECONNREFUSED when paired with
+// itself), EALREADY while under way, else its error. `reusable` is set
+// when the kernel refused it: the socket is unconnected again then and may
+// start another connect.
+int connectAgain(int fd, const NetAddress& address, std::uint16_t port, bool& reusable);
+
 // The error the socket holds now (SO_ERROR, which reading clears): 0 while
 // a connect is under way or once it has succeeded. The errno of
 // getsockopt when even that fails.

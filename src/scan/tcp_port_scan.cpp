@@ -1,6 +1,7 @@
 #include "tcp_port_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <deque>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 #include "probes/address.h"
@@ -19,6 +21,10 @@
 #include "scan/port_list.h"
 
 namespace corvane {
+
+namespace {
+constexpr unsigned kMaxLoops = 8;
+}
 
 struct TcpPortScan::Shared {
     NetAddress address;
@@ -36,11 +42,15 @@ struct TcpPortScan::Shared {
     std::atomic<int> sockets{0};  // of those, the ones holding a socket (every loop's engine)
     std::atomic<bool> handedOut{false};
     std::atomic<bool> finishing{false}; // no new port goes out; those in flight end as usual
-    // Scanning this machine: the local ports our own probes were given. Two
+    // Scanning this machine: the local ports our own probes held. Two
     // probes can meet each other (one's port is the other's target, both
     // connecting at once) and connect without any listener.
     bool targetIsLocal = false;
     std::unique_ptr<std::atomic<bool>[]> usedLocalPort;
+    // Per loop: odd from just before a connect until its local port is
+    // noted, so a connected probe can wait for every connect that might
+    // have met it.
+    std::array<std::atomic<unsigned>, kMaxLoops> connectEpoch{};
     std::atomic<unsigned> loopsLeft{0};
     std::atomic<bool> finished{true};
     std::mutex reportMutex; // one report at a time, in the order they are made
@@ -65,14 +75,13 @@ std::uint64_t tagOf(int port, int tryNo) { return static_cast<std::uint64_t>(por
 int portOf(std::uint64_t tag) { return static_cast<int>(tag & 0xffffffffu); }
 int tryOf(std::uint64_t tag) { return static_cast<int>(tag >> 32); }
 
-class Loop {
+class Loop : private ConnectEngine::Observer {
 public:
     // The loop's connect engine is made here, on the thread that starts the
     // scan; none for an address that is not one.
-    explicit Loop(TcpPortScan::Shared& s) : s_(s) {
+    Loop(TcpPortScan::Shared& s, unsigned index) : s_(s), index_(index) {
         if (!s_.badAddress)
             engine_ = std::make_unique<ConnectEngine>([this](ConnectEngine::Report& r) { reported(r); }, &s_.sockets);
-        if (s_.targetIsLocal) beforeConnect_ = [this](int fd) { noteLocalPort(fd); };
     }
 
     // False when the engine has no epoll set; its errno in setupError().
@@ -176,7 +185,7 @@ private:
     // Starts the attempt; false when it must wait for a descriptor.
     bool launch(Pending attempt) {
         return engine_->start(s_.address, static_cast<std::uint16_t>(attempt.port), tagOf(attempt.port, attempt.tryNo),
-                              beforeConnect_) != ConnectEngine::Start::Deferred;
+                              s_.targetIsLocal ? this : nullptr) != ConnectEngine::Start::Deferred;
     }
 
     // How an attempt ended, at once or later: its port's result, or its
@@ -200,25 +209,31 @@ private:
         }
     }
 
-    // The port is taken before the connect, so a probe that meets it
-    // finds it noted. Both families keep the port where sin_port and
+    // Only a probe still holding its port after connect can be met by
+    // another; one refused at once (nearly every probe on loopback) costs
+    // no look at its port. Both families keep the port where sin_port and
     // sin6_port share their place.
-    void noteLocalPort(int fd) {
-        sockaddr_storage any{};
-        any.ss_family = static_cast<sa_family_t>(s_.address.socketFamily());
-        const socklen_t anyLength = any.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    void connecting() override { s_.connectEpoch[index_].fetch_add(1); }
+    void started(int fd) override {
         sockaddr_storage self{};
         socklen_t len = sizeof self;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), anyLength) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0)
+        if (fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &len) == 0)
             s_.usedLocalPort[ntohs(reinterpret_cast<const sockaddr_in&>(self).sin_port)].store(true);
+        s_.connectEpoch[index_].fetch_add(1);
     }
 
     // A connect that succeeded: open, unless it met another of our probes,
-    // which is no listening port.
+    // which is no listening port. The probe that met it called connect
+    // before this one connected, so once every other loop is past the
+    // connect it was in, that probe's port is noted.
     int connectedCode(int port) const {
-        if (s_.targetIsLocal && s_.usedLocalPort[port].load()) return kProbeFailed;
-        return kProbeOpen;
+        if (!s_.targetIsLocal) return kProbeOpen;
+        for (unsigned other = 0; other < kMaxLoops; ++other) {
+            if (other == index_) continue;
+            const unsigned epoch = s_.connectEpoch[other].load();
+            while ((epoch & 1u) && s_.connectEpoch[other].load() == epoch) std::this_thread::yield();
+        }
+        return s_.usedLocalPort[port].load() ? kProbeFailed : kProbeOpen;
     }
 
     // A wait that ran its full time and woke late tells the time-out how
@@ -300,9 +315,9 @@ private:
     }
 
     TcpPortScan::Shared& s_;
+    const unsigned index_; // into Shared::connectEpoch
     std::stop_token stop_;
     std::unique_ptr<ConnectEngine> engine_;
-    std::function<void(int fd)> beforeConnect_;
     Pending pending_;
     std::deque<int> retries_; // ports awaiting their second try, slots held
     bool announceLast_ = false;
@@ -320,7 +335,7 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     const std::optional<NetAddress> addr = NetAddress::parse(trimBlanks(address));
     const bool badAddress = !addr;
     unsigned loops = options.loops ? options.loops : std::thread::hardware_concurrency();
-    loops = std::clamp(loops, 1u, 8u);
+    loops = std::clamp(loops, 1u, kMaxLoops);
 
     auto shared = std::make_shared<Shared>();
     if (addr) shared->address = *addr;
@@ -351,12 +366,12 @@ bool TcpPortScan::start(const std::string& address, TcpScanOptions options, TcpS
     // descriptors runs fewer loops rather than loops that cannot work.
     std::vector<std::unique_ptr<Loop>> made;
     for (unsigned i = 0; i < loops && !badAddress; ++i) {
-        auto loop = std::make_unique<Loop>(*shared);
+        auto loop = std::make_unique<Loop>(*shared, i);
         if (!loop->usable() && i > 0) break;
         if (!loop->usable()) noteNoSocket(loop->setupError()); // the loop's ports all go unprobed
         made.push_back(std::move(loop));
     }
-    if (badAddress) made.push_back(std::make_unique<Loop>(*shared)); // one loop hands out the -2 results
+    if (badAddress) made.push_back(std::make_unique<Loop>(*shared, 0)); // one loop hands out the -2 results
     shared->loopsLeft = static_cast<unsigned>(made.size());
     for (auto& loop : made)
         loops_.emplace_back([shared, loop = std::move(loop)](std::stop_token stop) { loop->run(std::move(stop)); });

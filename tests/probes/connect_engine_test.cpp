@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <fcntl.h>
+#include <filesystem>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include "probes/connect_engine.h"
 #include "full_listener.h"
 #include "probes/nonblocking_connect.h"
+#include "support/loopback_port.h"
 #include "support/netns.h"
 
 using namespace corvane;
@@ -61,6 +63,31 @@ struct Recorded {
     }
 };
 
+// A listener on ::1.
+class Listener6 {
+public:
+    Listener6() {
+        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_addr = in6addr_loopback;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin6_port);
+    }
+    ~Listener6() { ::close(fd_); }
+    Listener6(const Listener6&) = delete;
+    Listener6& operator=(const Listener6&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+int closedPort6() { return Listener6().port(); }
 
 } // namespace
 
@@ -167,6 +194,44 @@ TEST(ConnectEngine, OutOfDescriptorsWaitsWhileOthersHoldSocketsElseReportsNoSock
     EXPECT_EQ(seen[0].outcome, Outcome::NoSocket);
     EXPECT_EQ(seen[0].error, EMFILE);
     EXPECT_EQ(open.load(), 0);
+}
+
+// A socket refused at once connects again for the next attempt. Through a
+// run of refusals and a change of family each attempt still reads its own
+// port's answer, and no descriptor outlives the engine.
+TEST(ConnectEngine, RefusedSocketsConnectAgainWithoutMixingAnswers) {
+    if (!test::ipv6Loopback()) GTEST_SKIP() << "no ::1 here";
+    const auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
+    };
+    const auto before = openDescriptors();
+    Listener open4;
+    Listener6 open6;
+    const NetAddress v4 = NetAddress::ipv4(kLoopback);
+    const NetAddress v6 = *NetAddress::parse("::1");
+    const int closed4 = closedPort(), closed6 = closedPort6();
+    struct Step {
+        NetAddress to;
+        int port;
+        Outcome outcome;
+    };
+    const std::vector<Step> steps{
+        {v4, closed4, Outcome::Refused},    {v4, closed4, Outcome::Refused}, {v4, open4.port(), Outcome::Connected},
+        {v4, closed4, Outcome::Refused},    {v6, closed6, Outcome::Refused}, {v6, closed6, Outcome::Refused},
+        {v6, open6.port(), Outcome::Connected}, {v4, closed4, Outcome::Refused}, {v4, open4.port(), Outcome::Connected},
+        {v6, closed6, Outcome::Refused},
+    };
+    {
+        Recorded r;
+        for (size_t i = 0; i < steps.size(); ++i)
+            r.engine.start(steps[i].to, static_cast<std::uint16_t>(steps[i].port), i);
+        r.pollFor(steps.size(), 2s);
+        ASSERT_EQ(r.seen.size(), steps.size());
+        std::sort(r.seen.begin(), r.seen.end(), [](const Seen& a, const Seen& b) { return a.tag < b.tag; });
+        for (size_t i = 0; i < steps.size(); ++i)
+            EXPECT_EQ(r.seen[i].outcome, steps[i].outcome) << "attempt " << i << " to " << steps[i].to.text();
+    }
+    EXPECT_EQ(openDescriptors(), before + 2) << "the two listeners alone";
 }
 
 // No route (a namespace with only its loopback): unreachable, at once.
