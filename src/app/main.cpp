@@ -12,6 +12,7 @@
 #include "app_info.h"
 #include "app_style.h"
 #include "command_line.h"
+#include "font_config_warmup.h"
 #include "gui_prompter.h"
 #include "help_pages.h"
 #include "history/history_db.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!instance) return 0;
+    const FontConfigWarmup fonts;
 
     try {
         QApplication app(argc, argv);
