@@ -33,11 +33,14 @@ def time_to_map(display, argv, title, limit=20.0, template=None):
     env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                XDG_DATA_HOME=os.path.join(home, ".local/share"), QT_QPA_PLATFORM="xcb")
     start = time.monotonic()
-    proc = subprocess.Popen(argv, env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(argv, env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     try:
         while time.monotonic() - start < limit:
             if mapped(display, title):
                 return time.monotonic() - start
+            if proc.poll() is not None:
+                raise SystemExit(f"{argv[0]}: ended with status {proc.returncode} before its window showed: "
+                                 f"{proc.stderr.read().decode(errors='replace').strip()}")
             time.sleep(0.01)
         raise SystemExit(f"{argv[0]}: no window within {limit} s")
     finally:
