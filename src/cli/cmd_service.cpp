@@ -190,6 +190,9 @@ int runConnect(const Args& args) {
         [&] { return refused || (begun && !terminal.jobs.singlePortWatching() && state != State::Connecting); },
         signals.token());
     if (refused) return 1;
+    // The client stops watching only after its last lines are posted; a
+    // batch can end between the two, so what waits is printed too.
+    if (over) pump.drainWaiting();
     std::fflush(stdout);
     if (!over) return 130;
     return state == State::Failed ? 1 : 0;
