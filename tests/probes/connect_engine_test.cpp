@@ -63,32 +63,6 @@ struct Recorded {
     }
 };
 
-// A listener on ::1.
-class Listener6 {
-public:
-    Listener6() {
-        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in6 a{};
-        a.sin6_family = AF_INET6;
-        a.sin6_addr = in6addr_loopback;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin6_port);
-    }
-    ~Listener6() { ::close(fd_); }
-    Listener6(const Listener6&) = delete;
-    Listener6& operator=(const Listener6&) = delete;
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-int closedPort6() { return Listener6().port(); }
-
 } // namespace
 
 TEST(ConnectEngine, ReportsEachOutcomeUnderItsTag) {
@@ -206,10 +180,10 @@ TEST(ConnectEngine, RefusedSocketsConnectAgainWithoutMixingAnswers) {
     };
     const auto before = openDescriptors();
     Listener open4;
-    Listener6 open6;
+    Listener open6("::1");
     const NetAddress v4 = NetAddress::ipv4(kLoopback);
     const NetAddress v6 = *NetAddress::parse("::1");
-    const int closed4 = closedPort(), closed6 = closedPort6();
+    const int closed4 = closedPort(), closed6 = closedPort("::1");
     struct Step {
         NetAddress to;
         int port;
